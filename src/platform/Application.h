@@ -1,0 +1,57 @@
+#pragma once
+
+#include "gatehold_export.h"
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace gatehold {
+
+// The running program as the component sees it. Works beside the host's own
+// QApplication, which it does not create.
+class GATEHOLD_EXPORT TApplication {
+public:
+    using ExceptionHandler = std::function<void(const std::exception &)>;
+
+    // Full file name of the running executable.
+    std::string ExeName() const;
+
+    // Asks the program to end: the event loop quits as soon as it runs, even
+    // when it has not started yet.
+    void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
+    // Runs the event loop unless Terminate() came first; returns its exit code.
+    int Run();
+
+    // The default handling of an exception that nobody caught: the handler
+    // set last, or an error box with the message.
+    void HandleException(const std::exception &e) noexcept;
+    // Replaces the handler (an empty one restores the error box) and returns
+    // the one it replaces.
+    ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
+
+private:
+    ExceptionHandler handler_;
+    bool terminated_ = false;
+};
+
+GATEHOLD_EXPORT extern TApplication *const Application;
+
+// Runs `f` and hands any exception that escapes it to
+// Application->HandleException, so that none crosses Qt's event loop. Every
+// event handler that runs the component's code goes through here.
+template <class F>
+void Guarded(F &&f) noexcept
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception &e) {
+        Application->HandleException(e);
+    } catch (...) {
+        Application->HandleException(std::runtime_error("Unknown exception"));
+    }
+}
+
+} // namespace gatehold

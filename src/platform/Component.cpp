@@ -1,0 +1,67 @@
+#include "Component.h"
+
+#include "Exceptions.h"
+
+#include <algorithm>
+
+namespace gatehold {
+
+TComponent::TComponent(TComponent *owner) : QObject(owner), owner_(owner)
+{
+    if (owner_) {
+        owner_->components_.push_back(this);
+        if (owner_->state_.testFlag(csDesigning))
+            state_ |= csDesigning;
+    }
+}
+
+TComponent::~TComponent()
+{
+    // Owned components go first, while this object is still whole: each one
+    // takes itself off components_ as it is destroyed.
+    while (!components_.empty())
+        delete components_.back();
+    if (owner_) {
+        auto &siblings = owner_->components_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+TComponent *TComponent::FindComponent(std::string_view name) const
+{
+    if (name.empty())
+        return nullptr;
+    for (TComponent *c : components_)
+        if (c->Name() == name)
+            return c;
+    return nullptr;
+}
+
+std::string TComponent::Name() const { return objectName().toStdString(); }
+
+void TComponent::SetName(const std::string &name)
+{
+    if (name == Name())
+        return;
+    if (owner_ && owner_->FindComponent(name))
+        throw EComponentError("A component named " + name + " already exists");
+    setObjectName(QString::fromStdString(name));
+}
+
+std::string TComponent::ClassName() const
+{
+    const std::string_view qualified = metaObject()->className();
+    const auto pos = qualified.rfind("::");
+    return std::string(pos == std::string_view::npos ? qualified : qualified.substr(pos + 2));
+}
+
+void TComponent::SetDesigning(bool designing)
+{
+    state_.setFlag(csDesigning, designing);
+    for (TComponent *c : components_)
+        c->SetDesigning(designing);
+}
+
+void TComponent::Loaded() { state_.setFlag(csLoading, false); }
+
+} // namespace gatehold

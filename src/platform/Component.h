@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gatehold_export.h"
+
+#include <QFlags>
+#include <QObject>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gatehold {
+
+enum TComponentStateFlag {
+    csLoading = 0x1,   // stored property values are being applied
+    csDesigning = 0x2, // the component sits in a form designer
+};
+Q_DECLARE_FLAGS(TComponentState, TComponentStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TComponentState)
+
+// The root of everything that can be owned, named, stored and loaded.
+//
+// The owner is the QObject parent; a component destroys the components it owns
+// (last created first) before it goes. Published properties are the
+// Q_PROPERTYs of the class and its bases, in declaration order; every class in
+// the hierarchy carries Q_OBJECT so that ClassName() is its own.
+class GATEHOLD_EXPORT TComponent : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+
+public:
+    // A new component inherits the owner's csDesigning.
+    explicit TComponent(TComponent *owner = nullptr);
+    ~TComponent() override;
+
+    TComponent *Owner() const noexcept { return owner_; }
+    int ComponentCount() const noexcept { return int(components_.size()); }
+    // Owned components in creation order.
+    TComponent *Components(int index) const { return components_.at(std::size_t(index)); }
+    TComponent *FindComponent(std::string_view name) const;
+
+    std::string Name() const;
+    // Names are unique among the components of one owner; "" is always allowed.
+    void SetName(const std::string &name);
+    int Tag() const noexcept { return tag_; }
+    void SetTag(int tag) noexcept { tag_ = tag; }
+
+    // The exact class name, without namespace: "TComponent", "TGatehold".
+    std::string ClassName() const;
+    TComponentState ComponentState() const noexcept { return state_; }
+    // Sets or clears csDesigning on this component and all it owns.
+    void SetDesigning(bool designing);
+
+    // A container (a form, a data module) stores the components it owns with
+    // its own description; a plain component stores only itself.
+    virtual bool StoresOwnedComponents() const { return false; }
+
+protected:
+    // Called once every stored value of a description has been applied. The
+    // base clears csLoading; overrides call it first.
+    virtual void Loaded();
+
+private:
+    friend class ComponentLoader;
+
+    TComponent *owner_;
+    std::vector<TComponent *> components_;
+    TComponentState state_;
+    int tag_ = 0;
+};
+
+// A non-visual container: what a host form is to the components put on it.
+class GATEHOLD_EXPORT TDataModule : public TComponent {
+    Q_OBJECT
+
+public:
+    using TComponent::TComponent;
+    bool StoresOwnedComponents() const override { return true; }
+};
+
+} // namespace gatehold

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gatehold_export.h"
+
+#include <exception>
+#include <string>
+
+namespace gatehold {
+
+// The base of every exception the library raises on purpose. It carries the
+// message a person may be shown; what() returns the same bytes.
+class GATEHOLD_EXPORT Exception : public std::exception {
+public:
+    explicit Exception(std::string message);
+    ~Exception() override;
+
+    const char *what() const noexcept override;
+    const std::string &Message() const noexcept { return message_; }
+
+private:
+    std::string message_;
+};
+
+// Misuse of a component: a duplicate name among siblings, and the like.
+class GATEHOLD_EXPORT EComponentError : public Exception {
+public:
+    using Exception::Exception;
+    ~EComponentError() override;
+};
+
+// A component description that cannot be read; the message names the line.
+class GATEHOLD_EXPORT EReadError : public Exception {
+public:
+    using Exception::Exception;
+    ~EReadError() override;
+};
+
+// A format text and its arguments that do not fit together.
+class GATEHOLD_EXPORT EConvertError : public Exception {
+public:
+    using Exception::Exception;
+    ~EConvertError() override;
+};
+
+} // namespace gatehold

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "gatehold_export.h"
+
+#include <string>
+#include <string_view>
+
+namespace gatehold {
+
+// The directory part of a file name, with its trailing separator; "" when the
+// name has no directory part.
+GATEHOLD_EXPORT std::string ExtractFilePath(std::string_view fileName);
+// The part after the last separator.
+GATEHOLD_EXPORT std::string ExtractFileName(std::string_view fileName);
+GATEHOLD_EXPORT bool DirectoryExists(std::string_view directory);
+
+} // namespace gatehold

@@ -1,0 +1,84 @@
+#include "Strings.h"
+
+#include "Exceptions.h"
+
+#include <map>
+#include <mutex>
+
+namespace gatehold {
+
+namespace {
+
+struct StringTable {
+    std::mutex lock;
+    std::map<int, std::string> entries;
+};
+
+StringTable &table()
+{
+    static StringTable instance;
+    return instance;
+}
+
+} // namespace
+
+std::string LoadStr(int id)
+{
+    auto &t = table();
+    std::lock_guard guard(t.lock);
+    const auto it = t.entries.find(id);
+    return it == t.entries.end() ? std::string() : it->second;
+}
+
+void RegisterString(int id, std::string_view text)
+{
+    auto &t = table();
+    std::lock_guard guard(t.lock);
+    t.entries.insert_or_assign(id, std::string(text));
+}
+
+void UnregisterString(int id)
+{
+    auto &t = table();
+    std::lock_guard guard(t.lock);
+    t.entries.erase(id);
+}
+
+std::string FmtStr(std::string_view format, std::initializer_list<std::string_view> args)
+{
+    std::string result;
+    result.reserve(format.size());
+    auto next = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c != '%' || i + 1 == format.size()) {
+            result += c;
+            continue;
+        }
+        const char mark = format[i + 1];
+        if (mark == 's') {
+            if (next == args.end())
+                throw EConvertError("Format '" + std::string(format)
+                                    + "' has more %s marks than arguments");
+            result += *next++;
+            ++i;
+        } else if (mark == '%') {
+            result += '%';
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+int CompareStr(std::string_view a, std::string_view b) noexcept
+{
+    // char_traits<char> compares as unsigned bytes, like memcmp.
+    const int r = a.compare(b);
+    return (r > 0) - (r < 0);
+}
+
+std::string IntToStr(long long value) { return std::to_string(value); }
+
+} // namespace gatehold

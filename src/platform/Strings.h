@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gatehold_export.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace gatehold {
+
+// The process-wide string table. Units that own texts register them once;
+// LoadStr fetches an entry at the moment it is needed, so a replaced entry is
+// seen by the next use. An identifier without an entry gives "".
+GATEHOLD_EXPORT std::string LoadStr(int id);
+GATEHOLD_EXPORT void RegisterString(int id, std::string_view text);
+GATEHOLD_EXPORT void UnregisterString(int id);
+
+// Fills each "%s" of `format` with the next argument, left to right; "%%"
+// gives one "%". Too few arguments raise EConvertError; extra ones are unused.
+GATEHOLD_EXPORT std::string FmtStr(std::string_view format,
+                                   std::initializer_list<std::string_view> args);
+
+// Byte-by-byte, case-sensitive comparison: negative, zero or positive.
+GATEHOLD_EXPORT int CompareStr(std::string_view a, std::string_view b) noexcept;
+
+GATEHOLD_EXPORT std::string IntToStr(long long value);
+
+} // namespace gatehold

@@ -1,0 +1,125 @@
+#include <Gateholdres.h>
+#include <Strings.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace gatehold {
+namespace {
+
+// The texts people see; a change here is a change in what they read.
+const std::pair<int, const char *> kExpected[] = {
+    {32000, "Missing property TableName in %s"},
+    {32001, "Missing property Tabledir in %s"},
+    {32002, "Could not open table %s in %s"},
+    {32003, "Invalid password"},
+    {32004, "Invalid user name"},
+    {32005, "Password changed"},
+    {32006, "It was not possible to change password"},
+    {32007, "Password for conference differs of the first"},
+    {32008, "New user has been created"},
+    {32009, "User already exists"},
+    {32010, "Imposible to add new user"},
+    {32011, "You want really eliminate user %s ?"},
+    {32012, "User was eliminated"},
+    {32013, "Confirm"},
+    {32014, "Change Password"},
+    {32015, "You want to cancel the change of password ?"},
+    {32016, "New User"},
+    {32017, "Enter the new &user name"},
+    {32018, "Enter the &password"},
+    {32019, "Enter the &password again"},
+    {32020, "Enter the &real name of the new user"},
+    {32021, "Ok"},
+    {32022, "Cancel"},
+    {32023, "Users Administration"},
+    {32024, "&Index"},
+    {32025, "User Name"},
+    {32026, "Real Name"},
+    {32027, "Password (Encrypted)"},
+    {32028, "Code"},
+    {32029, "Access Level"},
+    {32030, "Users' Data"},
+    {32031, "Users' List"},
+    {32032, "User Name"},
+    {32033, "Real Name"},
+    {32034, "Password (Encrypted)"},
+    {32035, "New Password (Decrypted)"},
+    {32036, "Code"},
+    {32037, "Access Level"},
+    {32038, "Change Password"},
+    {32039, "New User"},
+    {32040, "Change Data"},
+    {32041, "Change Access"},
+    {32042, "Delete User"},
+    {32043, "Access Levels"},
+    {32044, "Exit"},
+    {32045, "Access to the system"},
+    {32046, "Enter your user &name:"},
+    {32047, "Enter your &password"},
+    {32048, "Ok"},
+    {32049, "Cancel"},
+    {32050, "Changing Password"},
+    {32051, "Enter your old &password:"},
+    {32052, "Enter your &new password"},
+    {32053, "Enter your new password &again"},
+    {32054, "Ok"},
+    {32055, "Cancel"},
+    {32056, "by User Name"},
+    {32057, "by Real Name"},
+    {32058, "by Access Level"},
+    {32059, "Level"},
+    {32060, "No Access"},
+};
+
+TEST(StringTable, HoldsEveryTextExactly)
+{
+    ASSERT_EQ(std::size(kExpected), 61u);
+    for (const auto &[id, text] : kExpected)
+        EXPECT_EQ(LoadStr(id), text) << id;
+    EXPECT_EQ(SFirstString, 32000);
+    EXPECT_EQ(SLastString, 32060);
+}
+
+TEST(StringTable, NothingOutsideTheRange)
+{
+    for (int id : {31999, 32061, 32062, 32063, 32064})
+        EXPECT_EQ(LoadStr(id), "") << id;
+}
+
+TEST(StringTable, OnlyTheFourMessagesWithArgumentsHaveMarks)
+{
+    for (int id = SFirstString; id <= SLastString; ++id) {
+        const std::string text = LoadStr(id);
+        const auto percents = std::count(text.begin(), text.end(), '%');
+        const bool takesArguments = id == SMissingTableName || id == SMissingTableDir
+                                    || id == SCannotOpenTable || id == SConfirmDeleteUser;
+        EXPECT_EQ(percents > 0, takesArguments) << id << ": " << text;
+    }
+}
+
+TEST(StringTable, FilledMessages)
+{
+    EXPECT_EQ(FmtStr(LoadStr(SMissingTableName), {"Gatehold1"}),
+              "Missing property TableName in Gatehold1");
+    EXPECT_EQ(FmtStr(LoadStr(SMissingTableDir), {"Gatehold1"}),
+              "Missing property Tabledir in Gatehold1");
+    EXPECT_EQ(FmtStr(LoadStr(SCannotOpenTable), {"users", "/srv/data/"}),
+              "Could not open table users in /srv/data/");
+    // The blank before the question mark stays.
+    EXPECT_EQ(FmtStr(LoadStr(SConfirmDeleteUser), {"joe"}), "You want really eliminate user joe ?");
+}
+
+TEST(StringTable, EqualTextsAreSeparateEntries)
+{
+    const std::string original = LoadStr(SLoginOk);
+    RegisterString(SLoginOk, "Enter");
+    EXPECT_EQ(LoadStr(SLoginOk), "Enter");
+    EXPECT_EQ(LoadStr(SNewUserOk), "Ok");
+    EXPECT_EQ(LoadStr(SChngPwdOk), "Ok");
+    RegisterString(SLoginOk, original);
+}
+
+} // namespace
+} // namespace gatehold

@@ -1,0 +1,84 @@
+#include <DialogScript.h>
+
+#include <Application.h>
+#include <Exceptions.h>
+#include <FileNames.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace gatehold {
+namespace {
+
+using testing::DialogScript;
+
+TEST(Application, ExeNameIsTheRunningProgram)
+{
+    EXPECT_EQ(Application->ExeName(), QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_EQ(ExtractFileName(Application->ExeName()), "test_platform");
+    EXPECT_EQ(ExtractFilePath(Application->ExeName()).back(), '/');
+}
+
+// A component that fails its automatic login while the program starts asks
+// for the end before the event loop runs; the loop must still end.
+TEST(Application, TerminateBeforeTheLoopStartsEndsTheLoop)
+{
+    Application->Terminate();
+    EXPECT_TRUE(Application->Terminated());
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // watchdog
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(Application->Run(), 0); // a terminated program runs no loop
+}
+
+class HandlerScope {
+public:
+    explicit HandlerScope(TApplication::ExceptionHandler h)
+        : previous_(Application->SetExceptionHandler(std::move(h)))
+    {
+    }
+    ~HandlerScope() { Application->SetExceptionHandler(previous_); }
+
+private:
+    TApplication::ExceptionHandler previous_;
+};
+
+TEST(Application, GuardedHandsEscapingExceptionsToTheHandler)
+{
+    std::vector<std::string> handled;
+    HandlerScope scope([&](const std::exception &e) { handled.push_back(e.what()); });
+
+    bool ran = false;
+    Guarded([&] { ran = true; });
+    Guarded([] { throw Exception("table is gone"); });
+    Guarded([] { throw 42; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(handled, (std::vector<std::string>{"table is gone", "Unknown exception"}));
+}
+
+TEST(Application, AFailingHandlerDoesNotEscape)
+{
+    int calls = 0;
+    HandlerScope scope([&](const std::exception &) {
+        ++calls;
+        throw std::runtime_error("again");
+    });
+    Guarded([] { throw Exception("first"); }); // returns; an escape would terminate
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Application, DefaultHandlingShowsAnErrorBox)
+{
+    DialogScript person;
+    person.answer(QMessageBox::Ok);
+    person.run([] { Guarded([] { throw Exception("Could not open table users in /data/"); }); });
+    ASSERT_TRUE(person.completed()) << person.report().toStdString();
+    ASSERT_EQ(person.boxes().size(), 1u);
+    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(person.boxes()[0].caption, "Error");
+    EXPECT_EQ(person.boxes()[0].text, "Could not open table users in /data/");
+}
+
+} // namespace
+} // namespace gatehold

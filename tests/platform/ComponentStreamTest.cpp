@@ -1,0 +1,260 @@
+#include "Probe.h"
+
+#include <ComponentStream.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace gatehold {
+namespace {
+
+using test::TProbe;
+using Log = std::vector<std::string>;
+
+class ComponentStream : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterComponentClass<TProbe>();
+        TProbe::Log().clear();
+    }
+
+    static std::unique_ptr<TProbe> read(const QByteArray &xml, TComponent *owner = nullptr)
+    {
+        return std::unique_ptr<TProbe>(qobject_cast<TProbe *>(ReadComponent(xml, owner)));
+    }
+};
+
+// Every byte survives: zeros, high bytes, line ends, markup, blanks at the
+// ends, and UTF-8 text.
+const std::string kAwkwardBytes = std::string("\0\x01\xff\xfe\r\n\t <&>\"'", 14);
+const std::string kUtf8Text = "  Jos\xc3\xa9 <Concei\xc3\xa7\xc3\xa3o> & \"co\"  ";
+
+TEST_F(ComponentStream, WritesStoredPropertiesInDeclarationOrder)
+{
+    TProbe probe;
+    probe.SetName("Probe1");
+    const QString xml = QString::fromUtf8(WriteComponent(probe));
+    QStringList names;
+    for (const auto &m : QRegularExpression(R"re(<property name="(\w+)")re").globalMatch(xml))
+        names << m.captured(1);
+    // Tag from the base first, then the class's own; Scratch is not stored.
+    EXPECT_EQ(names, QStringList({"Tag", "Zeta", "Alpha", "Middle", "Bytes"}));
+    EXPECT_TRUE(xml.contains(R"(<component class="TProbe" name="Probe1">)")) << xml.toStdString();
+}
+
+TEST_F(ComponentStream, RoundTripKeepsEveryValueByteForByte)
+{
+    TProbe original;
+    original.SetName("Probe1");
+    original.SetTag(-7);
+    original.SetZeta(true);
+    original.SetAlpha(2147483647);
+    original.SetMiddle(kUtf8Text);
+    original.SetBytes(kAwkwardBytes);
+    original.SetScratch(5);
+    TProbe::Log().clear();
+
+    TComponent owner;
+    auto copy = read(WriteComponent(original), &owner);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Owner(), &owner);
+    EXPECT_EQ(copy->Name(), "Probe1");
+    EXPECT_EQ(copy->Tag(), -7);
+    EXPECT_TRUE(copy->Zeta());
+    EXPECT_EQ(copy->Alpha(), 2147483647);
+    EXPECT_EQ(copy->Middle(), kUtf8Text);
+    EXPECT_EQ(copy->Bytes(), kAwkwardBytes);
+    EXPECT_EQ(copy->Scratch(), 0);
+    EXPECT_FALSE(copy->ComponentState().testFlag(csLoading));
+    // Setters in stored order while loading, then Loaded() once, still loading.
+    EXPECT_EQ(TProbe::Log(), Log({"Probe1.Zeta (loading)", "Probe1.Alpha (loading)",
+                                  "Probe1.Middle (loading)", "Probe1.Bytes (loading)",
+                                  "Probe1.Loaded (loading)"}));
+}
+
+TEST_F(ComponentStream, ReadingAppliesValuesInTheOrderStored)
+{
+    auto probe = read(R"(<component class="TProbe" name="P">
+  <property name="Bytes">b</property>
+  <property name="Alpha">3</property>
+</component>)");
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(TProbe::Log(), Log({"P.Bytes (loading)", "P.Alpha (loading)", "P.Loaded (loading)"}));
+    EXPECT_EQ(probe->Alpha(), 3);
+    EXPECT_EQ(probe->Middle(), ""); // absent: the constructor's value stays
+}
+
+TEST_F(ComponentStream, ContainerStoresItsComponentsAndLoadsThemAfterAllValues)
+{
+    TDataModule form;
+    form.SetName("MainForm");
+    auto *first = new TProbe(&form);
+    first->SetName("First");
+    first->SetAlpha(1);
+    auto *second = new TProbe(&form);
+    second->SetName("Second");
+    second->SetMiddle("two");
+    TProbe::Log().clear();
+
+    const QByteArray xml = WriteComponent(form);
+    std::unique_ptr<TComponent> copy(ReadComponent(xml, nullptr));
+    ASSERT_EQ(copy->ClassName(), "TDataModule");
+    ASSERT_EQ(copy->ComponentCount(), 2);
+    auto *firstCopy = qobject_cast<TProbe *>(copy->Components(0));
+    auto *secondCopy = qobject_cast<TProbe *>(copy->Components(1));
+    ASSERT_TRUE(firstCopy && secondCopy);
+    EXPECT_EQ(firstCopy->Name(), "First");
+    EXPECT_EQ(firstCopy->Alpha(), 1);
+    EXPECT_EQ(secondCopy->Middle(), "two");
+    EXPECT_EQ(TProbe::Log(),
+              Log({"First.Zeta (loading)", "First.Alpha (loading)", "First.Middle (loading)",
+                   "First.Bytes (loading)", "Second.Zeta (loading)", "Second.Alpha (loading)",
+                   "Second.Middle (loading)", "Second.Bytes (loading)", "First.Loaded (loading)",
+                   "Second.Loaded (loading)"}));
+
+    // A plain component does not store what it owns.
+    TProbe lone;
+    new TProbe(&lone);
+    EXPECT_EQ(QString::fromUtf8(WriteComponent(lone)).count("<component"), 1);
+}
+
+TEST_F(ComponentStream, FilesRoundTrip)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("probe.xml").toStdString();
+    TProbe probe;
+    probe.SetBytes(kAwkwardBytes);
+    WriteComponentFile(probe, file);
+    std::unique_ptr<TProbe> copy(qobject_cast<TProbe *>(ReadComponentFile(file, nullptr)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Bytes(), kAwkwardBytes);
+    EXPECT_THROW(ReadComponentFile(dir.filePath("missing.xml").toStdString(), nullptr), Exception);
+}
+
+struct BadDescription {
+    const char *why;
+    const char *xml;
+    const char *message; // the error names the line and the fault
+};
+
+void PrintTo(const BadDescription &c, std::ostream *os) { *os << c.why; }
+
+class BadDescriptions : public ComponentStream,
+                        public ::testing::WithParamInterface<BadDescription> {};
+
+TEST_P(BadDescriptions, AreRefusedWithTheLineAndNothingIsBuilt)
+{
+    const BadDescription &c = GetParam();
+    TComponent owner;
+    try {
+        ReadComponent(c.xml, &owner);
+        FAIL() << "accepted: " << c.why;
+    } catch (const EReadError &e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+            << c.why << ": " << e.what();
+    }
+    EXPECT_EQ(owner.ComponentCount(), 0);
+    EXPECT_TRUE(TProbe::Log().empty()) << "a setter ran for " << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadDescriptions,
+    ::testing::Values(
+        BadDescription{"unknown class", "<component class=\"TNope\"/>",
+                       "line 1: unknown class \"TNope\""},
+        BadDescription{"no class", "<component name=\"x\"/>", "line 1: <component> has no class"},
+        BadDescription{"unknown property",
+                       "<component class=\"TProbe\">\n"
+                       "  <property name=\"Alpha\">1</property>\n"
+                       "  <property name=\"Nope\">1</property>\n</component>",
+                       "line 3: TProbe has no stored property \"Nope\""},
+        BadDescription{"property that is not stored",
+                       "<component class=\"TProbe\">\n<property name=\"Scratch\">1</property>\n"
+                       "</component>",
+                       "line 2: TProbe has no stored property \"Scratch\""},
+        BadDescription{"bad Boolean",
+                       "<component class=\"TProbe\">\n<property name=\"Zeta\">yes</property>\n"
+                       "</component>",
+                       "line 2: bad value for Zeta: \"yes\" is not true or false"},
+        BadDescription{"bad number",
+                       "<component class=\"TProbe\">\n<property name=\"Alpha\">12x</property>\n"
+                       "</component>",
+                       "line 2: bad value for Alpha: \"12x\" is not a whole number"},
+        BadDescription{"number too large",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Alpha\">2147483648</property>\n</component>",
+                       "line 2: bad value for Alpha"},
+        BadDescription{"odd hex",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Bytes\" encoding=\"hex\">abc</property>\n</component>",
+                       "line 2: bad value for Bytes: the value is not an even number of hex"},
+        BadDescription{"hex on a number",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Alpha\" encoding=\"hex\">01</property>\n</component>",
+                       "line 2: bad value for Alpha: encoding=\"hex\" is only for byte strings"},
+        BadDescription{"unknown encoding",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Bytes\" encoding=\"base64\">AA==</property>\n"
+                       "</component>",
+                       "line 2: unknown encoding \"base64\""},
+        BadDescription{"property twice",
+                       "<component class=\"TProbe\">\n<property name=\"Alpha\">1</property>\n"
+                       "<property name=\"Alpha\">2</property>\n</component>",
+                       "line 3: property Alpha is given twice"},
+        BadDescription{"stray element",
+                       "<component class=\"TProbe\">\n<prop name=\"Alpha\">1</prop>\n</component>",
+                       "line 2: expected <property>, found <prop>"},
+        BadDescription{"markup inside a value",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Middle\">a<b/>c</property>\n</component>",
+                       "line 2:"},
+        BadDescription{"truncated",
+                       "<component class=\"TProbe\">\n<property name=\"Alpha\">1</prop",
+                       "line 2:"},
+        BadDescription{"cut after the values",
+                       "<component class=\"TProbe\">\n<property name=\"Alpha\">1</property>\n",
+                       "line 3:"},
+        BadDescription{"empty", "", "line 1: Premature end of document"},
+        BadDescription{"two at the top",
+                       "<list><component class=\"TProbe\"/></list>",
+                       "line 1: expected <component>, found <list>"},
+        BadDescription{"duplicate names in a container",
+                       "<component class=\"TDataModule\">\n"
+                       "  <component class=\"TProbe\" name=\"A\"/>\n"
+                       "  <component class=\"TProbe\" name=\"A\"/>\n</component>",
+                       "line 3: a component named A already exists"}),
+    [](const auto &info) {
+        std::string name = info.param.why;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(ComponentStream, ASetterFailureReachesTheCallerAndBuildsNothing)
+{
+    TDataModule owner;
+    const char *xml = R"(<component class="TDataModule" name="Form">
+  <component class="TProbe" name="Good"><property name="Alpha">1</property></component>
+  <component class="TProbe" name="Bad"><property name="Middle">explode</property></component>
+</component>)";
+    try {
+        ReadComponent(xml, &owner);
+        FAIL() << "accepted";
+    } catch (const EReadError &) {
+        FAIL() << "the setter's own exception must reach the caller";
+    } catch (const Exception &e) {
+        EXPECT_STREQ(e.what(), "setter refused explode");
+    }
+    EXPECT_EQ(owner.ComponentCount(), 0);
+    EXPECT_EQ(TProbe::Log(), Log({"Good.Alpha (loading)"})); // never Loaded
+}
+
+} // namespace
+} // namespace gatehold
