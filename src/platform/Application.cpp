@@ -2,9 +2,10 @@
 
 #include "Dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMetaObject>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -46,8 +47,10 @@ void TApplication::HandleException(const std::exception &e) noexcept
     try {
         if (handler_)
             handler_(e);
-        else
+        else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             MessageDlg(e.what(), mtError, {mbOK}, 0);
+        else // no GUI to show a box on
+            std::fprintf(stderr, "%s\n", e.what());
     } catch (...) {
         // A failing handler must not take the event loop down with it.
         qWarning("Gatehold: exception handler failed while reporting: %s", e.what());

@@ -26,7 +26,8 @@ public:
     int Run();
 
     // The default handling of an exception that nobody caught: the handler
-    // set last, or an error box with the message.
+    // set last, or an error box with the message (standard error when the
+    // program has no GUI).
     void HandleException(const std::exception &e) noexcept;
     // Replaces the handler (an empty one restores the error box) and returns
     // the one it replaces.

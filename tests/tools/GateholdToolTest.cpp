@@ -31,10 +31,15 @@ TEST(GateholdTool, CipherDecryptPrintsThePlainBytes)
     EXPECT_EQ(run.out, QByteArray("a\0b\n", 4));
 }
 
-TEST(GateholdTool, EmptyTextHasAnEmptyStoredForm)
+TEST(GateholdTool, AnyTextCanBeEnciphered)
 {
     EXPECT_EQ(runTool({"cipher", "encrypt", ""}).out, "\n");
     EXPECT_EQ(runTool({"cipher", "decrypt", ""}).out, "\n");
+    // After "--" an option-like text is a text.
+    const auto run = runTool({"cipher", "encrypt", "--", "-h"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::string expected = EncryptPassword("-h");
+    EXPECT_EQ(run.out, QByteArray::fromStdString(expected).toHex() + "\n");
 }
 
 TEST(GateholdTool, HelpIsAvailableEverywhere)

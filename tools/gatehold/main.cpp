@@ -40,9 +40,13 @@ int fail(int code, std::string_view what)
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const bool help = std::any_of(args.begin(), args.end(),
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    // "--" ends the options, so that a text such as "-h" can be an argument.
+    const auto operands = std::find(args.begin(), args.end(), "--");
+    const bool help = std::any_of(args.begin(), operands,
                                   [](std::string_view a) { return a == "--help" || a == "-h"; });
+    if (operands != args.end())
+        args.erase(operands);
     if (args.empty())
         return fail(2, "missing command (see gatehold --help)");
 
