@@ -1,10 +1,10 @@
 // Uses the installed headers and library the way an application does.
 
-#include <Component.h>
-#include <ComponentStream.h>
-#include <Gatehold.h>
-#include <Gateholdres.h>
-#include <Strings.h>
+#include <gatehold/Component.h>
+#include <gatehold/ComponentStream.h>
+#include <gatehold/Gatehold.h>
+#include <gatehold/Gateholdres.h>
+#include <gatehold/Strings.h>
 
 #include <iostream>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include "Exceptions.h"
 
+#include <QMetaClassInfo>
+
 #include <algorithm>
 
 namespace gatehold {
@@ -43,6 +45,8 @@ void TComponent::SetName(const std::string &name)
 {
     if (name == Name())
         return;
+    if (!name.empty() && !IsValidIdent(name))
+        throw EComponentError("\"" + name + "\" is not a valid component name");
     if (owner_ && owner_->FindComponent(name))
         throw EComponentError("A component named " + name + " already exists");
     setObjectName(QString::fromStdString(name));
@@ -62,6 +66,27 @@ void TComponent::SetDesigning(bool designing)
         c->SetDesigning(designing);
 }
 
+bool TComponent::StoresOwnedComponents(const QMetaObject &meta)
+{
+    const int i = meta.indexOfClassInfo("StoresOwnedComponents");
+    return i >= 0 && std::string_view(meta.classInfo(i).value()) == "true";
+}
+
 void TComponent::Loaded() { state_.setFlag(csLoading, false); }
+
+} // namespace gatehold
+
+namespace gatehold {
+
+bool IsValidIdent(std::string_view name) noexcept
+{
+    const auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    return std::all_of(name.begin() + 1, name.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
 
 } // namespace gatehold

@@ -40,7 +40,8 @@ public:
     TComponent *FindComponent(std::string_view name) const;
 
     std::string Name() const;
-    // Names are unique among the components of one owner; "" is always allowed.
+    // A name is an identifier (IsValidIdent) unique among the components of
+    // one owner; "" is always allowed. Anything else raises EComponentError.
     void SetName(const std::string &name);
     int Tag() const noexcept { return tag_; }
     void SetTag(int tag) noexcept { tag_ = tag; }
@@ -52,8 +53,12 @@ public:
     void SetDesigning(bool designing);
 
     // A container (a form, a data module) stores the components it owns with
-    // its own description; a plain component stores only itself.
-    virtual bool StoresOwnedComponents() const { return false; }
+    // its own description; a plain component stores only itself. A class says
+    // so with Q_CLASSINFO("StoresOwnedComponents", "true"), which its
+    // subclasses inherit, so that a description can be checked before anything
+    // is built.
+    static bool StoresOwnedComponents(const QMetaObject &meta);
+    bool StoresOwnedComponents() const { return StoresOwnedComponents(*metaObject()); }
 
 protected:
     // Called once every stored value of a description has been applied. The
@@ -72,10 +77,13 @@ private:
 // A non-visual container: what a host form is to the components put on it.
 class GATEHOLD_EXPORT TDataModule : public TComponent {
     Q_OBJECT
+    Q_CLASSINFO("StoresOwnedComponents", "true")
 
 public:
     using TComponent::TComponent;
-    bool StoresOwnedComponents() const override { return true; }
 };
+
+// A letter or "_", then letters, digits and "_" (ASCII).
+GATEHOLD_EXPORT bool IsValidIdent(std::string_view name) noexcept;
 
 } // namespace gatehold

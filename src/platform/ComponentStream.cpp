@@ -4,12 +4,14 @@
 #include "Exceptions.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <map>
 #include <memory>
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <variant>
@@ -80,8 +82,6 @@ EncodedValue encode(const QMetaProperty &prop, const QVariant &value)
         return {value.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
     if (type == QMetaType::fromType<int>())
         return {QString::number(value.toInt())};
-    if (type == QMetaType::fromType<QString>())
-        return {value.toString()};
     if (type == QMetaType::fromType<std::string>()) {
         const auto bytes = value.value<std::string>();
         if (storableAsText(bytes))
@@ -112,8 +112,6 @@ std::variant<QVariant, std::string> decode(const QMetaProperty &prop, const QStr
             return "\"" + text.toStdString() + "\" is not a whole number";
         return QVariant(n);
     }
-    if (type == QMetaType::fromType<QString>())
-        return QVariant(text);
     if (type == QMetaType::fromType<std::string>()) {
         if (!hex)
             return QVariant::fromValue(text.toStdString());
@@ -134,6 +132,7 @@ struct StoredValue {
 
 struct ComponentNode {
     const ClassEntry *entry = nullptr;
+    qint64 line = 0;
     std::string name;
     std::vector<StoredValue> values;
     std::vector<ComponentNode> children;
@@ -145,43 +144,69 @@ public:
 
     ComponentNode parse()
     {
-        if (!reader_.readNextStartElement())
-            fail(reader_.hasError() ? reader_.errorString().toStdString()
-                                    : "the description holds no component");
+        QXmlStreamReader::TokenType t = next();
+        while (t == QXmlStreamReader::Characters && reader_.isWhitespace())
+            t = next();
+        if (t != QXmlStreamReader::StartElement)
+            fail("the description holds no component");
         ComponentNode root = parseComponent();
-        while (!reader_.atEnd()) {
-            reader_.readNext();
-            if (reader_.isStartElement())
+        // Only blanks and comments may follow the component.
+        while ((t = next()) != QXmlStreamReader::EndDocument)
+            if (t != QXmlStreamReader::Characters || !reader_.isWhitespace())
                 fail("only one component may stand at the top");
-        }
-        checkReader();
         return root;
     }
 
 private:
-    [[noreturn]] void fail(const std::string &what) const
+    [[noreturn]] void fail(const std::string &what) const { failAt(reader_.lineNumber(), what); }
+
+    [[noreturn]] static void failAt(qint64 line, const std::string &what)
     {
-        throw EReadError("Component description, line " + std::to_string(reader_.lineNumber())
-                         + ": " + what);
+        throw EReadError("Component description, line " + std::to_string(line) + ": " + what);
     }
 
-    void checkReader() const
+    // The next token that matters. A document type declaration or an entity
+    // reference could change what the text says, so neither is accepted.
+    QXmlStreamReader::TokenType next()
     {
-        if (reader_.hasError())
-            fail(reader_.errorString().toStdString());
+        for (;;) {
+            const auto t = reader_.readNext();
+            if (reader_.hasError())
+                fail(reader_.errorString().toStdString());
+            switch (t) {
+            case QXmlStreamReader::StartDocument:
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::DTD:
+                fail("a description may not declare a document type");
+            case QXmlStreamReader::EntityReference:
+                fail("unknown entity &" + reader_.name().toString().toStdString() + ";");
+            default:
+                return t;
+            }
+        }
     }
 
-    void expect(std::u16string_view element)
+    void expectElement(std::u16string_view element, std::initializer_list<std::u16string_view> attributes)
     {
-        if (reader_.name() != element)
+        const auto found = reader_.qualifiedName().toString().toStdString();
+        if (reader_.name() != element || !reader_.namespaceUri().isEmpty())
             fail("expected <" + QString::fromStdU16String(std::u16string(element)).toStdString()
-                 + ">, found <" + reader_.name().toString().toStdString() + ">");
+                 + ">, found <" + found + ">");
+        for (const QXmlStreamAttribute &a : reader_.attributes())
+            if (!a.namespaceUri().isEmpty()
+                || std::find(attributes.begin(), attributes.end(), a.qualifiedName())
+                       == attributes.end())
+                fail("<" + found + "> has an unknown attribute "
+                     + a.qualifiedName().toString().toStdString());
     }
 
     ComponentNode parseComponent()
     {
-        expect(u"component");
+        expectElement(u"component", {u"class", u"name"});
         ComponentNode node;
+        node.line = reader_.lineNumber();
         const auto attrs = reader_.attributes();
         const std::string className = attrs.value(QLatin1StringView("class")).toString().toStdString();
         if (className.empty())
@@ -191,17 +216,24 @@ private:
             fail("unknown class \"" + className + "\"");
         node.entry = &it->second;
         node.name = attrs.value(QLatin1StringView("name")).toString().toStdString();
+        if (!node.name.empty() && !IsValidIdent(node.name))
+            fail("\"" + node.name + "\" is not a valid component name");
 
-        while (reader_.readNextStartElement()) {
-            if (reader_.name() == u"property")
-                node.values.push_back(parseProperty(*node.entry->meta, className, node.values));
-            else if (reader_.name() == u"component")
+        for (;;) {
+            const auto t = next();
+            if (t == QXmlStreamReader::EndElement)
+                return node;
+            if (t == QXmlStreamReader::Characters) {
+                if (!reader_.isWhitespace())
+                    fail("text outside a property");
+            } else if (reader_.name() == u"component") {
+                if (!TComponent::StoresOwnedComponents(*node.entry->meta))
+                    fail(className + " does not hold components");
                 addChild(node, parseComponent());
-            else
-                expect(u"property");
+            } else {
+                node.values.push_back(parseProperty(*node.entry->meta, className, node.values));
+            }
         }
-        checkReader();
-        return node;
     }
 
     void addChild(ComponentNode &parent, ComponentNode child)
@@ -209,19 +241,21 @@ private:
         if (!child.name.empty())
             for (const auto &sibling : parent.children)
                 if (sibling.name == child.name)
-                    fail("a component named " + child.name + " already exists");
+                    failAt(child.line, "a component named " + child.name + " already exists");
         parent.children.push_back(std::move(child));
     }
 
     StoredValue parseProperty(const QMetaObject &meta, const std::string &className,
                               const std::vector<StoredValue> &earlier)
     {
+        expectElement(u"property", {u"name", u"encoding"});
         const qint64 line = reader_.lineNumber();
         const auto attrs = reader_.attributes();
         const QString name = attrs.value(QLatin1StringView("name")).toString();
-        const QStringView encoding = attrs.value(QLatin1StringView("encoding"));
-        if (!encoding.isEmpty() && encoding != u"hex")
-            fail("unknown encoding \"" + encoding.toString().toStdString() + "\"");
+        const bool hex = attrs.hasAttribute(QLatin1StringView("encoding"));
+        if (hex && attrs.value(QLatin1StringView("encoding")) != u"hex")
+            fail("unknown encoding \""
+                 + attrs.value(QLatin1StringView("encoding")).toString().toStdString() + "\"");
 
         std::optional<QMetaProperty> found;
         for (const QMetaProperty &p : StoredProperties(meta))
@@ -233,13 +267,15 @@ private:
             if (QString::fromLatin1(v.property.name()) == name)
                 fail("property " + name.toStdString() + " is given twice");
 
-        const QString text = reader_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        checkReader();
-        auto decoded = decode(*found, text, !encoding.isEmpty());
-        if (auto *why = std::get_if<std::string>(&decoded)) {
-            throw EReadError("Component description, line " + std::to_string(line)
-                             + ": bad value for " + name.toStdString() + ": " + *why);
+        QString text;
+        for (auto t = next(); t != QXmlStreamReader::EndElement; t = next()) {
+            if (t != QXmlStreamReader::Characters)
+                fail("the value of " + name.toStdString() + " may hold only text");
+            text += reader_.text();
         }
+        auto decoded = decode(*found, text, hex);
+        if (auto *why = std::get_if<std::string>(&decoded))
+            failAt(line, "bad value for " + name.toStdString() + ": " + *why);
         return {*found, std::get<QVariant>(decoded), line};
     }
 
@@ -277,13 +313,16 @@ class ComponentLoader {
 public:
     static TComponent *load(const ComponentNode &root, TComponent *owner)
     {
-        std::vector<TComponent *> built;
+        std::vector<QPointer<TComponent>> built;
         std::unique_ptr<TComponent> top;
         try {
             top.reset(build(root, owner, built));
-            for (TComponent *c : built) {
+            for (const QPointer<TComponent> &c : built) {
+                if (!c) // an earlier Loaded() freed it
+                    continue;
                 c->Loaded();
-                c->state_.setFlag(csLoading, false);
+                if (c)
+                    c->state_.setFlag(csLoading, false);
             }
         } catch (...) {
             top.reset(); // its owned components go with it
@@ -294,11 +333,19 @@ public:
 
 private:
     static TComponent *build(const ComponentNode &node, TComponent *owner,
-                             std::vector<TComponent *> &built)
+                             std::vector<QPointer<TComponent>> &built)
     {
         std::unique_ptr<TComponent> c(node.entry->factory(owner));
+        if (!c || c->metaObject() != node.entry->meta || c->Owner() != owner)
+            throw EComponentError("The factory of " + unqualified(node.entry->meta->className())
+                                  + " does not make one owned as asked");
         c->state_ |= csLoading;
-        c->SetName(node.name);
+        try {
+            c->SetName(node.name);
+        } catch (const EComponentError &e) { // a name the owner already has
+            throw EReadError("Component description, line " + std::to_string(node.line) + ": "
+                             + e.what());
+        }
         for (const StoredValue &v : node.values)
             if (!v.property.write(c.get(), v.value))
                 throw EReadError("Component description, line " + std::to_string(v.line)
@@ -341,6 +388,8 @@ QByteArray WriteComponent(const TComponent &component)
     w.writeStartDocument();
     writeComponent(w, component);
     w.writeEndDocument();
+    if (w.hasError())
+        throw EComponentError("Cannot write the description of " + component.Name());
     return xml;
 }
 

@@ -1,7 +1,7 @@
 #include "FileNames.h"
 
-#include <QFileInfo>
-#include <QString>
+#include <filesystem>
+#include <system_error>
 
 namespace gatehold {
 
@@ -35,7 +35,9 @@ bool DirectoryExists(std::string_view directory)
 {
     if (directory.empty())
         return false;
-    return QFileInfo(QString::fromUtf8(directory.data(), qsizetype(directory.size()))).isDir();
+    // The file system takes the name's bytes as they are, UTF-8 or not.
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(directory), ec);
 }
 
 } // namespace gatehold

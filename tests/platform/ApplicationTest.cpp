@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace gatehold {
 namespace {
 
@@ -16,7 +18,7 @@ using testing::DialogScript;
 
 TEST(Application, ExeNameIsTheRunningProgram)
 {
-    EXPECT_EQ(Application->ExeName(), QCoreApplication::applicationFilePath().toStdString());
+    EXPECT_EQ(Application->ExeName(), std::filesystem::canonical("/proc/self/exe").string());
     EXPECT_EQ(ExtractFileName(Application->ExeName()), "test_platform");
     EXPECT_EQ(ExtractFilePath(Application->ExeName()).back(), '/');
 }

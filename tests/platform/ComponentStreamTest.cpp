@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace gatehold {
@@ -20,6 +21,7 @@ protected:
     void SetUp() override
     {
         RegisterComponentClass<TProbe>();
+        RegisterComponentClass<test::TProbeModule>();
         TProbe::Log().clear();
     }
 
@@ -213,7 +215,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"markup inside a value",
                        "<component class=\"TProbe\">\n"
                        "<property name=\"Middle\">a<b/>c</property>\n</component>",
+                       "line 2: the value of Middle may hold only text"},
+        BadDescription{"text outside a property",
+                       "<component class=\"TProbe\">junk\n"
+                       "<property name=\"Alpha\">1</property>\n</component>",
+                       "line 2: text outside a property"},
+        BadDescription{"document type",
+                       "<!DOCTYPE component [<!ENTITY v \"x\">]>\n"
+                       "<component class=\"TProbe\"/>",
+                       "a description may not declare a document type"},
+        BadDescription{"undeclared entity",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Middle\">a&nope;b</property>\n</component>",
                        "line 2:"},
+        BadDescription{"component inside a plain component",
+                       "<component class=\"TProbe\">\n  <component class=\"TProbe\"/>\n"
+                       "</component>",
+                       "line 2: TProbe does not hold components"},
+        BadDescription{"namespaced element",
+                       "<x:component xmlns:x=\"urn:other\" class=\"TProbe\"/>",
+                       "line 1: expected <component>, found <x:component>"},
+        BadDescription{"misspelt attribute", "<component class=\"TProbe\" nmae=\"A\"/>",
+                       "line 1: <component> has an unknown attribute nmae"},
+        BadDescription{"empty encoding",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Bytes\" encoding=\"\">00</property>\n</component>",
+                       "line 2: unknown encoding \"\""},
+        BadDescription{"name that is no identifier",
+                       "<component class=\"TProbe\" name=\"two words\"/>",
+                       "line 1: \"two words\" is not a valid component name"},
         BadDescription{"truncated",
                        "<component class=\"TProbe\">\n<property name=\"Alpha\">1</prop",
                        "line 2:"},
@@ -221,9 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "<component class=\"TProbe\">\n<property name=\"Alpha\">1</property>\n",
                        "line 3:"},
         BadDescription{"empty", "", "line 1: Premature end of document"},
-        BadDescription{"two at the top",
+        BadDescription{"wrong top element",
                        "<list><component class=\"TProbe\"/></list>",
                        "line 1: expected <component>, found <list>"},
+        BadDescription{"two at the top",
+                       "<component class=\"TProbe\"/>\n<component class=\"TProbe\"/>",
+                       "line 2:"},
         BadDescription{"duplicate names in a container",
                        "<component class=\"TDataModule\">\n"
                        "  <component class=\"TProbe\" name=\"A\"/>\n"
@@ -254,6 +287,50 @@ TEST_F(ComponentStream, ASetterFailureReachesTheCallerAndBuildsNothing)
     }
     EXPECT_EQ(owner.ComponentCount(), 0);
     EXPECT_EQ(TProbe::Log(), Log({"Good.Alpha (loading)"})); // never Loaded
+}
+
+TEST_F(ComponentStream, AFailureInLoadedReachesTheCallerAndBuildsNothing)
+{
+    TDataModule owner;
+    const char *xml = R"(<component class="TProbe" name="P">
+  <property name="Middle">fail-on-load</property>
+</component>)";
+    try {
+        ReadComponent(xml, &owner);
+        FAIL() << "accepted";
+    } catch (const Exception &e) {
+        EXPECT_STREQ(e.what(), "Loaded refused");
+    }
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST_F(ComponentStream, ANameTheOwnerAlreadyHasIsRefusedWithTheLine)
+{
+    TDataModule owner;
+    (new TComponent(&owner))->SetName("Probe1");
+    try {
+        ReadComponent("\n<component class=\"TProbe\" name=\"Probe1\"/>", &owner);
+        FAIL() << "accepted";
+    } catch (const EReadError &e) {
+        EXPECT_NE(std::string(e.what()).find("line 2: A component named Probe1 already exists"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(owner.ComponentCount(), 1);
+}
+
+TEST_F(ComponentStream, AComponentFreedByAnEarlierLoadedIsSkipped)
+{
+    std::unique_ptr<TComponent> module(ReadComponent(R"(<component class="TProbeModule">
+  <component class="TProbe" name="Dropped"/>
+  <component class="TProbe" name="Kept"/>
+</component>)",
+                                                     nullptr));
+    ASSERT_EQ(module->ComponentCount(), 1);
+    EXPECT_EQ(module->Components(0)->Name(), "Kept");
+    EXPECT_FALSE(module->Components(0)->ComponentState().testFlag(csLoading));
+    EXPECT_EQ(TProbe::Log().back(), "Kept.Loaded (loading)");
+    EXPECT_EQ(std::count(TProbe::Log().begin(), TProbe::Log().end(), "Dropped.Loaded (loading)"), 0);
 }
 
 } // namespace

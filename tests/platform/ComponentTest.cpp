@@ -1,10 +1,10 @@
 #include "Probe.h"
 
-#include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace gatehold {
 namespace {
@@ -29,11 +29,13 @@ TEST(Component, OwnsComponentsInCreationOrderAndDestroysThem)
     EXPECT_EQ(owner->Components(1), c);
 
     auto *grandchild = new TComponent(c);
-    QPointer<TComponent> watchA(a), watchC(c), watchGrandchild(grandchild);
+    std::vector<QObject *> destroyed;
+    for (QObject *o : {static_cast<QObject *>(a), static_cast<QObject *>(c),
+                       static_cast<QObject *>(grandchild)})
+        QObject::connect(o, &QObject::destroyed, [&](QObject *gone) { destroyed.push_back(gone); });
     owner.reset();
-    EXPECT_TRUE(watchA.isNull());
-    EXPECT_TRUE(watchC.isNull());
-    EXPECT_TRUE(watchGrandchild.isNull());
+    // Last created first, and each with what it owns.
+    EXPECT_EQ(destroyed, (std::vector<QObject *>{grandchild, c, a}));
 }
 
 TEST(Component, ClassNameIsExactAndWithoutNamespace)
@@ -62,6 +64,12 @@ TEST(Component, NamesAreUniqueAmongSiblings)
     a->SetName("Gatehold1"); // its own name again is no clash
     EXPECT_EQ(owner.FindComponent("Gatehold2"), b);
     EXPECT_EQ(owner.FindComponent(""), nullptr);
+
+    for (const char *bad : {"1st", "two words", "Gate-hold", "\xc3\xa9", "a\x01"})
+        EXPECT_THROW(a->SetName(bad), EComponentError) << bad;
+    EXPECT_EQ(a->Name(), "Gatehold1");
+    a->SetName("");
+    EXPECT_EQ(a->Name(), "");
 }
 
 TEST(Component, DesigningFollowsTheOwner)

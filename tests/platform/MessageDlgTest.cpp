@@ -3,7 +3,9 @@
 #include <Dialogs.h>
 
 #include <QDialog>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@ TEST_P(MessageDlgTest, ShowsTheLookOfItsTypeAndReturnsThePressedButton)
     EXPECT_EQ(box.icon, c.icon);
     EXPECT_EQ(box.caption.toStdString(), c.caption);
     EXPECT_EQ(box.text, "Invalid <b>user</b> name");
+    EXPECT_EQ(box.format, Qt::PlainText); // typed names are never markup
     EXPECT_EQ(box.buttons, c.shown);
     EXPECT_EQ(box.defaultButton, c.shown.front());
 }
@@ -77,18 +80,28 @@ TEST(DialogScript, AnswersABoxOpenedFromAKeyAndGoesOnInTheDialog)
     dialog.setObjectName("Probe");
     auto *edit = new QLineEdit(&dialog);
     edit->setObjectName("edit");
-    new QVBoxLayout(&dialog);
-    dialog.layout()->addWidget(edit);
-    QObject::connect(edit, &QLineEdit::returnPressed, [&] {
-        MessageDlg("typed " + edit->text().toStdString(), mtWarning, {mbOK}, 0);
-        dialog.accept();
-    });
+    auto *ok = new QPushButton("OK", &dialog);
+    ok->setObjectName("ok");
+    ok->setAutoDefault(false);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(ok);
+    QObject::connect(edit, &QLineEdit::returnPressed,
+                     [&] { MessageDlg("typed " + edit->text().toStdString(), mtWarning, {mbOK}, 0); });
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
 
     DialogScript person;
-    person.waitFor("Probe").type("abc").key(Qt::Key_Return).answer(SB::Ok);
+    QString focusAfterBox;
+    person.waitFor("Probe")
+        .type("abc")
+        .key(Qt::Key_Return)
+        .answer(SB::Ok)
+        .check([&](QWidget *) { focusAfterBox = QApplication::focusWidget()->objectName(); })
+        .click("ok");
     const int result = person.run([&] { return dialog.exec(); });
     ASSERT_TRUE(person.completed()) << person.report().toStdString();
     EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(focusAfterBox, "edit");
     ASSERT_EQ(person.boxes().size(), 1u);
     EXPECT_EQ(person.boxes()[0].text, "typed abc");
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Warning);

@@ -50,6 +50,8 @@ protected:
     void Loaded() override
     {
         note("Loaded");
+        if (middle_ == "fail-on-load")
+            throw Exception("Loaded refused");
         TComponent::Loaded();
     }
 
@@ -65,6 +67,23 @@ private:
     std::string middle_;
     std::string bytes_;
     int scratch_ = 0;
+};
+
+// A container whose Loaded() frees the first component it owns, as a form may
+// drop a component it no longer wants.
+class TProbeModule : public TDataModule {
+    Q_OBJECT
+
+public:
+    using TDataModule::TDataModule;
+
+protected:
+    void Loaded() override
+    {
+        TDataModule::Loaded();
+        if (ComponentCount() > 0)
+            delete Components(0);
+    }
 };
 
 // Derived classes report their own class name.

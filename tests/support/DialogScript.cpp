@@ -141,7 +141,7 @@ DialogScript &DialogScript::check(std::function<void(QWidget *)> probe)
 
 void DialogScript::record(QMessageBox *box)
 {
-    SeenMessageBox seen{box->icon(), box->windowTitle(), box->text(), {},
+    SeenMessageBox seen{box->icon(), box->windowTitle(), box->text(), box->textFormat(), {},
                         box->standardButton(box->defaultButton())};
     for (QAbstractButton *b : box->buttons())
         seen.buttons.push_back(box->standardButton(b));

@@ -35,6 +35,7 @@ struct SeenMessageBox {
     QMessageBox::Icon icon;
     QString caption;
     QString text;
+    Qt::TextFormat format;
     std::vector<QMessageBox::StandardButton> buttons; // as they stand in the box
     QMessageBox::StandardButton defaultButton;
 };

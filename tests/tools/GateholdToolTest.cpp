@@ -2,6 +2,8 @@
 
 #include <Gatehold.h>
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace gatehold {
@@ -66,6 +68,7 @@ TEST(GateholdTool, BadUsageExitsTwoWithOneLineNamingTheFault)
         {{"cipher", "encrypt"}, "missing argument"},
         {{"cipher", "encrypt", "a", "b"}, "unexpected argument 'b'"},
         {{"cipher", "rot13", "a"}, "unknown cipher direction 'rot13'"},
+        {{"cipher", "rot13"}, "unknown cipher direction 'rot13'"},
         {{"cipher", "decrypt", "abc"}, "odd number of digits"},
         {{"cipher", "decrypt", "zz"}, "bad digit at position 1"},
     };
@@ -78,6 +81,16 @@ TEST(GateholdTool, BadUsageExitsTwoWithOneLineNamingTheFault)
         EXPECT_EQ(run.err.count('\n'), 1) << err;
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+TEST(GateholdTool, OutputThatCannotBeWrittenIsAFailure)
+{
+    QProcess p;
+    p.setStandardOutputFile("/dev/full");
+    p.start(QStringLiteral(GATEHOLD_TOOL), {"cipher", "encrypt", "master"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().startsWith("gatehold: cannot write"));
 }
 
 } // namespace

@@ -23,14 +23,14 @@ int cipher(Args args)
     if (args.empty())
         throw UsageError("missing argument: " + std::string(usage));
     const std::string_view direction = args[0];
+    if (direction != "encrypt" && direction != "decrypt")
+        throw UsageError("unknown cipher direction '" + std::string(direction)
+                         + "' (encrypt or decrypt)");
     expectCount(args, 2, usage);
     if (direction == "encrypt")
         WriteLine(ToHex(EncryptPassword(args[1])));
-    else if (direction == "decrypt")
-        WriteLine(DecryptPassword(FromHex(args[1])));
     else
-        throw UsageError("unknown cipher direction '" + std::string(direction)
-                         + "' (encrypt or decrypt)");
+        WriteLine(DecryptPassword(FromHex(args[1])));
     return 0;
 }
 

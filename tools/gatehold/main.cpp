@@ -63,7 +63,11 @@ int main(int argc, char **argv)
         return fail(2, "unknown command '" + std::string(args[0]) + "' (see gatehold --help)");
 
     try {
-        return command->run(Args(args).subspan(1));
+        const int code = command->run(Args(args).subspan(1));
+        // What was printed is the result: a full disk or a closed pipe is a failure.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return fail(1, "cannot write the output");
+        return code;
     } catch (const UsageError &e) {
         return fail(2, std::string(e.what()) + " (see gatehold " + std::string(command->name)
                            + " --help)");
