@@ -52,9 +52,9 @@ void TComponent::SetName(const std::string &name)
     setObjectName(QString::fromStdString(name));
 }
 
-std::string TComponent::ClassName() const
+std::string TComponent::ClassNameOf(const QMetaObject &meta)
 {
-    const std::string_view qualified = metaObject()->className();
+    const std::string_view qualified = meta.className();
     const auto pos = qualified.rfind("::");
     return std::string(pos == std::string_view::npos ? qualified : qualified.substr(pos + 2));
 }

@@ -47,7 +47,8 @@ public:
     void SetTag(int tag) noexcept { tag_ = tag; }
 
     // The exact class name, without namespace: "TComponent", "TGatehold".
-    std::string ClassName() const;
+    std::string ClassName() const { return ClassNameOf(*metaObject()); }
+    static std::string ClassNameOf(const QMetaObject &meta);
     TComponentState ComponentState() const noexcept { return state_; }
     // Sets or clears csDesigning on this component and all it owns.
     void SetDesigning(bool designing);

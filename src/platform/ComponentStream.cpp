@@ -38,13 +38,6 @@ std::map<std::string, ClassEntry, std::less<>> &registry()
     return classes;
 }
 
-std::string unqualified(const char *className)
-{
-    const std::string_view name = className;
-    const auto pos = name.rfind("::");
-    return std::string(pos == std::string_view::npos ? name : name.substr(pos + 2));
-}
-
 // --- values -----------------------------------------------------------------
 
 // Text that survives XML unchanged: valid UTF-8 without control characters
@@ -337,7 +330,7 @@ private:
     {
         std::unique_ptr<TComponent> c(node.entry->factory(owner));
         if (!c || c->metaObject() != node.entry->meta || c->Owner() != owner)
-            throw EComponentError("The factory of " + unqualified(node.entry->meta->className())
+            throw EComponentError("The factory of " + TComponent::ClassNameOf(*node.entry->meta)
                                   + " does not make one owned as asked");
         c->state_ |= csLoading;
         try {
@@ -359,7 +352,7 @@ private:
 
 void RegisterComponentClass(const QMetaObject &meta, TComponentFactory factory)
 {
-    registry().insert_or_assign(unqualified(meta.className()),
+    registry().insert_or_assign(TComponent::ClassNameOf(meta),
                                 ClassEntry{&meta, std::move(factory)});
 }
 
