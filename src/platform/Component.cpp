@@ -74,10 +74,6 @@ bool TComponent::StoresOwnedComponents(const QMetaObject &meta)
 
 void TComponent::Loaded() { state_.setFlag(csLoading, false); }
 
-} // namespace gatehold
-
-namespace gatehold {
-
 bool IsValidIdent(std::string_view name) noexcept
 {
     const auto letter = [](char c) {

@@ -9,10 +9,10 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <map>
-#include <memory>
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -181,7 +181,8 @@ private:
         }
     }
 
-    void expectElement(std::u16string_view element, std::initializer_list<std::u16string_view> attributes)
+    void expectElement(std::u16string_view element,
+                       std::initializer_list<std::u16string_view> attributes)
     {
         const auto found = reader_.qualifiedName().toString().toStdString();
         if (reader_.name() != element || !reader_.namespaceUri().isEmpty())
@@ -201,7 +202,8 @@ private:
         ComponentNode node;
         node.line = reader_.lineNumber();
         const auto attrs = reader_.attributes();
-        const std::string className = attrs.value(QLatin1StringView("class")).toString().toStdString();
+        const std::string className =
+            attrs.value(QLatin1StringView("class")).toString().toStdString();
         if (className.empty())
             fail("<component> has no class");
         const auto it = registry().find(className);
