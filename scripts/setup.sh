@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build
+  g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev
   libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -80,5 +81,19 @@ int CompareStr(std::string_view a, std::string_view b) noexcept
 }
 
 std::string IntToStr(long long value) { return std::to_string(value); }
+
+std::string TStringList::Values(std::string_view name) const
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const std::string &line : lines_) {
+        const std::size_t eq = line.find('=');
+        if (eq != name.size())
+            continue;
+        if (std::equal(name.begin(), name.end(), line.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return line.substr(eq + 1);
+    }
+    return {};
+}
 
 } // namespace gatehold

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gatehold {
 
@@ -24,5 +25,21 @@ GATEHOLD_EXPORT std::string FmtStr(std::string_view format,
 GATEHOLD_EXPORT int CompareStr(std::string_view a, std::string_view b) noexcept;
 
 GATEHOLD_EXPORT std::string IntToStr(long long value);
+
+// A list of text lines, most often "NAME=value" parameters.
+class GATEHOLD_EXPORT TStringList {
+public:
+    void Clear() noexcept { lines_.clear(); }
+    void Add(std::string line) { lines_.push_back(std::move(line)); }
+    int Count() const noexcept { return int(lines_.size()); }
+    const std::string &Strings(int index) const { return lines_.at(std::size_t(index)); }
+    // The text after "=" on the first line whose name before "=" is `name`
+    // (ASCII letters compared without case, as parameter names are); "" when
+    // there is none.
+    std::string Values(std::string_view name) const;
+
+private:
+    std::vector<std::string> lines_;
+};
 
 } // namespace gatehold

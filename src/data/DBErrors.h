@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Exceptions.h"
+
+namespace gatehold {
+
+// Misuse of the database layer: a closed dataset, an unknown field, a
+// malformed filter, a connection without a name.
+class GATEHOLD_EXPORT EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+    ~EDatabaseError() override;
+};
+
+// What the engine refused, with a code a caller can act on.
+enum class TDBErrorCode {
+    KeyViolation,    // a unique index already holds the value
+    RecordDeleted,   // the row was deleted since it was read
+    TableNotFound,   // no such file, or no directory to look in
+    TableExists,     // creating over an existing file
+    InvalidPassword, // a protected table and no session password that fits
+    Busy,            // another process held the file past the busy timeout
+    NotATable,       // not one of our table files, truncated or corrupt
+    MissingField,    // the table lacks a field that its use needs
+    IOError,         // the file cannot be read or written
+};
+
+class GATEHOLD_EXPORT EDBEngineError : public EDatabaseError {
+public:
+    EDBEngineError(TDBErrorCode code, std::string message);
+    ~EDBEngineError() override;
+
+    TDBErrorCode ErrorCode() const noexcept { return code_; }
+
+private:
+    TDBErrorCode code_;
+};
+
+} // namespace gatehold

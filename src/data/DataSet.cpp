@@ -1,0 +1,552 @@
+#include "DataSet.h"
+
+#include "DataSource.h"
+#include "DBErrors.h"
+#include "Engine.h"
+#include "Exceptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <optional>
+
+namespace gatehold {
+
+using engine::Row;
+using engine::Value;
+
+struct TDataSet::Private {
+    TDataSet *q;
+    std::unique_ptr<engine::Table> table;
+    std::unique_ptr<engine::Query> query; // declared after `table`: released first
+    std::vector<std::unique_ptr<TField>> fields;
+    std::vector<int> order;
+    TDataSetState state = dsInactive;
+
+    std::string filterText;
+    std::unique_ptr<data::FilterNode> filterTree;
+    bool filtered = false;
+
+    // The current row, or none in an empty dataset. Opening and filtering
+    // only promise the first row; it is read when first needed, so opening
+    // reads no rows.
+    std::optional<Row> current;
+    bool fetched = false;
+    bool bof = false, eof = false;
+    Row buffer; // the row being edited or inserted
+    std::vector<bool> modified;
+
+    std::vector<TDataSource *> sources;
+
+    explicit Private(TDataSet *owner) : q(owner) {}
+
+    const data::FilterNode *activeFilter() const { return filtered ? filterTree.get() : nullptr; }
+
+    void sync()
+    {
+        if (fetched)
+            return;
+        current = query->Step(nullptr, true);
+        fetched = true;
+        bof = true;
+        eof = !current;
+    }
+
+    void moveTo(std::optional<Row> row, bool atStart, bool atEnd)
+    {
+        current = std::move(row);
+        fetched = true;
+        bof = atStart;
+        eof = atEnd;
+    }
+
+    // In edit or insert state: post what changed, or cancel when nothing did.
+    void checkBrowseMode()
+    {
+        q->CheckActive();
+        if (state != dsEdit && state != dsInsert)
+            return;
+        notifyUpdate();
+        if (std::find(modified.begin(), modified.end(), true) != modified.end())
+            q->Post();
+        else
+            q->Cancel();
+    }
+
+    const Value &value(int index)
+    {
+        static const Value empty;
+        if (state == dsEdit || state == dsInsert)
+            return buffer.values[std::size_t(index)];
+        if (state == dsInactive)
+            return empty;
+        sync();
+        return current ? current->values[std::size_t(index)] : empty;
+    }
+
+    void setState(TDataSetState s)
+    {
+        if (state == s)
+            return;
+        state = s;
+        for (TDataSource *source : std::vector(sources))
+            emit source->StateChanged();
+    }
+
+    void notifyData(TField *field)
+    {
+        for (TDataSource *source : std::vector(sources))
+            emit source->DataChanged(field);
+    }
+
+    void notifyUpdate()
+    {
+        for (TDataSource *source : std::vector(sources))
+            emit source->UpdateData();
+    }
+};
+
+// TField
+
+TField::TField(TDataSet *dataSet, int index, TFieldDef def)
+    : dataSet_(dataSet), index_(index), def_(std::move(def))
+{
+}
+
+std::string TField::AsString() const
+{
+    const Value &v = dataSet_->d->value(index_);
+    if (const auto *i = std::get_if<std::int64_t>(&v))
+        return std::to_string(*i);
+    if (const auto *s = std::get_if<std::string>(&v))
+        return *s;
+    return {};
+}
+
+namespace {
+
+std::int64_t parseWhole(const std::string &text, const std::string &field)
+{
+    if (text.empty())
+        return 0;
+    std::int64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        throw EConvertError("'" + text + "' is not a valid integer value for field '" + field
+                            + "'");
+    return value;
+}
+
+} // namespace
+
+int TField::AsInteger() const
+{
+    const Value &v = dataSet_->d->value(index_);
+    std::int64_t value = 0;
+    if (const auto *i = std::get_if<std::int64_t>(&v))
+        value = *i;
+    else if (const auto *s = std::get_if<std::string>(&v))
+        value = parseWhole(*s, FieldName());
+    if (value < INT_MIN || value > INT_MAX)
+        throw EConvertError("The value of field '" + FieldName() + "' (" + std::to_string(value)
+                            + ") does not fit an integer");
+    return int(value);
+}
+
+bool TField::IsNull() const
+{
+    return std::holds_alternative<std::monostate>(dataSet_->d->value(index_));
+}
+
+void TField::SetAsString(const std::string &value)
+{
+    TDataSet::Private &p = *dataSet_->d;
+    dataSet_->CheckActive();
+    if (p.state != dsEdit && p.state != dsInsert)
+        throw EDatabaseError("Cannot write field '" + FieldName()
+                             + "': the dataset is not in edit or insert mode");
+    if (ReadOnly())
+        throw EDatabaseError("Field '" + FieldName() + "' cannot be modified");
+    Value stored;
+    if (DataType() == ftInteger)
+        stored = parseWhole(value, FieldName());
+    else
+        stored = value;
+    p.buffer.values[std::size_t(index_)] = std::move(stored);
+    p.modified[std::size_t(index_)] = true;
+    p.notifyData(this);
+}
+
+void TField::SetAsInteger(int value)
+{
+    SetAsString(std::to_string(value));
+}
+
+// TDataSet
+
+TDataSet::TDataSet(TComponent *owner) : TComponent(owner), d(std::make_unique<Private>(this)) {}
+
+TDataSet::~TDataSet()
+{
+    Close();
+    for (TDataSource *source : d->sources)
+        source->dataSet_ = nullptr;
+}
+
+bool TDataSet::Active() const noexcept { return d->state != dsInactive; }
+
+TDataSetState TDataSet::State() const noexcept { return d->state; }
+
+void TDataSet::SetActive(bool active)
+{
+    if (active == Active())
+        return;
+    if (!active) {
+        Close();
+        return;
+    }
+    try {
+        d->table = OpenTable();
+        const auto &defs = d->table->Fields();
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            d->fields.push_back(std::unique_ptr<TField>(new TField(this, int(i), defs[i])));
+        d->order = OrderFields(*d->table);
+        d->query = d->table->Prepare(d->order, d->activeFilter());
+    } catch (...) {
+        d->query.reset();
+        d->fields.clear();
+        d->table.reset();
+        TableClosed();
+        throw;
+    }
+    d->fetched = false;
+    d->setState(dsBrowse);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Close() noexcept
+{
+    if (!Active())
+        return;
+    d->query.reset();
+    d->table.reset();
+    d->current.reset();
+    d->buffer = {};
+    d->modified.clear();
+    d->fetched = false;
+    d->bof = d->eof = false;
+    TableClosed();
+    d->setState(dsInactive);
+    d->notifyData(nullptr);
+    // Last: a control told of the close may still have asked for a field.
+    d->fields.clear();
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError("Cannot perform this operation on a closed dataset"
+                             + (Name().empty() ? std::string() : " (" + Name() + ")"));
+}
+
+void TDataSet::First()
+{
+    d->checkBrowseMode();
+    auto row = d->query->Step(nullptr, true);
+    const bool empty = !row;
+    d->moveTo(std::move(row), true, empty);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Last()
+{
+    d->checkBrowseMode();
+    auto row = d->query->Step(nullptr, false);
+    const bool empty = !row;
+    d->moveTo(std::move(row), empty, true);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Next()
+{
+    d->checkBrowseMode();
+    d->sync();
+    if (!d->current) {
+        d->eof = true;
+        return;
+    }
+    auto row = d->query->Step(&*d->current, true);
+    if (!row) {
+        d->eof = true;
+        return;
+    }
+    d->moveTo(std::move(row), false, false);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Prior()
+{
+    d->checkBrowseMode();
+    d->sync();
+    if (!d->current) {
+        d->bof = true;
+        return;
+    }
+    auto row = d->query->Step(&*d->current, false);
+    if (!row) {
+        d->bof = true;
+        return;
+    }
+    d->moveTo(std::move(row), false, false);
+    d->notifyData(nullptr);
+}
+
+bool TDataSet::Eof()
+{
+    CheckActive();
+    d->sync();
+    return d->eof;
+}
+
+bool TDataSet::Bof()
+{
+    CheckActive();
+    d->sync();
+    return d->bof;
+}
+
+bool TDataSet::IsEmpty()
+{
+    CheckActive();
+    d->sync();
+    return !d->current;
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (d->state == dsEdit || d->state == dsInsert)
+        return;
+    d->sync();
+    if (!d->current) {
+        Insert();
+        return;
+    }
+    // Edit what the file holds now, not what was read a while ago.
+    auto fresh = d->table->Fetch(d->current->rowId);
+    if (!fresh)
+        throw EDBEngineError(TDBErrorCode::RecordDeleted,
+                             "Table '" + d->table->FileName()
+                                 + "': the row was deleted by someone else");
+    d->current = fresh;
+    d->buffer = std::move(*fresh);
+    d->modified.assign(d->fields.size(), false);
+    d->setState(dsEdit);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Insert()
+{
+    d->checkBrowseMode();
+    d->buffer = Row{0, std::vector<Value>(d->fields.size())};
+    d->modified.assign(d->fields.size(), false);
+    d->setState(dsInsert);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (d->state != dsEdit && d->state != dsInsert)
+        throw EDatabaseError("Cannot post: the dataset is not in edit or insert mode");
+    d->notifyUpdate();
+    std::vector<Value> changes(d->fields.size());
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (d->modified[i])
+            changes[i] = d->buffer.values[i];
+    std::int64_t rowId = d->buffer.rowId;
+    if (d->state == dsInsert)
+        rowId = d->table->Insert(changes);
+    else
+        d->table->Update(rowId, changes);
+    d->moveTo(d->table->Fetch(rowId), false, false);
+    d->buffer = {};
+    d->modified.clear();
+    d->setState(dsBrowse);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (d->state != dsEdit && d->state != dsInsert)
+        return;
+    d->buffer = {};
+    d->modified.clear();
+    d->setState(dsBrowse);
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (d->state == dsInsert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    d->sync();
+    if (!d->current)
+        throw EDatabaseError("Cannot delete from an empty dataset");
+    const Row removed = *d->current;
+    d->table->Delete(removed.rowId);
+    // The deleted row's place in the order is still known, so its neighbours are.
+    if (auto next = d->query->Step(&removed, true)) {
+        d->moveTo(std::move(next), false, false);
+    } else {
+        auto prior = d->query->Step(&removed, false);
+        const bool empty = !prior;
+        d->moveTo(std::move(prior), empty, true);
+    }
+    d->notifyData(nullptr);
+}
+
+void TDataSet::Refresh()
+{
+    d->checkBrowseMode();
+    d->sync();
+    if (d->current) {
+        if (auto fresh = d->table->Fetch(d->current->rowId)) {
+            d->current = std::move(fresh);
+        } else if (auto next = d->query->Step(&*d->current, true)) {
+            d->moveTo(std::move(next), false, false);
+        } else {
+            auto prior = d->query->Step(&*d->current, false);
+            const bool empty = !prior;
+            d->moveTo(std::move(prior), empty, true);
+        }
+    } else {
+        d->fetched = false; // rows may have come since
+    }
+    d->notifyData(nullptr);
+}
+
+std::string TDataSet::Filter() const { return d->filterText; }
+
+bool TDataSet::Filtered() const noexcept { return d->filtered; }
+
+void TDataSet::SetFilter(const std::string &filter)
+{
+    if (filter == d->filterText)
+        return;
+    auto tree = data::ParseFilter(filter);
+    if (Active() && d->filtered) {
+        d->checkBrowseMode();
+        d->query = d->table->Prepare(d->order, tree.get());
+        d->fetched = false;
+    }
+    d->filterText = filter;
+    d->filterTree = std::move(tree);
+    if (Active() && d->filtered)
+        d->notifyData(nullptr);
+}
+
+void TDataSet::SetFiltered(bool filtered)
+{
+    if (filtered == d->filtered)
+        return;
+    if (Active()) {
+        d->checkBrowseMode();
+        d->query = d->table->Prepare(d->order, filtered ? d->filterTree.get() : nullptr);
+        d->fetched = false;
+    }
+    d->filtered = filtered;
+    if (Active())
+        d->notifyData(nullptr);
+}
+
+int TDataSet::RecordCount()
+{
+    CheckActive();
+    return int(std::min<std::int64_t>(d->query->Count(), INT_MAX));
+}
+
+int TDataSet::FieldCount() const { return int(d->fields.size()); }
+
+TField &TDataSet::Fields(int index) const
+{
+    CheckActive();
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
+    return *d->fields[std::size_t(index)];
+}
+
+TField *TDataSet::FindField(const std::string &name) const
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const auto &field : d->fields) {
+        const std::string &own = field->FieldName();
+        if (own.size() == name.size()
+            && std::equal(own.begin(), own.end(), name.begin(),
+                          [&](char a, char b) { return lower(a) == lower(b); }))
+            return field.get();
+    }
+    return nullptr;
+}
+
+TField &TDataSet::FieldByName(const std::string &name) const
+{
+    CheckActive();
+    if (TField *field = FindField(name))
+        return *field;
+    throw EDatabaseError("Field '" + name + "' not found");
+}
+
+int TDataSet::DataSourceCount() const { return int(d->sources.size()); }
+
+TDataSource *TDataSet::DataSources(int index) const { return d->sources.at(std::size_t(index)); }
+
+void TDataSet::OrderChanged()
+{
+    if (!Active())
+        return;
+    d->checkBrowseMode();
+    auto order = OrderFields(*d->table);
+    d->query = d->table->Prepare(order, d->activeFilter());
+    d->order = std::move(order);
+    d->notifyData(nullptr);
+}
+
+bool TDataSet::Seek(const std::string *text, const long long *number)
+{
+    d->checkBrowseMode();
+    const Value key = text ? Value(*text) : Value(std::int64_t(*number));
+    auto row = d->query->Seek(key);
+    if (!row)
+        return false;
+    d->moveTo(std::move(row), false, false);
+    d->notifyData(nullptr);
+    return true;
+}
+
+void TDataSet::DetachSource(TDataSource *source) noexcept
+{
+    auto &sources = d->sources;
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
+// TDataSource's binding lives here, beside the list it joins.
+void TDataSource::SetDataSet(TDataSet *dataSet)
+{
+    if (dataSet == dataSet_)
+        return;
+    if (dataSet_)
+        dataSet_->DetachSource(this);
+    dataSet_ = dataSet;
+    if (dataSet_)
+        dataSet_->d->sources.push_back(this);
+    emit StateChanged();
+    emit DataChanged(nullptr);
+}
+
+} // namespace gatehold

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "Component.h"
+#include "FieldDefs.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+class TDataSet;
+class TDataSource;
+namespace engine {
+class Table;
+}
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// One field of a dataset's current row. Owned by the dataset while it is
+// open; a reference is good until the dataset closes.
+class GATEHOLD_EXPORT TField {
+public:
+    const std::string &FieldName() const noexcept { return def_.Name; }
+    TFieldType DataType() const noexcept { return def_.DataType; }
+    bool ReadOnly() const noexcept { return def_.DataType == ftAutoInc; }
+    TDataSet *DataSet() const noexcept { return dataSet_; }
+
+    // The value in the current row (or in the row being edited). An empty
+    // dataset, or an unassigned field of a new row, reads "" and 0.
+    std::string AsString() const;
+    // Text that is not a whole number raises EConvertError.
+    int AsInteger() const;
+    bool IsNull() const;
+    // Only in edit or insert state; a read-only field raises EDatabaseError,
+    // text that an integer field cannot hold raises EConvertError.
+    void SetAsString(const std::string &value);
+    void SetAsInteger(int value);
+
+private:
+    friend class TDataSet;
+    TField(TDataSet *dataSet, int index, TFieldDef def);
+
+    TDataSet *dataSet_;
+    int index_;
+    TFieldDef def_;
+};
+
+// Rows of a table, one of them current, seen in an order and through a
+// filter. Used from one thread. Every operation on a closed dataset raises
+// EDatabaseError, and so does a write outside edit or insert state; what the
+// engine refuses raises EDBEngineError.
+class GATEHOLD_EXPORT TDataSet : public TComponent {
+    Q_OBJECT
+
+public:
+    explicit TDataSet(TComponent *owner = nullptr);
+    ~TDataSet() override; // closes
+
+    bool Active() const noexcept;
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    // Drops a pending edit or insert; never raises.
+    void Close() noexcept;
+    TDataSetState State() const noexcept;
+
+    // Moving first posts an edit with changes and cancels one without.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof();
+    bool Bof();
+    bool IsEmpty();
+
+    // Edit on an empty dataset starts an insert.
+    void Edit();
+    void Insert();
+    // One committed write. On failure the row stays in its state.
+    void Post();
+    void Cancel();
+    // Deletes the current row; the next one (or else the one before) becomes
+    // current.
+    void Delete();
+    // Reads the current row again, as other processes may have changed it.
+    void Refresh();
+
+    // A filter hides the rows for which it is false from navigation,
+    // RecordCount and FindKey. The text is checked when it is set, and its
+    // field names when the dataset is open and filtered; both raise
+    // EDatabaseError and keep the filter in force before.
+    std::string Filter() const;
+    void SetFilter(const std::string &filter);
+    bool Filtered() const noexcept;
+    void SetFiltered(bool filtered);
+    // The rows that the filter lets through.
+    int RecordCount();
+
+    int FieldCount() const;
+    TField &Fields(int index) const;
+    // ASCII letters compared without case, like the engine's names.
+    TField *FindField(const std::string &name) const;
+    TField &FieldByName(const std::string &name) const; // raises EDatabaseError naming it
+
+    int DataSourceCount() const;
+    TDataSource *DataSources(int index) const;
+
+protected:
+    // Subclasses open the engine table, and say which fields give the order.
+    virtual std::unique_ptr<engine::Table> OpenTable() = 0;
+    virtual std::vector<int> OrderFields(const engine::Table &table) const = 0;
+    virtual void TableClosed() noexcept {}
+    // Re-reads OrderFields() on an open dataset, keeping the current row.
+    void OrderChanged();
+    // Makes the first row of the order whose first field equals `key`
+    // current: false, and nothing moves, when there is none.
+    bool Seek(const std::string *text, const long long *number);
+    void CheckActive() const;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+    void DetachSource(TDataSource *source) noexcept;
+    struct Private;
+    std::unique_ptr<Private> const d;
+};
+
+} // namespace gatehold

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Component.h"
+#include "DataSet.h"
+
+namespace gatehold {
+
+// What data-aware controls bind to: one dataset, and word of what happens to
+// it. A control that lets a person type calls Edit() first.
+class GATEHOLD_EXPORT TDataSource : public TComponent {
+    Q_OBJECT
+
+public:
+    explicit TDataSource(TComponent *owner = nullptr);
+    ~TDataSource() override;
+
+    TDataSet *DataSet() const noexcept { return dataSet_; }
+    void SetDataSet(TDataSet *dataSet);
+    // On by default: Edit() puts a browsed row into edit state.
+    bool AutoEdit() const noexcept { return autoEdit_; }
+    void SetAutoEdit(bool autoEdit) noexcept { autoEdit_ = autoEdit; }
+    // The dataset's state; dsInactive without one.
+    TDataSetState State() const noexcept;
+    // With AutoEdit, an open dataset in browse state goes into edit state.
+    // Returns whether the row can now be written.
+    bool Edit();
+
+signals:
+    // The state changed: opened, closed, edit, insert, back to browse.
+    void StateChanged();
+    // `field` changed in the row being edited; with nullptr, the current row
+    // changed or moved, or the rows themselves changed (filter, order, a
+    // write, a refresh): read everything again.
+    void DataChanged(gatehold::TField *field);
+    // A post is about to write the row: controls put in what they hold.
+    void UpdateData();
+
+private:
+    friend class TDataSet;
+    TDataSet *dataSet_ = nullptr;
+    bool autoEdit_ = true;
+};
+
+} // namespace gatehold

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the dataset classes need of a storage engine. The SQLite engine is the
+// one there is; a server engine would implement the same two classes.
+
+#include "FieldDefs.h"
+#include "FilterExpression.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace gatehold::engine {
+
+// One field's value: empty, bytes (text or blob), or an integer.
+using Value = std::variant<std::monostate, std::string, std::int64_t>;
+
+struct Row {
+    std::int64_t rowId = 0; // the engine's identity of the row
+    std::vector<Value> values; // one per field, in the table's field order
+};
+
+// A table seen in one order through one filter. Rows are found by their
+// position in that order, the row id breaking ties, so a cursor moves from a
+// row even after it was changed or deleted.
+class Query {
+public:
+    virtual ~Query();
+    // The row after (forward) or before `from`; the first or last row when
+    // `from` is null.
+    virtual std::optional<Row> Step(const Row *from, bool forward) = 0;
+    // The first row whose first order field equals `key`.
+    virtual std::optional<Row> Seek(const Value &key) = 0;
+    virtual std::int64_t Count() = 0;
+};
+
+class Table {
+public:
+    virtual ~Table();
+    virtual const std::string &FileName() const = 0;
+    virtual const std::vector<TFieldDef> &Fields() const = 0;
+    // Field indexes give the order; the filter (may be null) is resolved
+    // against Fields() and raises EDatabaseError for an unknown field.
+    virtual std::unique_ptr<Query> Prepare(const std::vector<int> &order,
+                                           const data::FilterNode *filter) = 0;
+    virtual std::optional<Row> Fetch(std::int64_t rowId) = 0;
+    // Fields whose value is monostate take the table's default. Returns the
+    // new row id. Each write is one committed transaction.
+    virtual std::int64_t Insert(const std::vector<Value> &values) = 0;
+    virtual void Update(std::int64_t rowId, const std::vector<Value> &values) = 0; // monostate: unchanged
+    virtual void Delete(std::int64_t rowId) = 0;
+};
+
+struct OpenOptions {
+    std::vector<std::string> passwords; // tried in turn when the table is protected
+    int busyTimeoutMs = 5000;           // how long to wait for another writer
+};
+
+// Opens a table file; reads its layout, no rows.
+std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options);
+
+} // namespace gatehold::engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+enum TFieldType {
+    ftString,  // text, kept byte for byte
+    ftInteger, // 64-bit integer in the file, read as int
+    ftAutoInc, // integer the table assigns on insert; read-only
+    ftBlob,    // any bytes, zero bytes included
+};
+
+// A field a table has, or one that a use of the table needs.
+struct TFieldDef {
+    std::string Name;
+    TFieldType DataType = ftString;
+    // What an integer field holds when a new row does not say.
+    std::int64_t Default = 0;
+};
+
+struct TIndexDef {
+    std::string Fields; // field names joined by ";", as IndexFieldNames takes them
+    bool Unique = false;
+};
+
+struct TTableDef {
+    std::vector<TFieldDef> Fields;
+    std::vector<TIndexDef> Indexes;
+};
+
+} // namespace gatehold

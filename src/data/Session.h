@@ -1,0 +1,55 @@
+#pragma once
+
+#include "gatehold_export.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+class TDatabase;
+
+// What every table of the process shares: the passwords tried when a
+// protected table opens, the aliases (names that stand for a directory) and
+// the databases connected by name. One instance, `Session`; like the rest of
+// the layer it is used from one thread.
+class GATEHOLD_EXPORT TSession {
+public:
+    // Passwords are byte strings, zero bytes included. Each AddPassword is
+    // undone by one RemovePassword, so two owners of the same password do not
+    // take it from each other; removing one that is not there does nothing.
+    void AddPassword(const std::string &password);
+    void RemovePassword(const std::string &password);
+    // Each distinct password once.
+    std::vector<std::string> Passwords() const;
+
+    // An alias names a directory of table files.
+    void AddStandardAlias(const std::string &name, const std::string &path);
+    bool IsAlias(const std::string &name) const;
+    void DeleteAlias(const std::string &name); // an unknown name does nothing
+    std::string AliasPath(const std::string &name) const; // "" for an unknown name
+
+    // How long a write waits for another process that is writing the same
+    // table before it fails with a Busy engine error; applies to tables
+    // opened afterwards.
+    int BusyTimeout() const noexcept { return busyTimeoutMs_; }
+    void SetBusyTimeout(int milliseconds) noexcept { busyTimeoutMs_ = milliseconds; }
+
+    // The connected database of that name, or nullptr.
+    TDatabase *FindDatabase(const std::string &name) const;
+
+private:
+    friend class TDatabase;
+    void DatabaseConnected(TDatabase *database);
+    void DatabaseDisconnected(TDatabase *database);
+
+    std::map<std::string, int> passwords_; // password -> times added
+    std::map<std::string, std::string> aliases_;
+    std::map<std::string, TDatabase *> databases_;
+    int busyTimeoutMs_ = 5000;
+};
+
+GATEHOLD_EXPORT extern TSession *const Session;
+
+} // namespace gatehold

@@ -1,0 +1,235 @@
+#include "Sqlite_p.h"
+
+#include <sodium.h>
+
+namespace gatehold::sqlite {
+
+void Raise(TDBErrorCode code, const std::string &message)
+{
+    throw EDBEngineError(code, message);
+}
+
+void RaiseSqlite(sqlite3 *db, int rc, const std::string &fileName)
+{
+    const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const std::string where = "Table '" + fileName + "'";
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        Raise(TDBErrorCode::KeyViolation, "Key violation in " + where + ": " + detail);
+    }
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        Raise(TDBErrorCode::Busy, where + " is in use by another process: " + detail);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        Raise(TDBErrorCode::NotATable, where + " is damaged or not a table file: " + detail);
+    case SQLITE_CANTOPEN:
+        Raise(TDBErrorCode::TableNotFound, where + " cannot be opened: " + detail);
+    default:
+        Raise(TDBErrorCode::IOError, where + ": " + detail);
+    }
+}
+
+std::string QuoteIdent(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), int(a.size())) == 0;
+}
+
+bool IsReservedName(std::string_view name)
+{
+    return SameName(name, "rowid") || SameName(name, "_rowid_") || SameName(name, "oid");
+}
+
+Connection::Connection(const std::string &fileName, int flags) : fileName_(fileName)
+{
+    const int rc = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        Raise(TDBErrorCode::IOError, "Table '" + fileName + "' cannot be opened: " + detail);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+}
+
+Connection::~Connection()
+{
+    sqlite3_close_v2(db_);
+}
+
+void Connection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raise(rc);
+}
+
+Statement::Statement(const Connection &connection, const std::string &sql) : connection_(connection)
+{
+    const int rc = sqlite3_prepare_v3(connection.get(), sql.c_str(), int(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        connection.raise(rc);
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::bindText(std::string_view text)
+{
+    sqlite3_bind_text64(stmt_, next_++, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void Statement::bindBlob(std::string_view bytes)
+{
+    sqlite3_bind_blob64(stmt_, next_++, bytes.data(), bytes.size(), SQLITE_STATIC);
+}
+
+void Statement::bindInt(std::int64_t value)
+{
+    sqlite3_bind_int64(stmt_, next_++, value);
+}
+
+void Statement::bindReal(double value)
+{
+    sqlite3_bind_double(stmt_, next_++, value);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    connection_.raise(rc);
+}
+
+void Statement::reset() noexcept
+{
+    sqlite3_reset(stmt_);
+    next_ = 1;
+}
+
+std::string Statement::columnBytes(int i) const
+{
+    // A zero-length blob has a null pointer; the length is what counts.
+    const void *data = sqlite3_column_blob(stmt_, i);
+    const int size = sqlite3_column_bytes(stmt_, i);
+    return data ? std::string(static_cast<const char *>(data), std::size_t(size)) : std::string();
+}
+
+namespace {
+
+[[noreturn]] void notATable(const Connection &c, const std::string &what)
+{
+    Raise(TDBErrorCode::NotATable, "Table '" + c.fileName() + "' " + what);
+}
+
+TFieldType fieldType(const Connection &c, const std::string &name, const std::string &declared,
+                     bool primaryKey, bool notNull)
+{
+    // Empty values would break the order a cursor relies on, so every field
+    // of our tables is NOT NULL; the row id alias cannot be NULL anyway.
+    if (SameName(declared, "INTEGER") && primaryKey)
+        return ftAutoInc;
+    if (!notNull)
+        notATable(c, "is not a Gatehold table: field '" + name + "' allows empty (NULL) values");
+    if (SameName(declared, "TEXT"))
+        return ftString;
+    if (SameName(declared, "INTEGER"))
+        return ftInteger;
+    if (SameName(declared, "BLOB"))
+        return ftBlob;
+    notATable(c, "is not a Gatehold table: field '" + name + "' has the unknown type '" + declared
+                     + "'");
+}
+
+} // namespace
+
+FileLayout ReadLayout(const Connection &c)
+{
+    FileLayout layout;
+    {
+        Statement header(c, "SELECT application_id, user_version"
+                            " FROM pragma_application_id, pragma_user_version");
+        if (!header.step() || header.columnInt(0) != kApplicationId)
+            notATable(c, "is not a Gatehold table file");
+        const auto version = header.columnInt(1);
+        if (version != kFormatVersion)
+            notATable(c, "has format version " + std::to_string(version)
+                             + ", which this version of Gatehold does not read (it reads "
+                             + std::to_string(kFormatVersion) + ")");
+    }
+    {
+        Statement exists(c, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                            " AND name IN ('data', 'gatehold_meta')");
+        if (!exists.step() || exists.columnInt(0) != 2)
+            notATable(c, "is not a Gatehold table: its data or metadata is missing");
+    }
+    Statement fields(c, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('data')"
+                        " ORDER BY cid");
+    int primaryKeys = 0;
+    while (fields.step()) {
+        TFieldDef field;
+        field.Name = fields.columnBytes(0);
+        if (IsReservedName(field.Name))
+            notATable(c, "is not a Gatehold table: field name '" + field.Name + "' is reserved");
+        const bool primaryKey = fields.columnInt(3) != 0;
+        primaryKeys += primaryKey;
+        field.DataType = fieldType(c, field.Name, fields.columnBytes(1), primaryKey,
+                                   fields.columnInt(2) != 0);
+        layout.fields.push_back(std::move(field));
+    }
+    if (primaryKeys > 1)
+        for (TFieldDef &field : layout.fields)
+            if (field.DataType == ftAutoInc)
+                notATable(c, "is not a Gatehold table: its key has more than one field");
+    if (layout.fields.empty())
+        notATable(c, "is not a Gatehold table: it has no fields");
+
+    Statement verifier(c, "SELECT value FROM gatehold_meta WHERE key = ?");
+    verifier.bindText(kVerifierKey);
+    if (verifier.step()) {
+        layout.verifier = verifier.columnBytes(0);
+        if (layout.verifier.size() >= crypto_pwhash_STRBYTES
+            || layout.verifier.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0)
+            notATable(c, "is damaged: its password verifier is unreadable");
+    }
+    return layout;
+}
+
+std::vector<TIndexDef> ReadIndexes(const Connection &c)
+{
+    std::vector<TIndexDef> indexes;
+    Statement list(c, "SELECT name, \"unique\" FROM pragma_index_list('data')");
+    Statement columns(c, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+    while (list.step()) {
+        TIndexDef index;
+        index.Unique = list.columnInt(1) != 0;
+        const std::string name = list.columnBytes(0);
+        ResetGuard guard(columns);
+        columns.bindText(name);
+        while (columns.step())
+            index.Fields += (index.Fields.empty() ? "" : ";") + columns.columnBytes(0);
+        indexes.push_back(std::move(index));
+    }
+    return indexes;
+}
+
+} // namespace gatehold::sqlite

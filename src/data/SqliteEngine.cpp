@@ -1,0 +1,463 @@
+#include "Engine.h"
+#include "Sqlite_p.h"
+
+#include <sodium.h>
+
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace gatehold::engine {
+
+Query::~Query() = default;
+Table::~Table() = default;
+
+namespace {
+
+using namespace gatehold::sqlite;
+using data::CompareOp;
+using data::FilterNode;
+
+// A value bound into a query: bytes as text or blob, or a number.
+struct Bound {
+    enum Kind { Text, Blob, Int, Real } kind = Text;
+    std::string bytes;
+    std::int64_t integer = 0;
+    double real = 0;
+};
+
+void bind(Statement &s, const Bound &b)
+{
+    switch (b.kind) {
+    case Bound::Text: s.bindText(b.bytes); break;
+    case Bound::Blob: s.bindBlob(b.bytes); break;
+    case Bound::Int: s.bindInt(b.integer); break;
+    case Bound::Real: s.bindReal(b.real); break;
+    }
+}
+
+bool isIntegerField(TFieldType type) { return type == ftInteger || type == ftAutoInc; }
+
+// A field value as the file stores it.
+void bindValue(Statement &s, TFieldType type, const Value &value)
+{
+    if (const auto *i = std::get_if<std::int64_t>(&value)) {
+        s.bindInt(*i);
+        return;
+    }
+    const std::string &bytes = std::get<std::string>(value);
+    if (type == ftBlob)
+        s.bindBlob(bytes);
+    else
+        s.bindText(bytes);
+}
+
+Value readValue(const Statement &s, int column)
+{
+    switch (sqlite3_column_type(s.get(), column)) {
+    case SQLITE_NULL: return std::monostate();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return s.columnInt(column);
+    default: return s.columnBytes(column);
+    }
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseReal(std::string_view text)
+{
+    double value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+const char *sqlOperator(CompareOp op)
+{
+    switch (op) {
+    case CompareOp::Equal: return " = ";
+    case CompareOp::NotEqual: return " <> ";
+    case CompareOp::Less: return " < ";
+    case CompareOp::LessEqual: return " <= ";
+    case CompareOp::Greater: return " > ";
+    case CompareOp::GreaterEqual: return " >= ";
+    }
+    return " = ";
+}
+
+class SqliteTable;
+
+class SqliteQuery final : public Query {
+public:
+    SqliteQuery(SqliteTable &table, std::vector<int> order, const FilterNode *filter);
+
+    std::optional<Row> Step(const Row *from, bool forward) override;
+    std::optional<Row> Seek(const Value &key) override;
+    std::int64_t Count() override;
+
+private:
+    std::string compile(const FilterNode &node);
+    Bound literal(const FilterNode &node, TFieldType type) const;
+    std::string orderBy(bool forward) const;
+    std::string stepSql(bool fromRow, bool forward) const;
+    std::optional<Row> fetchOne(Statement &s);
+
+    SqliteTable &table_;
+    std::vector<int> order_;
+    std::string where_; // the filter as SQL, "" for none
+    std::vector<Bound> binds_;
+    std::unique_ptr<Statement> first_, last_, next_, prior_, seek_, count_;
+};
+
+class SqliteTable final : public Table {
+public:
+    SqliteTable(std::unique_ptr<Connection> connection, std::vector<TFieldDef> fields)
+        : connection_(std::move(connection)), fields_(std::move(fields))
+    {
+        columns_ = "rowid";
+        for (const TFieldDef &f : fields_)
+            columns_ += ", " + QuoteIdent(f.Name);
+    }
+
+    const std::string &FileName() const override { return connection_->fileName(); }
+    const std::vector<TFieldDef> &Fields() const override { return fields_; }
+
+    std::unique_ptr<Query> Prepare(const std::vector<int> &order,
+                                   const FilterNode *filter) override
+    {
+        return std::make_unique<SqliteQuery>(*this, order, filter);
+    }
+
+    std::optional<Row> Fetch(std::int64_t rowId) override
+    {
+        Statement &s = cached("SELECT " + columns_ + " FROM data WHERE rowid = ?");
+        ResetGuard guard(s);
+        s.bindInt(rowId);
+        if (!s.step())
+            return std::nullopt;
+        return readRow(s);
+    }
+
+    std::int64_t Insert(const std::vector<Value> &values) override
+    {
+        std::string names, marks;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (std::holds_alternative<std::monostate>(values[i]))
+                continue;
+            names += (names.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        Statement &s = cached(names.empty() ? std::string("INSERT INTO data DEFAULT VALUES")
+                                            : "INSERT INTO data (" + names + ") VALUES (" + marks
+                                                  + ")");
+        ResetGuard guard(s);
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (!std::holds_alternative<std::monostate>(values[i]))
+                bindValue(s, fields_[i].DataType, values[i]);
+        s.step();
+        return sqlite3_last_insert_rowid(connection_->get());
+    }
+
+    void Update(std::int64_t rowId, const std::vector<Value> &values) override
+    {
+        std::string assignments;
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (!std::holds_alternative<std::monostate>(values[i]))
+                assignments += (assignments.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name)
+                               + " = ?";
+        if (assignments.empty())
+            return;
+        Statement &s = cached("UPDATE data SET " + assignments + " WHERE rowid = ?");
+        ResetGuard guard(s);
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (!std::holds_alternative<std::monostate>(values[i]))
+                bindValue(s, fields_[i].DataType, values[i]);
+        s.bindInt(rowId);
+        s.step();
+        expectChanged();
+    }
+
+    void Delete(std::int64_t rowId) override
+    {
+        Statement &s = cached("DELETE FROM data WHERE rowid = ?");
+        ResetGuard guard(s);
+        s.bindInt(rowId);
+        s.step();
+        expectChanged();
+    }
+
+    // Statements are kept for the life of the table, so a repeated operation
+    // costs one bind and one step.
+    Statement &cached(const std::string &sql)
+    {
+        auto it = statements_.find(sql);
+        if (it == statements_.end())
+            it = statements_.emplace(sql, std::make_unique<Statement>(*connection_, sql)).first;
+        return *it->second;
+    }
+
+    Row readRow(const Statement &s) const
+    {
+        Row row;
+        row.rowId = s.columnInt(0);
+        row.values.reserve(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            row.values.push_back(readValue(s, int(i) + 1));
+        return row;
+    }
+
+    const Connection &connection() const { return *connection_; }
+    const std::string &columns() const { return columns_; }
+
+private:
+    void expectChanged()
+    {
+        if (sqlite3_changes(connection_->get()) == 0)
+            Raise(TDBErrorCode::RecordDeleted,
+                  "Table '" + FileName() + "': the row was deleted by someone else");
+    }
+
+    // Declared first so that it is closed after every statement is finalized.
+    std::unique_ptr<Connection> connection_;
+    std::vector<TFieldDef> fields_;
+    std::string columns_;
+    std::map<std::string, std::unique_ptr<Statement>> statements_;
+};
+
+SqliteQuery::SqliteQuery(SqliteTable &table, std::vector<int> order, const FilterNode *filter)
+    : table_(table), order_(std::move(order))
+{
+    if (filter)
+        where_ = compile(*filter);
+}
+
+std::string SqliteQuery::compile(const FilterNode &node)
+{
+    switch (node.kind) {
+    case FilterNode::Kind::And: return "(" + compile(*node.left) + " AND " + compile(*node.right) + ")";
+    case FilterNode::Kind::Or: return "(" + compile(*node.left) + " OR " + compile(*node.right) + ")";
+    case FilterNode::Kind::Not: return "(NOT " + compile(*node.left) + ")";
+    case FilterNode::Kind::Compare: break;
+    }
+    const auto &fields = table_.Fields();
+    for (const TFieldDef &field : fields) {
+        if (!SameName(field.Name, node.field))
+            continue;
+        binds_.push_back(literal(node, field.DataType));
+        return QuoteIdent(field.Name) + sqlOperator(node.op) + "?";
+    }
+    throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
+                         + ": field '" + node.field + "' not found");
+}
+
+// The written value in the form the field holds, so that SQLite compares like
+// with like: numbers with numbers, bytes with bytes.
+Bound SqliteQuery::literal(const FilterNode &node, TFieldType type) const
+{
+    Bound b;
+    if (isIntegerField(type)) {
+        if (const auto *i = std::get_if<std::int64_t>(&node.value)) {
+            b.kind = Bound::Int;
+            b.integer = *i;
+        } else if (const auto *d = std::get_if<double>(&node.value)) {
+            b.kind = Bound::Real;
+            b.real = *d;
+        } else if (const auto i = parseInteger(std::get<std::string>(node.value))) {
+            b.kind = Bound::Int;
+            b.integer = *i;
+        } else if (const auto d = parseReal(std::get<std::string>(node.value))) {
+            b.kind = Bound::Real;
+            b.real = *d;
+        } else {
+            throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
+                                 + ": field '" + node.field + "' holds numbers, and '"
+                                 + std::get<std::string>(node.value) + "' is not one");
+        }
+        return b;
+    }
+    b.kind = type == ftBlob ? Bound::Blob : Bound::Text;
+    if (const auto *text = std::get_if<std::string>(&node.value)) {
+        b.bytes = *text;
+    } else if (const auto *i = std::get_if<std::int64_t>(&node.value)) {
+        b.bytes = std::to_string(*i);
+    } else {
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(node.value));
+        b.bytes.assign(buffer, r.ptr);
+    }
+    return b;
+}
+
+// Binds the filter's values after what the caller bound, and reads one row.
+std::optional<Row> SqliteQuery::fetchOne(Statement &s)
+{
+    for (const Bound &b : binds_)
+        bind(s, b);
+    if (!s.step())
+        return std::nullopt;
+    return table_.readRow(s);
+}
+
+std::string SqliteQuery::orderBy(bool forward) const
+{
+    std::string sql;
+    for (const int field : order_)
+        sql += QuoteIdent(table_.Fields()[std::size_t(field)].Name) + (forward ? " ASC, " : " DESC, ");
+    return sql + (forward ? "rowid ASC" : "rowid DESC");
+}
+
+// The row next to a given one is the first beyond its (order fields, row id),
+// which an index on the order fields finds without a scan.
+std::string SqliteQuery::stepSql(bool fromRow, bool forward) const
+{
+    std::string where = where_;
+    if (fromRow) {
+        std::string keys, marks;
+        for (const int field : order_) {
+            keys += QuoteIdent(table_.Fields()[std::size_t(field)].Name) + ", ";
+            marks += "?, ";
+        }
+        const std::string beyond = "(" + keys + "rowid) " + (forward ? ">" : "<") + " (" + marks
+                                   + "?)";
+        where = where.empty() ? beyond : beyond + " AND " + where;
+    }
+    return "SELECT " + table_.columns() + " FROM data" + (where.empty() ? "" : " WHERE " + where)
+           + " ORDER BY " + orderBy(forward) + " LIMIT 1";
+}
+
+std::optional<Row> SqliteQuery::Step(const Row *from, bool forward)
+{
+    std::unique_ptr<Statement> &slot = from ? (forward ? next_ : prior_) : (forward ? first_ : last_);
+    if (!slot)
+        slot = std::make_unique<Statement>(table_.connection(), stepSql(from != nullptr, forward));
+    Statement &s = *slot;
+    ResetGuard guard(s);
+    if (from) {
+        for (const int field : order_)
+            bindValue(s, table_.Fields()[std::size_t(field)].DataType,
+                      from->values[std::size_t(field)]);
+        s.bindInt(from->rowId);
+    }
+    return fetchOne(s);
+}
+
+std::optional<Row> SqliteQuery::Seek(const Value &key)
+{
+    if (order_.empty())
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "': FindKey needs an index (IndexFieldNames)");
+    const TFieldDef &field = table_.Fields()[std::size_t(order_.front())];
+    Value converted = key;
+    if (isIntegerField(field.DataType)) {
+        if (const auto *text = std::get_if<std::string>(&key)) {
+            const auto i = parseInteger(*text);
+            if (!i)
+                throw EDatabaseError("'" + *text + "' is not a valid key for the integer field '"
+                                     + field.Name + "'");
+            converted = *i;
+        }
+    } else if (const auto *i = std::get_if<std::int64_t>(&key)) {
+        converted = std::to_string(*i);
+    }
+    if (!seek_)
+        seek_ = std::make_unique<Statement>(
+            table_.connection(), "SELECT " + table_.columns() + " FROM data WHERE "
+                                     + QuoteIdent(field.Name) + " = ?"
+                                     + (where_.empty() ? "" : " AND " + where_) + " ORDER BY "
+                                     + orderBy(true) + " LIMIT 1");
+    ResetGuard guard(*seek_);
+    bindValue(*seek_, field.DataType, converted);
+    return fetchOne(*seek_);
+}
+
+std::int64_t SqliteQuery::Count()
+{
+    if (!count_)
+        count_ = std::make_unique<Statement>(
+            table_.connection(), "SELECT count(*) FROM data" + (where_.empty() ? "" : " WHERE " + where_));
+    Statement &s = *count_;
+    ResetGuard guard(s);
+    for (const Bound &b : binds_)
+        bind(s, b);
+    s.step();
+    return s.columnInt(0);
+}
+
+// Argon2id is slow on purpose; a table that is closed and opened again with
+// the same password need not pay for it twice.
+class VerifiedPasswords {
+public:
+    bool contains(const std::string &verifier, const std::string &password)
+    {
+        std::lock_guard guard(lock_);
+        return verified_.count({verifier, password}) != 0;
+    }
+    void add(const std::string &verifier, const std::string &password)
+    {
+        std::lock_guard guard(lock_);
+        verified_.emplace(verifier, password);
+    }
+
+private:
+    std::mutex lock_;
+    std::set<std::pair<std::string, std::string>> verified_;
+};
+
+VerifiedPasswords &verifiedPasswords()
+{
+    static VerifiedPasswords cache;
+    return cache;
+}
+
+bool verifies(const std::string &verifier, const std::string &password)
+{
+    if (verifiedPasswords().contains(verifier, password))
+        return true;
+    char encoded[crypto_pwhash_STRBYTES] = {};
+    verifier.copy(encoded, sizeof encoded - 1);
+    if (crypto_pwhash_str_verify(encoded, password.data(), password.size()) != 0)
+        return false;
+    verifiedPasswords().add(verifier, password);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(fileName, error);
+    if (!std::filesystem::exists(status))
+        Raise(TDBErrorCode::TableNotFound, "Table '" + fileName + "' not found");
+    if (!std::filesystem::is_regular_file(status))
+        Raise(TDBErrorCode::NotATable, "Table '" + fileName + "' is not a file");
+    if (sodium_init() < 0)
+        Raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
+
+    auto connection = std::make_unique<Connection>(fileName, SQLITE_OPEN_READWRITE);
+    sqlite3_busy_timeout(connection->get(), options.busyTimeoutMs);
+    FileLayout layout = ReadLayout(*connection);
+    if (!layout.verifier.empty()) {
+        bool open = false;
+        for (const std::string &password : options.passwords)
+            if ((open = verifies(layout.verifier, password)))
+                break;
+        if (!open)
+            Raise(TDBErrorCode::InvalidPassword,
+                  "Table '" + fileName + "' is protected, and no password of the session fits");
+    }
+    return std::make_unique<SqliteTable>(std::move(connection), std::move(layout.fields));
+}
+
+} // namespace gatehold::engine

@@ -1,0 +1,104 @@
+#pragma once
+
+// Thin RAII over SQLite's C API, and the parts of the table-file format that
+// opening, creating and checking share.
+
+#include "DBErrors.h"
+#include "FieldDefs.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gatehold::sqlite {
+
+// The file format: SQLite's header carries our application id ("GTHD") and
+// format version; the rows live in "data", our own facts in "gatehold_meta".
+constexpr std::int32_t kApplicationId = 0x47544844;
+constexpr int kFormatVersion = 1;
+constexpr const char *kDataTable = "data";
+constexpr const char *kMetaTable = "gatehold_meta";
+constexpr const char *kVerifierKey = "password-verifier";
+
+[[noreturn]] void Raise(TDBErrorCode code, const std::string &message);
+// Turns a failed SQLite call into the matching EDBEngineError.
+[[noreturn]] void RaiseSqlite(sqlite3 *db, int rc, const std::string &fileName);
+
+// "name" quoted as an SQL identifier. Identifiers come from the file's own
+// schema or a table definition; values are always bound.
+std::string QuoteIdent(std::string_view name);
+bool SameName(std::string_view a, std::string_view b); // ASCII case-insensitive, as SQLite's
+bool IsReservedName(std::string_view name); // names SQLite keeps for the row id
+
+class Connection {
+public:
+    Connection(const std::string &fileName, int flags);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *get() const noexcept { return db_; }
+    const std::string &fileName() const noexcept { return fileName_; }
+    void exec(const char *sql);
+    [[noreturn]] void raise(int rc) const { RaiseSqlite(db_, rc, fileName_); }
+
+private:
+    sqlite3 *db_ = nullptr;
+    std::string fileName_;
+};
+
+class Statement {
+public:
+    Statement(const Connection &connection, const std::string &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const noexcept { return stmt_; }
+    // Binds from 1 on, in call order. Bound bytes must outlive the step.
+    void bindText(std::string_view text);
+    void bindBlob(std::string_view bytes);
+    void bindInt(std::int64_t value);
+    void bindReal(double value);
+    // true: a row is there; false: done. Errors raise.
+    bool step();
+    // Ready for the next use, keeping nothing locked.
+    void reset() noexcept;
+
+    std::int64_t columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+    std::string columnBytes(int i) const;
+
+private:
+    const Connection &connection_;
+    sqlite3_stmt *stmt_ = nullptr;
+    int next_ = 1;
+};
+
+// Resets the statement when the scope ends, however it ends.
+class ResetGuard {
+public:
+    explicit ResetGuard(Statement &statement) noexcept : statement_(statement) {}
+    ~ResetGuard() { statement_.reset(); }
+    ResetGuard(const ResetGuard &) = delete;
+    ResetGuard &operator=(const ResetGuard &) = delete;
+
+private:
+    Statement &statement_;
+};
+
+struct FileLayout {
+    std::vector<TFieldDef> fields;
+    std::string verifier; // empty for a table without a password
+};
+
+// Checks that the connection holds one of our tables and reads its fields and
+// verifier; raises NotATable (naming what is wrong) otherwise.
+FileLayout ReadLayout(const Connection &connection);
+
+// The fields of each index on the data table, with its uniqueness.
+std::vector<TIndexDef> ReadIndexes(const Connection &connection);
+
+} // namespace gatehold::sqlite
