@@ -16,7 +16,8 @@ void RaiseSqlite(sqlite3 *db, int rc, const std::string &fileName)
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-        Raise(TDBErrorCode::KeyViolation, "Key violation in " + where + ": " + detail);
+        Raise(TDBErrorCode::KeyViolation,
+              "Key violation in table '" + fileName + "': " + detail);
     }
     switch (rc & 0xff) {
     case SQLITE_BUSY:
