@@ -118,7 +118,11 @@ private:
         std::unique_ptr<FilterNode> node;
         skipSpace();
         if (acceptKeyword("NOT")) {
-            node = join(FilterNode::Kind::Not, factor(), nullptr);
+            // The node first, so that a long run of NOTs hits the size bound
+            // before it can exhaust the stack.
+            node = newNode();
+            node->kind = FilterNode::Kind::Not;
+            node->left = factor();
         } else if (pos_ < text_.size() && text_[pos_] == '(') {
             if (++parens_ > kMaxNodes)
                 fail("too many parentheses");

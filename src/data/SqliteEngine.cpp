@@ -244,11 +244,14 @@ SqliteQuery::SqliteQuery(SqliteTable &table, std::vector<int> order, const Filte
 
 std::string SqliteQuery::compile(const FilterNode &node)
 {
-    switch (node.kind) {
-    case FilterNode::Kind::And: return "(" + compile(*node.left) + " AND " + compile(*node.right) + ")";
-    case FilterNode::Kind::Or: return "(" + compile(*node.left) + " OR " + compile(*node.right) + ")";
-    case FilterNode::Kind::Not: return "(NOT " + compile(*node.left) + ")";
-    case FilterNode::Kind::Compare: break;
+    // Values are bound in the order their marks appear, so the left side is
+    // compiled before the right, in separate statements.
+    if (node.kind == FilterNode::Kind::Not)
+        return "(NOT " + compile(*node.left) + ")";
+    if (node.kind != FilterNode::Kind::Compare) {
+        const std::string left = compile(*node.left);
+        const std::string right = compile(*node.right);
+        return "(" + left + (node.kind == FilterNode::Kind::And ? " AND " : " OR ") + right + ")";
     }
     const auto &fields = table_.Fields();
     for (const TFieldDef &field : fields) {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <Database.h>
+#include <Session.h>
+#include <Table.h>
+#include <TableFile.h>
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gatehold::testing {
+
+struct UserRow {
+    std::string name;
+    std::string realName;
+    int access;
+    std::string password;
+};
+
+// Five users whose three orders all differ: by name (bytewise: "Bob" before
+// "amy"), by real name, and by access level then name.
+const std::vector<UserRow> &SampleUsers();
+
+// A session password for the life of the object.
+class SessionPassword {
+public:
+    explicit SessionPassword(std::string password) : password_(std::move(password))
+    {
+        Session->AddPassword(password_);
+    }
+    ~SessionPassword() { Session->RemovePassword(password_); }
+
+private:
+    std::string password_;
+};
+
+// A temporary directory, connected as the database "dbTest".
+class DataTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string path(const std::string &file) const;
+    // Creates a users table holding `rows` through the public API.
+    void makeUsers(const std::string &file, const std::vector<UserRow> &rows,
+                   const std::optional<std::string> &password = std::nullopt);
+    std::unique_ptr<TTable> openUsers(const std::string &file = "users.db",
+                                      const std::string &index = "User Name");
+    // "User Name" of every row from First to Eof.
+    static std::vector<std::string> names(TTable &table);
+    // The same, walking back from Last to Bof.
+    static std::vector<std::string> namesBackwards(TTable &table);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<TDatabase> database_;
+};
+
+std::string ReadFile(const std::string &fileName);
+void WriteFile(const std::string &fileName, const std::string &bytes);
+
+} // namespace gatehold::testing

@@ -1,0 +1,287 @@
+#include "DataFixture.h"
+
+#include <DBErrors.h>
+#include <Gatehold.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+using namespace gatehold;
+using namespace gatehold::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A second writer, as another process would be: plain SQLite on the file.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string &fileName)
+    {
+        EXPECT_EQ(sqlite3_open(fileName.c_str(), &db_), SQLITE_OK);
+    }
+    ~RawConnection() { sqlite3_close(db_); }
+    void exec(const std::string &sql)
+    {
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << sql << ": " << (error ? error : "");
+        sqlite3_free(error);
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+class TableFileTest : public DataTest {
+protected:
+    // Opens `file` as the users table and reads every row, as a login would
+    // on the way; returns the engine's complaint.
+    TDBErrorCode openAndReadFails(const std::string &file)
+    {
+        try {
+            auto table = std::make_unique<TTable>();
+            table->SetDatabaseName("dbTest");
+            table->SetTableName(file);
+            table->SetIndexFieldNames("User Name");
+            table->SetFieldDefs(UsersTableDef().Fields);
+            table->Open();
+            table->RecordCount();
+            names(*table);
+            table->FindKey("master");
+        } catch (const EDBEngineError &e) {
+            return e.ErrorCode();
+        }
+        ADD_FAILURE() << file << " opened and read without an error";
+        return TDBErrorCode::IOError;
+    }
+
+    // A users table big enough to span many pages.
+    void makeLargeUsers(const std::string &file)
+    {
+        makeUsers(file, SampleUsers());
+        RawConnection raw(path(file));
+        raw.exec("BEGIN");
+        for (int i = 0; i < 2000; ++i)
+            raw.exec("INSERT INTO data (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
+                     " VALUES ('user" + std::to_string(i) + "', 'Real Name " + std::to_string(i)
+                     + "', x'00ff', 5)");
+        raw.exec("COMMIT");
+    }
+};
+
+struct ProtectionCase {
+    const char *what;
+    std::string tablePassword;
+    std::vector<std::string> session;
+    bool opens;
+};
+
+TEST_F(TableFileTest, AProtectedTableOpensOnlyWithItsExactPassword)
+{
+    const std::string secret = EncryptPassword("secret");
+    const std::string zeroes("ab\0cd", 5);
+    const ProtectionCase cases[] = {
+        {"right password", secret, {secret}, true},
+        {"right among others", secret, {"other", secret}, true},
+        {"no password", secret, {}, false},
+        {"plain text instead of its stored form", secret, {"secret"}, false},
+        {"wrong password", secret, {EncryptPassword("Secret")}, false},
+        {"zero bytes kept", zeroes, {zeroes}, true},
+        {"cut at the zero byte", zeroes, {"ab"}, false},
+        {"longer", zeroes, {zeroes + "x"}, false},
+        {"empty password", "", {""}, true},
+        {"empty password, none given", "", {}, false},
+    };
+    int n = 0;
+    for (const ProtectionCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "protected" + std::to_string(++n) + ".db";
+        makeUsers(file, SampleUsers(), c.tablePassword);
+        EXPECT_TRUE(IsTableProtected(path(file)));
+        const std::string before = ReadFile(path(file));
+        std::vector<std::unique_ptr<SessionPassword>> keys;
+        for (const std::string &p : c.session)
+            keys.push_back(std::make_unique<SessionPassword>(p));
+        if (c.opens) {
+            EXPECT_EQ(openUsers(file)->RecordCount(), 5);
+        } else {
+            try {
+                openUsers(file);
+                ADD_FAILURE() << "opened";
+            } catch (const EDBEngineError &e) {
+                EXPECT_EQ(e.ErrorCode(), TDBErrorCode::InvalidPassword);
+            }
+            EXPECT_EQ(ReadFile(path(file)), before);
+        }
+    }
+    makeUsers("open.db", SampleUsers());
+    EXPECT_FALSE(IsTableProtected(path("open.db")));
+    EXPECT_EQ(openUsers("open.db")->RecordCount(), 5); // no password needed
+}
+
+TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsTheyWere)
+{
+    // Not SQLite at all.
+    WriteFile(path("text.db"), "User Name,Password\nmaster,secret\n");
+    WriteFile(path("empty.db"), "");
+    // SQLite, but another program's.
+    {
+        RawConnection raw(path("foreign.db"));
+        raw.exec("CREATE TABLE data (\"User Name\" TEXT)");
+    }
+    // Our header, but a field that may be NULL.
+    {
+        RawConnection raw(path("nullable.db"));
+        raw.exec("PRAGMA application_id = 1196705860");
+        raw.exec("PRAGMA user_version = 1");
+        raw.exec("CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+        raw.exec("CREATE TABLE data (\"User Name\" TEXT)");
+    }
+    // A later format.
+    makeUsers("future.db", SampleUsers());
+    RawConnection(path("future.db")).exec("PRAGMA user_version = 2");
+
+    makeLargeUsers("truncated.db");
+    const std::string whole = ReadFile(path("truncated.db"));
+    WriteFile(path("truncated.db"), whole.substr(0, whole.size() / 2));
+
+    makeLargeUsers("damaged.db");
+    std::string damaged = ReadFile(path("damaged.db"));
+    for (std::size_t i = 4096 * 3; i < damaged.size(); i += 4096) // every page after the first few
+        std::fill_n(damaged.begin() + std::ptrdiff_t(i), 64, '\xa5');
+    WriteFile(path("damaged.db"), damaged);
+
+    for (const char *file : {"text.db", "empty.db", "foreign.db", "nullable.db", "future.db",
+                             "truncated.db", "damaged.db"}) {
+        SCOPED_TRACE(file);
+        const std::string before = ReadFile(path(file));
+        EXPECT_EQ(openAndReadFails(file), TDBErrorCode::NotATable);
+        EXPECT_EQ(ReadFile(path(file)), before);
+        EXPECT_FALSE(CheckTable(path(file), UsersTableDef()).empty());
+        EXPECT_EQ(ReadFile(path(file)), before);
+    }
+}
+
+TEST_F(TableFileTest, ATableLackingAFieldItsUseNeedsIsRefusedNamingTheField)
+{
+    TTableDef noPassword = UsersTableDef();
+    noPassword.Fields.erase(noPassword.Fields.begin() + 2);
+    CreateTable(path("nopassword.db"), noPassword, std::nullopt, TKdfLimit::Min);
+    TTableDef textAccess = UsersTableDef();
+    textAccess.Fields[4].DataType = ftString;
+    CreateTable(path("textaccess.db"), textAccess, std::nullopt, TKdfLimit::Min);
+
+    const std::pair<const char *, const char *> cases[] = {
+        {"nopassword.db", "lacks the field 'Password'"},
+        {"textaccess.db", "field 'Access' holds text, not integer"},
+    };
+    for (const auto &[file, message] : cases) {
+        SCOPED_TRACE(file);
+        auto table = std::make_unique<TTable>();
+        table->SetDatabaseName("dbTest");
+        table->SetTableName(file);
+        table->SetFieldDefs(UsersTableDef().Fields);
+        try {
+            table->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), TDBErrorCode::MissingField);
+            EXPECT_NE(e.Message().find(message), std::string::npos) << e.Message();
+        }
+        EXPECT_FALSE(table->Active());
+        EXPECT_EQ(database_->DataSetCount(), 0);
+    }
+}
+
+TEST_F(TableFileTest, AWriterWaitsForAnotherAndGivesUpAfterTheBusyTimeout)
+{
+    makeUsers("users.db", SampleUsers());
+    auto table = openUsers();
+    ASSERT_TRUE(table->FindKey("amy"));
+    RawConnection other(path("users.db"));
+
+    other.exec("BEGIN IMMEDIATE"); // holds the write lock
+    std::thread release([&] {
+        std::this_thread::sleep_for(300ms);
+        other.exec("COMMIT");
+    });
+    table->Edit();
+    table->FieldByName("Real Name").SetAsString("waited");
+    table->Post(); // blocks until the other writer commits
+    release.join();
+    EXPECT_EQ(openUsers()->FindKey("amy"), true);
+
+    const int saved = Session->BusyTimeout();
+    Session->SetBusyTimeout(50);
+    auto impatient = openUsers();
+    Session->SetBusyTimeout(saved);
+    ASSERT_TRUE(impatient->FindKey("amy"));
+    other.exec("BEGIN IMMEDIATE");
+    impatient->Edit();
+    impatient->FieldByName("Real Name").SetAsString("gave up");
+    try {
+        impatient->Post();
+        ADD_FAILURE() << "posted while another writer held the lock";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), TDBErrorCode::Busy);
+    }
+    EXPECT_EQ(impatient->State(), dsEdit);
+    other.exec("COMMIT");
+    impatient->Post();
+
+    auto check = openUsers();
+    ASSERT_TRUE(check->FindKey("amy"));
+    EXPECT_EQ(check->FieldByName("Real Name").AsString(), "gave up");
+}
+
+TEST_F(TableFileTest, CreateRefusesAnExistingFileAndBadDefinitions)
+{
+    WriteFile(path("taken.db"), "keep me");
+    try {
+        CreateTable(path("taken.db"), UsersTableDef(), std::nullopt, TKdfLimit::Min);
+        FAIL() << "overwrote";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), TDBErrorCode::TableExists);
+    }
+    EXPECT_EQ(ReadFile(path("taken.db")), "keep me");
+
+    const auto withFields = [](std::vector<TFieldDef> fields, std::vector<TIndexDef> indexes = {}) {
+        return TTableDef{std::move(fields), std::move(indexes)};
+    };
+    const std::pair<const char *, TTableDef> bad[] = {
+        {"no fields", withFields({})},
+        {"same name twice", withFields({{"Name", ftString}, {"NAME", ftString}})},
+        {"reserved name", withFields({{"rowid", ftInteger}})},
+        {"two counters", withFields({{"a", ftAutoInc}, {"b", ftAutoInc}})},
+        {"index on nothing", withFields({{"a", ftString}}, {{"a;b", false}})},
+    };
+    for (const auto &[what, definition] : bad) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(CreateTable(path("bad.db"), definition, std::nullopt, TKdfLimit::Min),
+                     EDatabaseError);
+        EXPECT_FALSE(std::filesystem::exists(path("bad.db")));
+    }
+    EXPECT_THROW(CreateTable(path("no/such/dir.db"), UsersTableDef(), std::nullopt),
+                 EDBEngineError);
+}
+
+TEST_F(TableFileTest, CheckFindsMissingIndexesAndPassesASoundTable)
+{
+    makeLargeUsers("users.db");
+    EXPECT_EQ(CheckTable(path("users.db"), UsersTableDef()), std::vector<std::string>{});
+
+    TTableDef fewer = UsersTableDef();
+    fewer.Indexes = {{"User Name", false}, {"Real Name", false}};
+    CreateTable(path("fewer.db"), fewer, std::nullopt, TKdfLimit::Min);
+    EXPECT_EQ(CheckTable(path("fewer.db"), UsersTableDef()),
+              (std::vector<std::string>{"lacks a unique index on 'User Name'",
+                                        "lacks an index on 'Access;User Name'"}));
+
+    EXPECT_THROW(CheckTable(path("missing.db"), UsersTableDef()), EDBEngineError);
+}
+
+} // namespace
