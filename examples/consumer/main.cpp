@@ -2,10 +2,19 @@
 
 #include <gatehold/Component.h>
 #include <gatehold/ComponentStream.h>
+#include <gatehold/Database.h>
+#include <gatehold/DataSource.h>
+#include <gatehold/DBErrors.h>
+#include <gatehold/Session.h>
+#include <gatehold/Table.h>
+#include <gatehold/TableFile.h>
 #include <gatehold/Gatehold.h>
 #include <gatehold/Gateholdres.h>
 #include <gatehold/Strings.h>
 
+#include <QTemporaryDir>
+
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -28,6 +37,34 @@ int main()
     std::unique_ptr<TComponent> copy(ReadComponent(WriteComponent(module), nullptr));
     if (copy->Name() != "Module1" || copy->Tag() != 3) {
         std::cerr << "description round trip failed\n";
+        return 1;
+    }
+
+    // A users table in a scratch directory, written and read back.
+    QTemporaryDir scratch;
+    const std::filesystem::path dir = scratch.path().toStdString();
+    CreateTable((dir / "users.db").string(), UsersTableDef(), EncryptPassword("table"),
+                TKdfLimit::Min);
+    Session->AddPassword(EncryptPassword("table"));
+    TDatabase database;
+    database.SetDatabaseName("dbConsumer");
+    database.SetDriverName("STANDARD");
+    database.Params().Add("PATH=" + dir.string());
+    database.Open();
+    TTable table;
+    table.SetDatabaseName("dbConsumer");
+    table.SetTableName("users.db");
+    table.SetIndexFieldNames("User Name");
+    table.Open();
+    TDataSource source;
+    source.SetDataSet(&table);
+    table.Insert();
+    table.FieldByName("User Name").SetAsString("master");
+    table.Post();
+    const bool found = table.FindKey("master") && table.FieldByName("Access").AsInteger() == 10;
+    database.Close();
+    if (!found) {
+        std::cerr << "users table round trip failed\n";
         return 1;
     }
     std::cout << "ok\n";

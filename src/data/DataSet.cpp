@@ -4,6 +4,7 @@
 #include "DBErrors.h"
 #include "Engine.h"
 #include "Exceptions.h"
+#include "Strings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -483,14 +484,9 @@ TField &TDataSet::Fields(int index) const
 
 TField *TDataSet::FindField(const std::string &name) const
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (const auto &field : d->fields) {
-        const std::string &own = field->FieldName();
-        if (own.size() == name.size()
-            && std::equal(own.begin(), own.end(), name.begin(),
-                          [&](char a, char b) { return lower(a) == lower(b); }))
+    for (const auto &field : d->fields)
+        if (SameText(field->FieldName(), name))
             return field.get();
-    }
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gatehold_export.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@ enum TFieldType {
     ftAutoInc, // integer the table assigns on insert; read-only
     ftBlob,    // any bytes, zero bytes included
 };
+
+// "text", "integer", "auto-increment", "bytes": for messages.
+GATEHOLD_EXPORT const char *FieldTypeName(TFieldType type) noexcept;
 
 // A field a table has, or one that a use of the table needs.
 struct TFieldDef {

@@ -1,5 +1,7 @@
 #include "Sqlite_p.h"
 
+#include "Strings.h"
+
 #include <sodium.h>
 
 namespace gatehold::sqlite {
@@ -44,14 +46,9 @@ std::string QuoteIdent(std::string_view name)
     return quoted + '"';
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), int(a.size())) == 0;
-}
-
 bool IsReservedName(std::string_view name)
 {
-    return SameName(name, "rowid") || SameName(name, "_rowid_") || SameName(name, "oid");
+    return SameText(name, "rowid") || SameText(name, "_rowid_") || SameText(name, "oid");
 }
 
 Connection::Connection(const std::string &fileName, int flags) : fileName_(fileName)
@@ -147,15 +144,15 @@ TFieldType fieldType(const Connection &c, const std::string &name, const std::st
 {
     // Empty values would break the order a cursor relies on, so every field
     // of our tables is NOT NULL; the row id alias cannot be NULL anyway.
-    if (SameName(declared, "INTEGER") && primaryKey)
+    if (SameText(declared, "INTEGER") && primaryKey)
         return ftAutoInc;
     if (!notNull)
         notATable(c, "is not a Gatehold table: field '" + name + "' allows empty (NULL) values");
-    if (SameName(declared, "TEXT"))
+    if (SameText(declared, "TEXT"))
         return ftString;
-    if (SameName(declared, "INTEGER"))
+    if (SameText(declared, "INTEGER"))
         return ftInteger;
-    if (SameName(declared, "BLOB"))
+    if (SameText(declared, "BLOB"))
         return ftBlob;
     notATable(c, "is not a Gatehold table: field '" + name + "' has the unknown type '" + declared
                      + "'");

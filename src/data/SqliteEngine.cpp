@@ -1,5 +1,6 @@
 #include "Engine.h"
 #include "Sqlite_p.h"
+#include "Strings.h"
 
 #include <sodium.h>
 
@@ -255,7 +256,7 @@ std::string SqliteQuery::compile(const FilterNode &node)
     }
     const auto &fields = table_.Fields();
     for (const TFieldDef &field : fields) {
-        if (!SameName(field.Name, node.field))
+        if (!SameText(field.Name, node.field))
             continue;
         binds_.push_back(literal(node, field.DataType));
         return QuoteIdent(field.Name) + sqlOperator(node.op) + "?";

@@ -30,7 +30,6 @@ constexpr const char *kVerifierKey = "password-verifier";
 // "name" quoted as an SQL identifier. Identifiers come from the file's own
 // schema or a table definition; values are always bound.
 std::string QuoteIdent(std::string_view name);
-bool SameName(std::string_view a, std::string_view b); // ASCII case-insensitive, as SQLite's
 bool IsReservedName(std::string_view name); // names SQLite keeps for the row id
 
 class Connection {

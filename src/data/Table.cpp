@@ -4,6 +4,7 @@
 #include "DBErrors.h"
 #include "Engine.h"
 #include "Session.h"
+#include "Strings.h"
 
 #include <filesystem>
 
@@ -11,35 +12,13 @@ namespace gatehold {
 
 namespace {
 
-bool sameName(const std::string &a, const std::string &b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 int fieldIndex(const engine::Table &table, const std::string &name)
 {
     const auto &fields = table.Fields();
     for (std::size_t i = 0; i < fields.size(); ++i)
-        if (sameName(fields[i].Name, name))
+        if (SameText(fields[i].Name, name))
             return int(i);
     return -1;
-}
-
-const char *typeName(TFieldType type)
-{
-    switch (type) {
-    case ftString: return "text";
-    case ftInteger: return "integer";
-    case ftAutoInc: return "auto-increment";
-    case ftBlob: return "bytes";
-    }
-    return "?";
 }
 
 } // namespace
@@ -151,7 +130,7 @@ std::unique_ptr<engine::Table> TTable::OpenTable()
         if (type != need.DataType)
             throw EDBEngineError(TDBErrorCode::MissingField,
                                  "Table '" + fileName + "': field '" + need.Name + "' holds "
-                                     + typeName(type) + ", not " + typeName(need.DataType));
+                                     + FieldTypeName(type) + ", not " + FieldTypeName(need.DataType));
     }
     fileName_ = fileName;
     if (database) {

@@ -1,6 +1,7 @@
 #include "TableFile.h"
 
 #include "Sqlite_p.h"
+#include "Strings.h"
 
 #include <sodium.h>
 
@@ -31,7 +32,7 @@ void checkDefinition(const std::string &fileName, const TTableDef &def)
             || name.find('\0') != std::string::npos || IsReservedName(name))
             refuse("'" + name + "' cannot be a field name");
         for (std::size_t j = 0; j < i; ++j)
-            if (SameName(def.Fields[j].Name, name))
+            if (SameText(def.Fields[j].Name, name))
                 refuse("field '" + name + "' appears twice");
         autoIncs += def.Fields[i].DataType == ftAutoInc;
     }
@@ -44,7 +45,7 @@ void checkDefinition(const std::string &fileName, const TTableDef &def)
             const std::string field = index.Fields.substr(start, end - start);
             bool known = false;
             for (const TFieldDef &f : def.Fields)
-                known = known || SameName(f.Name, field);
+                known = known || SameText(f.Name, field);
             if (!known)
                 refuse("index '" + index.Fields + "' names the unknown field '" + field + "'");
             start = end + 1;
@@ -127,6 +128,17 @@ void buildTable(Connection &c, const TTableDef &def, const std::optional<std::st
 
 } // namespace
 
+const char *FieldTypeName(TFieldType type) noexcept
+{
+    switch (type) {
+    case ftString: return "text";
+    case ftInteger: return "integer";
+    case ftAutoInc: return "auto-increment";
+    case ftBlob: return "bytes";
+    }
+    return "unknown";
+}
+
 void CreateTable(const std::string &fileName, const TTableDef &definition,
                  const std::optional<std::string> &password, TKdfLimit kdf)
 {
@@ -172,17 +184,6 @@ TTableDef UsersTableDef()
 
 namespace {
 
-const char *typeName(TFieldType type)
-{
-    switch (type) {
-    case ftString: return "text";
-    case ftInteger: return "integer";
-    case ftAutoInc: return "auto-increment";
-    case ftBlob: return "bytes";
-    }
-    return "?";
-}
-
 std::unique_ptr<Connection> openExisting(const std::string &fileName)
 {
     std::error_code error;
@@ -219,19 +220,19 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
     for (const TFieldDef &need : needs.Fields) {
         const TFieldDef *found = nullptr;
         for (const TFieldDef &field : layout.fields)
-            if (SameName(field.Name, need.Name))
+            if (SameText(field.Name, need.Name))
                 found = &field;
         if (!found)
             problems.push_back("lacks the field '" + need.Name + "'");
         else if (found->DataType != need.DataType)
-            problems.push_back("field '" + need.Name + "' holds " + typeName(found->DataType)
-                               + ", not " + typeName(need.DataType));
+            problems.push_back("field '" + need.Name + "' holds " + FieldTypeName(found->DataType)
+                               + ", not " + FieldTypeName(need.DataType));
     }
     const std::vector<TIndexDef> indexes = ReadIndexes(*c);
     for (const TIndexDef &need : needs.Indexes) {
         bool found = false;
         for (const TIndexDef &index : indexes)
-            found = found || (SameName(index.Fields, need.Fields) && (index.Unique || !need.Unique));
+            found = found || (SameText(index.Fields, need.Fields) && (index.Unique || !need.Unique));
         if (!found)
             problems.push_back(std::string("lacks ") + (need.Unique ? "a unique" : "an")
                                + " index on '" + need.Fields + "'");

@@ -82,15 +82,19 @@ int CompareStr(std::string_view a, std::string_view b) noexcept
 
 std::string IntToStr(long long value) { return std::to_string(value); }
 
-std::string TStringList::Values(std::string_view name) const
+bool SameText(std::string_view a, std::string_view b) noexcept
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(),
+                         [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string TStringList::Values(std::string_view name) const
+{
     for (const std::string &line : lines_) {
         const std::size_t eq = line.find('=');
-        if (eq != name.size())
-            continue;
-        if (std::equal(name.begin(), name.end(), line.begin(),
-                       [&](char a, char b) { return lower(a) == lower(b); }))
+        if (eq != std::string::npos && SameText(std::string_view(line).substr(0, eq), name))
             return line.substr(eq + 1);
     }
     return {};

@@ -26,6 +26,10 @@ GATEHOLD_EXPORT int CompareStr(std::string_view a, std::string_view b) noexcept;
 
 GATEHOLD_EXPORT std::string IntToStr(long long value);
 
+// Equal but for the case of ASCII letters, as names of parameters and fields
+// are compared.
+GATEHOLD_EXPORT bool SameText(std::string_view a, std::string_view b) noexcept;
+
 // A list of text lines, most often "NAME=value" parameters.
 class GATEHOLD_EXPORT TStringList {
 public:
