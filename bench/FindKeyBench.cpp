@@ -1,0 +1,411 @@
+// Logging in is one FindKey on the users table. It must cost about what the
+// bare SQLite point query under it costs, whatever the size of the table, and
+// opening the table must not depend on its size either.
+//
+// GATEHOLD_BENCH_ROWS sets the size of the large table (1,000,000 by default);
+// a small one of 1,000 rows runs beside it.
+
+#include <Database.h>
+#include <Exceptions.h>
+#include <Session.h>
+#include <Table.h>
+#include <TableFile.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gatehold;
+
+constexpr const char *kDatabaseName = "bench";
+constexpr const char *kTablePassword = "bench-table-password";
+constexpr int kSmallRows = 1000;
+constexpr std::uint64_t kSeed = 20240611;
+// Enough distinct keys that lookups wander over the whole index rather than
+// a few cached pages.
+constexpr std::size_t kKeyCount = std::size_t(1) << 16;
+
+int largeRows()
+{
+    if (const char *text = std::getenv("GATEHOLD_BENCH_ROWS")) {
+        const long rows = std::strtol(text, nullptr, 10);
+        if (rows > 0 && rows <= 9'999'999)
+            return int(rows);
+        std::fprintf(stderr, "GATEHOLD_BENCH_ROWS='%s' ignored (1 to 9999999)\n", text);
+    }
+    return 1'000'000;
+}
+
+void tableSizes(benchmark::internal::Benchmark *b)
+{
+    const int large = largeRows();
+    b->Arg(std::min(kSmallRows, large));
+    if (large > kSmallRows)
+        b->Arg(large);
+}
+
+std::string userName(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "user%07d", number);
+    return text;
+}
+
+void check(sqlite3 *db, int rc, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
+}
+
+// Rows go in in random order of user name, as users are added in real life,
+// so the indexes have the page layout of a grown table, not a bulk-loaded one.
+void fill(const std::string &file, int rows)
+{
+    static const char *const first[] = {
+        "Anna",   "Bernd",   "Chiara",  "Dmitri",  "Elif",    "Fatima",  "Gustav",
+        "Hannah", "Ignacio", "Jasmin",  "Kenji",   "Lucía",   "Mateusz", "Nadia",
+        "Oskar",  "Priya",   "Quentin", "Rosalind", "Sven",   "Tomasz",  "Ursula",
+        "Viktor", "Wilhelmina", "Xavier", "Yusuf", "Zofia",   "Margaret", "Olufemi"};
+    static const char *const last[] = {
+        "Andersson", "Bauer",     "Castellanos", "Dubois",    "Eriksen",  "Fitzgerald",
+        "García",    "Hoffmann",  "Ivanova",     "Jankowski", "Kowalczyk", "Lindqvist",
+        "Müller",    "Nakamura",  "O'Connor",    "Petrović",  "Quispe",   "Rasmussen",
+        "Schmidt",   "Tanaka",    "Umarov",      "Van der Berg", "Wójcik", "Okonkwo-Smith"};
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + file);
+    }
+    sqlite3_stmt *insert = nullptr;
+    try {
+        // A throwaway file: no journal, no syncs, a cache that holds the
+        // indexes while they grow.
+        exec(db, "PRAGMA journal_mode = OFF");
+        exec(db, "PRAGMA synchronous = OFF");
+        exec(db, "PRAGMA cache_size = -262144");
+        exec(db, "BEGIN");
+        const char *sql = "INSERT INTO data (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
+                          " VALUES (?, ?, ?, ?)";
+        check(db, sqlite3_prepare_v2(db, sql, -1, &insert, nullptr), sql);
+
+        std::vector<int> numbers(static_cast<std::size_t>(rows));
+        std::iota(numbers.begin(), numbers.end(), 0);
+        std::mt19937_64 random(kSeed);
+        std::shuffle(numbers.begin(), numbers.end(), random);
+        std::uniform_int_distribution<std::size_t> pickFirst(0, std::size(first) - 1);
+        std::uniform_int_distribution<std::size_t> pickLast(0, std::size(last) - 1);
+        std::uniform_int_distribution<int> pickInitial(0, 26); // 26: none
+        std::uniform_int_distribution<int> pickByte(0, 255);
+        std::uniform_int_distribution<int> pickAccess(0, 10);
+        for (const int number : numbers) {
+            const std::string user = userName(number);
+            std::string real = first[pickFirst(random)];
+            if (const int initial = pickInitial(random); initial < 26)
+                real += std::string(" ") + char('A' + initial) + ".";
+            real += std::string(" ") + last[pickLast(random)];
+            char password[10];
+            for (char &c : password)
+                c = char(pickByte(random));
+            sqlite3_bind_text(insert, 1, user.data(), int(user.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, real.data(), int(real.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 3, password, sizeof password, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 4, pickAccess(random));
+            check(db, sqlite3_step(insert), "insert");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        insert = nullptr;
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+// The users tables of this run, built on first use and deleted at exit.
+class Tables {
+public:
+    ~Tables()
+    {
+        if (dir_.empty())
+            return;
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    const std::string &dir()
+    {
+        if (dir_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "gatehold-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                throw std::runtime_error("cannot create a temporary directory");
+            dir_ = pattern;
+            Session->AddPassword(kTablePassword);
+        }
+        return dir_;
+    }
+
+    // The table name within dir(), for a table of `rows` rows.
+    std::string table(int rows)
+    {
+        const std::string name = "users" + std::to_string(rows) + ".db";
+        if (built_.emplace(rows).second) {
+            const std::string file = dir() + "/" + name;
+            // Protected, as a real users table is: opening then checks the
+            // session password (once; the verification is cached).
+            CreateTable(file, UsersTableDef(), std::string(kTablePassword), TKdfLimit::Min);
+            fill(file, rows);
+        }
+        return name;
+    }
+
+    std::string file(int rows) { return dir() + "/" + table(rows); }
+
+private:
+    std::string dir_;
+    std::set<int> built_;
+};
+
+Tables &tables()
+{
+    static Tables instance;
+    return instance;
+}
+
+// The same random existing keys, in the same order, for every benchmark of a
+// table size.
+const std::vector<std::string> &keys(int rows)
+{
+    static std::map<int, std::vector<std::string>> cache;
+    auto [it, added] = cache.try_emplace(rows);
+    if (added) {
+        std::mt19937_64 random(kSeed + std::uint64_t(rows));
+        std::uniform_int_distribution<int> pick(0, rows - 1);
+        it->second.reserve(kKeyCount);
+        for (std::size_t i = 0; i < kKeyCount; ++i)
+            it->second.push_back(userName(pick(random)));
+    }
+    return it->second;
+}
+
+// Resident memory now, in KiB; the peak (getrusage) would hide anything
+// below the high-water mark that building the table left.
+double residentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (statm >> pages >> resident)
+        return double(resident) * double(::sysconf(_SC_PAGESIZE)) / 1024.0;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss);
+}
+
+double peakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss);
+}
+
+// SQLite's own heap, page caches included, is the part that could grow with
+// the table; the process's resident size shows anything else.
+void setMemoryCounters(benchmark::State &state, double before)
+{
+    const double after = residentKiB();
+    state.counters["rss_KiB"] = after;
+    state.counters["rss_growth_KiB"] = after - before;
+    state.counters["peak_rss_KiB"] = peakKiB();
+    state.counters["sqlite_heap_KiB"] = double(sqlite3_memory_used()) / 1024.0;
+}
+
+// A connected database named kDatabaseName over the tables' directory.
+struct Connected {
+    TDatabase db;
+    Connected()
+    {
+        db.SetDatabaseName(kDatabaseName);
+        db.SetDriverName("STANDARD");
+        db.Params().Add("PATH=" + tables().dir());
+        db.Open();
+    }
+};
+
+void openUsers(TTable &t, const std::string &tableName)
+{
+    t.SetDatabaseName(kDatabaseName);
+    t.SetTableName(tableName);
+    t.SetIndexFieldNames("User Name");
+    t.Open();
+}
+
+// The library raises exceptions; the benchmark library does not catch them.
+template <typename Body>
+void guarded(benchmark::State &state, Body body)
+{
+    try {
+        body();
+    } catch (const gatehold::Exception &e) {
+        state.SkipWithError(e.Message().c_str());
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_FindKey_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        const int rows = int(state.range(0));
+        const std::string tableName = tables().table(rows);
+        const std::vector<std::string> &keyList = keys(rows);
+        Connected connected;
+        TTable t;
+        openUsers(t, tableName);
+        std::size_t next = 0;
+        const double before = residentKiB();
+        for (auto _ : state) {
+            const std::string &key = keyList[next++ & (kKeyCount - 1)];
+            const bool found = t.FindKey(key);
+            std::string user = t.FieldByName("User Name").AsString();
+            std::string real = t.FieldByName("Real Name").AsString();
+            std::string password = t.FieldByName("Password").AsString();
+            int id = t.FieldByName("UserId").AsInteger();
+            int access = t.FieldByName("Access").AsInteger();
+            benchmark::DoNotOptimize(found);
+            benchmark::DoNotOptimize(user);
+            benchmark::DoNotOptimize(real);
+            benchmark::DoNotOptimize(password);
+            benchmark::DoNotOptimize(id);
+            benchmark::DoNotOptimize(access);
+            if (!found || user != key) {
+                state.SkipWithError(("FindKey missed " + key).c_str());
+                break;
+            }
+        }
+        setMemoryCounters(state, before);
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_FindKey_Gatehold)->Apply(tableSizes);
+
+void BM_FindKey_RawSqlite(benchmark::State &state)
+{
+    guarded(state, [&] {
+        const int rows = int(state.range(0));
+        const std::string file = tables().file(rows);
+        const std::vector<std::string> &keyList = keys(rows);
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            throw std::runtime_error("cannot open " + file);
+        }
+        sqlite3_stmt *select = nullptr;
+        const char *sql = "SELECT \"User Name\", \"Real Name\", \"Password\", \"UserId\", \"Access\""
+                          " FROM data WHERE \"User Name\" = ?";
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr)
+            != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db);
+            sqlite3_close(db);
+            throw std::runtime_error(message);
+        }
+        const auto bytes = [select](int column) {
+            const void *data = sqlite3_column_blob(select, column);
+            const int size = sqlite3_column_bytes(select, column);
+            return data ? std::string(static_cast<const char *>(data), std::size_t(size))
+                        : std::string();
+        };
+        std::size_t next = 0;
+        const double before = residentKiB();
+        for (auto _ : state) {
+            const std::string &key = keyList[next++ & (kKeyCount - 1)];
+            sqlite3_bind_text(select, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            const bool found = sqlite3_step(select) == SQLITE_ROW;
+            std::string user = bytes(0);
+            std::string real = bytes(1);
+            std::string password = bytes(2);
+            int id = sqlite3_column_int(select, 3);
+            int access = sqlite3_column_int(select, 4);
+            sqlite3_reset(select);
+            benchmark::DoNotOptimize(found);
+            benchmark::DoNotOptimize(user);
+            benchmark::DoNotOptimize(real);
+            benchmark::DoNotOptimize(password);
+            benchmark::DoNotOptimize(id);
+            benchmark::DoNotOptimize(access);
+            if (!found || user != key) {
+                state.SkipWithError(("the query missed " + key).c_str());
+                break;
+            }
+        }
+        setMemoryCounters(state, before);
+        state.SetItemsProcessed(state.iterations());
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+    });
+}
+BENCHMARK(BM_FindKey_RawSqlite)->Apply(tableSizes);
+
+void BM_Open_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        const std::string tableName = tables().table(int(state.range(0)));
+        Connected connected;
+        TTable t;
+        t.SetDatabaseName(kDatabaseName);
+        t.SetTableName(tableName);
+        t.SetIndexFieldNames("User Name");
+        for (auto _ : state) {
+            t.Open();
+            t.Close();
+        }
+    });
+}
+BENCHMARK(BM_Open_Gatehold)->Apply(tableSizes);
+
+// What opening costs SQLite itself: the connection and a first look at the
+// schema, which every statement needs.
+void BM_Open_RawSqlite(benchmark::State &state)
+{
+    guarded(state, [&] {
+        const std::string file = tables().file(int(state.range(0)));
+        for (auto _ : state) {
+            sqlite3 *db = nullptr;
+            int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "SELECT 1 FROM data LIMIT 0", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            if (rc != SQLITE_OK)
+                throw std::runtime_error("cannot open " + file);
+        }
+    });
+}
+BENCHMARK(BM_Open_RawSqlite)->Apply(tableSizes);
+
+} // namespace
