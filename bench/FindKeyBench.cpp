@@ -235,7 +235,7 @@ double peakKiB()
     return double(usage.ru_maxrss);
 }
 
-// SQLite's own heap, page caches included, is the part that could grow with
+// SQLite's own heap, page caches included, is what could grow with
 // the table; the process's resident size shows anything else.
 void setMemoryCounters(benchmark::State &state, double before)
 {
