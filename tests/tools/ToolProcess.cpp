@@ -4,7 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace gatehold::test {
+
+namespace {
+
+constexpr int kPatienceMs = 60000; // only a hung tool waits this long
+
+} // namespace
 
 ToolRun runTool(const QStringList &args, const QByteArray &input)
 {
@@ -16,13 +27,76 @@ ToolRun runTool(const QStringList &args, const QByteArray &input)
     }
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(kPatienceMs)) {
         p.kill();
         ADD_FAILURE() << "gatehold did not finish";
         return {};
     }
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "gatehold crashed";
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+TerminalRun runToolOnTerminal(const QStringList &args, const std::vector<TerminalStep> &steps)
+{
+    TerminalRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return run;
+    }
+    const QByteArray slaveName = ptsname(master);
+    // Held open here as well, so that reading the master side after the tool
+    // has gone gives what is left rather than an error.
+    const int slave = ::open(slaveName.constData(), O_RDWR | O_NOCTTY);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    QProcess p;
+    p.setStandardInputFile(QString::fromLocal8Bit(slaveName));
+    p.setReadChannel(QProcess::StandardError);
+    p.start(QStringLiteral(GATEHOLD_TOOL), args);
+    if (p.waitForStarted(10000)) {
+        qsizetype seen = 0;
+        for (const TerminalStep &step : steps) {
+            qsizetype at;
+            while ((at = run.err.indexOf(step.prompt, seen)) < 0 && p.waitForReadyRead(kPatienceMs))
+                run.err += p.readAllStandardError();
+            if (at < 0) {
+                ADD_FAILURE() << "no prompt '" << step.prompt.toStdString() << "'; stderr: "
+                              << run.err.toStdString();
+                break;
+            }
+            seen = at + step.prompt.size();
+            EXPECT_EQ(::write(master, step.typed.constData(), std::size_t(step.typed.size())),
+                      step.typed.size());
+        }
+        if (!p.waitForFinished(kPatienceMs)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "gatehold did not finish";
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "gatehold crashed";
+        run.exitCode = p.exitCode();
+        run.out = p.readAllStandardOutput();
+        run.err += p.readAllStandardError();
+    } else {
+        ADD_FAILURE() << "gatehold did not start";
+    }
+    // The terminal echoes on its own time; every line typed ends in a newline
+    // that it shows even without echo, and that comes after anything before it.
+    qsizetype lines = 0;
+    for (const TerminalStep &step : steps)
+        lines += step.typed.count('\n');
+    pollfd readable = {master, POLLIN, 0};
+    while (run.echoed.count('\n') < lines && ::poll(&readable, 1, kPatienceMs) > 0) {
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        run.echoed.append(buffer, n);
+    }
+    ::close(slave);
+    ::close(master);
+    return run;
 }
 
 } // namespace gatehold::test

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <vector>
+
 namespace gatehold::test {
 
 struct ToolRun {
@@ -13,5 +15,19 @@ struct ToolRun {
 
 // Runs the real gatehold executable to its end, with `input` on its stdin.
 ToolRun runTool(const QStringList &args, const QByteArray &input = {});
+
+// One exchange on a terminal: once `prompt` shows on stderr, `typed` is typed.
+struct TerminalStep {
+    QByteArray prompt;
+    QByteArray typed;
+};
+
+struct TerminalRun : ToolRun {
+    QByteArray echoed; // what the terminal showed of what was typed
+};
+
+// Runs gatehold with a pseudo-terminal as its stdin, going through the steps
+// in order. A prompt that never comes is a test failure.
+TerminalRun runToolOnTerminal(const QStringList &args, const std::vector<TerminalStep> &steps);
 
 } // namespace gatehold::test

@@ -2,6 +2,7 @@
 
 #include <Gatehold.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gatehold::tool {
@@ -17,9 +18,14 @@ void expectCount(Args args, std::size_t n, std::string_view usage)
                          + std::string(usage));
 }
 
-int cipher(Args args)
+int cipher(Args words)
 {
     constexpr std::string_view usage = "cipher encrypt TEXT | cipher decrypt HEX";
+    // Takes no options, so "--" only lets a text such as "-h" through.
+    std::vector<std::string_view> texts(words.begin(), words.end());
+    if (const auto end = std::find(texts.begin(), texts.end(), "--"); end != texts.end())
+        texts.erase(end);
+    const Args args(texts);
     if (args.empty())
         throw UsageError("missing argument: " + std::string(usage));
     const std::string_view direction = args[0];
@@ -52,8 +58,73 @@ const std::vector<Command> &Commands()
     static const std::vector<Command> commands = {
         {"cipher", "encrypt TEXT | decrypt HEX",
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
+        {"create", "FILE [--table-password TEXT] [--master-password TEXT] [--kdf LIMIT]",
+         "create a users table holding the user 'master'", RunCreate,
+         "Options:\n"
+         "  --table-password TEXT   protect the table: it opens only with this password\n"
+         "  --master-password TEXT  the password of 'master' (asked when not given)\n"
+         "  --kdf min|interactive|moderate\n"
+         "                          how costly the table password is to try (interactive)\n\n"
+         "A FILE without an extension gets \".db\", as the component names table files.\n"
+         "An existing FILE is never overwritten."},
+        {"users", "list|add|passwd|access|delete FILE [ARGUMENTS]",
+         "list and change the users of a users table", nullptr,
+         "Access levels run from 0 (the strongest) to 10 (no access).\n"
+         "Passwords not given as options are asked on the terminal, or read as one\n"
+         "line from standard input when it is not a terminal.",
+         &UsersCommands()},
+        {"check", "FILE", "check that FILE is a sound users table", RunCheck,
+         "Prints \"FILE: ok\" and whether a table password protects it, or each problem\n"
+         "on its own line (exit status 1). Needs no password."},
     };
     return commands;
+}
+
+std::optional<std::string_view> CommandLine::Option(std::string_view name) const
+{
+    const auto it = options.find(name);
+    if (it == options.end())
+        return std::nullopt;
+    return it->second;
+}
+
+CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> options)
+{
+    CommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view word = args[i];
+        if (word == "--") {
+            const Args rest = args.subspan(i + 1);
+            line.operands.insert(line.operands.end(), rest.begin(), rest.end());
+            break;
+        }
+        // "-" names standard input by custom, and "-1" is a number.
+        const bool optionLike = word.size() > 1 && word[0] == '-'
+                                && !(word[1] >= '0' && word[1] <= '9');
+        if (!optionLike) {
+            line.operands.push_back(word);
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string_view name = word.substr(0, equals);
+        if (std::find(options.begin(), options.end(), name) == options.end())
+            throw UsageError("unknown option '" + std::string(name) + "'");
+        std::string_view value;
+        if (equals != std::string_view::npos)
+            value = word.substr(equals + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            throw UsageError("option " + std::string(name) + " needs a value");
+        if (!line.options.emplace(name, value).second)
+            throw UsageError("option " + std::string(name) + " given twice");
+    }
+    return line;
+}
+
+void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view usage)
+{
+    expectCount(line.operands, count, usage);
 }
 
 std::string ToHex(std::string_view bytes)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <map>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -8,6 +11,8 @@
 
 namespace gatehold::tool {
 
+// The words after the command's name, "--" included: a command that takes
+// option-like texts needs to know where the options end.
 using Args = std::span<const std::string_view>;
 
 // Wrong words on the command line: exit 2 with the message.
@@ -19,10 +24,30 @@ struct Command {
     std::string_view name;
     std::string_view synopsis; // arguments after the name, for the usage text
     std::string_view summary;
-    int (*run)(Args args);
+    int (*run)(Args args) = nullptr; // none for a group of commands
+    std::string_view details = {};   // the options, for the command's own help
+    const std::vector<Command> *commands = nullptr; // a group's commands
 };
 
 const std::vector<Command> &Commands();
+const std::vector<Command> &UsersCommands();
+int RunCreate(Args args);
+int RunCheck(Args args);
+
+// A command's words split into operands and options. Every option takes a
+// value, as "--name VALUE" or "--name=VALUE"; options may stand anywhere
+// before "--", after which every word is an operand.
+struct CommandLine {
+    std::vector<std::string_view> operands;
+    std::map<std::string_view, std::string_view, std::less<>> options;
+
+    std::optional<std::string_view> Option(std::string_view name) const;
+};
+// Raises UsageError for an unknown option, one without its value, or one
+// given twice.
+CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> options);
+// Raises UsageError unless there are exactly `count` operands.
+void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view usage);
 
 // Text helpers shared by the commands.
 std::string ToHex(std::string_view bytes);

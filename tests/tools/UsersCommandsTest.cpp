@@ -1,0 +1,499 @@
+// create, users and check, run as the real executable on real table files.
+
+#include "ToolProcess.h"
+
+#include <DBErrors.h>
+#include <Database.h>
+#include <Gatehold.h>
+#include <Session.h>
+#include <Table.h>
+#include <TableFile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace gatehold {
+namespace {
+
+using test::runTool;
+using test::TerminalStep;
+using test::ToolRun;
+
+constexpr char kMasterOnly[] = "1\t0\tmaster\tMaster\n";
+
+std::string text(const QByteArray &bytes)
+{
+    return bytes.toStdString();
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    return f.readAll();
+}
+
+// The stored password of a user, read through the library as the component
+// reads it; nullopt when there is no such user.
+std::optional<std::string> storedPassword(const QString &file, const std::string &user,
+                                          const std::string &sessionPassword = {})
+{
+    struct Held {
+        std::string password;
+        explicit Held(std::string p) : password(std::move(p)) { Session->AddPassword(password); }
+        ~Held() { Session->RemovePassword(password); }
+    } held(sessionPassword);
+    const QFileInfo info(file);
+    TDatabase db;
+    db.SetDatabaseName("reader");
+    db.SetDriverName("STANDARD");
+    db.Params().Add("PATH=" + info.absolutePath().toStdString());
+    db.Open();
+    TTable t;
+    t.SetDatabaseName("reader");
+    t.SetTableName(info.fileName().toStdString());
+    t.SetIndexFieldNames("User Name");
+    t.Open();
+    if (!t.FindKey(user))
+        return std::nullopt;
+    return t.FieldByName("Password").AsString();
+}
+
+class GateholdToolUsers : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A users table whose master password is "m".
+    QString createTable(const QString &name, const QStringList &extra = {})
+    {
+        const QString file = path(name);
+        const ToolRun run =
+            runTool(QStringList{"create", file, "--kdf", "min", "--master-password", "m"} + extra);
+        EXPECT_EQ(run.exitCode, 0) << text(run.err);
+        EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);
+        return file;
+    }
+
+    QByteArray list(const QString &file, const QStringList &extra = {})
+    {
+        const ToolRun run = runTool(QStringList{"users", "list", file} + extra);
+        EXPECT_EQ(run.exitCode, 0) << text(run.err);
+        return run.out;
+    }
+
+    // Runs a command that must succeed quietly.
+    void ok(const QStringList &args, const QByteArray &input = {})
+    {
+        const ToolRun run = runTool(args, input);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << ": " << text(run.err);
+        EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);
+    }
+
+    QTemporaryDir dir;
+};
+
+// What a failing run must look like: its exit code and one line on stderr
+// that holds `message`, nothing on stdout.
+void expectFailure(const ToolRun &run, int exitCode, const std::string &message,
+                   const std::string &what)
+{
+    EXPECT_EQ(run.exitCode, exitCode) << what << ": " << text(run.err);
+    EXPECT_TRUE(run.err.startsWith("gatehold: ")) << what << ": " << text(run.err);
+    EXPECT_NE(text(run.err).find(message), std::string::npos) << what << ": " << text(run.err);
+    EXPECT_EQ(run.err.count('\n'), 1) << what << ": " << text(run.err);
+    EXPECT_TRUE(run.out.isEmpty()) << what << ": " << text(run.out);
+}
+
+TEST_F(GateholdToolUsers, CreateMakesASoundTableHoldingTheMaster)
+{
+    const QString file = createTable("users.db");
+    EXPECT_EQ(list(file), kMasterOnly);
+    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+    EXPECT_FALSE(IsTableProtected(file.toStdString()));
+    EXPECT_TRUE(CheckTable(file.toStdString(), UsersTableDef()).empty());
+}
+
+TEST_F(GateholdToolUsers, AFileNamedWithoutExtensionIsTheOneTheComponentOpens)
+{
+    createTable("staff");
+    EXPECT_FALSE(QFileInfo::exists(path("staff")));
+    EXPECT_TRUE(QFileInfo::exists(path("staff.db")));
+    EXPECT_EQ(list(path("staff")), kMasterOnly);
+    ok({"users", "add", path("staff"), "bob", "--password", "b"});
+    EXPECT_EQ(storedPassword(path("staff.db"), "bob"), EncryptPassword("b"));
+}
+
+TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
+{
+    const QString file = createTable("users.db", {"--table-password", "open sesame"});
+    const std::string name = file.toStdString();
+    ASSERT_TRUE(IsTableProtected(name));
+    // The table carries the enciphered password, as the component hands it
+    // to the session; the plain one does not open it.
+    EXPECT_EQ(storedPassword(file, "master", EncryptPassword("open sesame")), EncryptPassword("m"));
+    EXPECT_THROW(storedPassword(file, "master", "open sesame"), EDBEngineError);
+
+    struct Case {
+        QStringList args;
+        const char *message;
+    };
+    const Case refused[] = {
+        {{"users", "list", file}, "is protected: give --table-password"},
+        {{"users", "list", file, "--table-password", "open"}, "no password of the session fits"},
+        {{"users", "add", file, "bob", "--password", "b"}, "is protected: give --table-password"},
+        {{"users", "delete", file, "master", "--table-password", "x"},
+         "no password of the session fits"},
+    };
+    for (const Case &c : refused)
+        expectFailure(runTool(c.args), 1, c.message, c.args.join(' ').toStdString());
+
+    EXPECT_EQ(list(file, {"--table-password", "open sesame"}), kMasterOnly);
+    ok({"users", "add", file, "bob", "--password", "b", "--table-password", "open sesame"});
+    EXPECT_EQ(storedPassword(file, "bob", EncryptPassword("open sesame")), EncryptPassword("b"));
+}
+
+TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
+{
+    const QString table = createTable("users.db");
+    const QString notes = path("notes.txt");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a table\n");
+    }
+    for (const QString &file : {table, notes}) {
+        const QByteArray before = contents(file);
+        const ToolRun run = runTool({"create", file, "--kdf", "min", "--master-password", "new",
+                                     "--table-password", "t"});
+        expectFailure(run, 1, "already exists", file.toStdString());
+        EXPECT_EQ(contents(file), before);
+    }
+    EXPECT_EQ(storedPassword(table, "master"), EncryptPassword("m"));
+}
+
+TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
+{
+    const QString file = createTable("users.db");
+    ok({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
+        "b0b"});
+    // Options stand anywhere after the command, in either form.
+    ok({"users", "add", "--access=0", file, "--password=", "alice"});
+    EXPECT_EQ(list(file), "3\t0\talice\t\n"
+                          "2\t3\tbob\tBob Brown\n"
+                          "1\t0\tmaster\tMaster\n");
+    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("b0b"));
+    EXPECT_EQ(storedPassword(file, "alice"), "");
+
+    ok({"users", "passwd", file, "bob", "--password", "n3w pass"});
+    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("n3w pass"));
+    ok({"users", "access", file, "bob", "10"});
+    ok({"users", "access", file, "alice", "7"});
+    EXPECT_EQ(list(file), "3\t7\talice\t\n"
+                          "2\t10\tbob\tBob Brown\n"
+                          "1\t0\tmaster\tMaster\n");
+
+    ok({"users", "delete", file, "bob"});
+    ok({"users", "delete", file, "alice"});
+    EXPECT_EQ(list(file), kMasterOnly);
+    EXPECT_EQ(storedPassword(file, "bob"), std::nullopt);
+    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+}
+
+TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
+{
+    const QString file = createTable("users.db");
+    ok({"users", "add", file, "bob", "--real-name", "Bob", "--access", "5", "--password", "b"});
+    const QByteArray before = list(file);
+    for (const char *name : {"bob", "master"}) {
+        const ToolRun run = runTool({"users", "add", file, name, "--real-name", "Other",
+                                     "--access", "0", "--password", "other"});
+        expectFailure(run, 1, "user '" + std::string(name) + "' already exists", name);
+    }
+    EXPECT_EQ(list(file), before);
+    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("b"));
+    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+}
+
+TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
+{
+    const QString file = path("users.db");
+    ok({"create", file, "--kdf", "min"}, "first line\nsecond line\n");
+    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("first line"));
+
+    struct Case {
+        const char *user;
+        QByteArray input;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"plain", "secret\n", "secret"},
+        {"no-newline", "secret", "secret"},
+        {"empty", "\n", ""},
+        {"bytes", QByteArray("p\xc3\xa4ss \t\r\0x\n", 11), std::string("p\xc3\xa4ss \t\r\0x", 10)},
+    };
+    for (const Case &c : cases) {
+        ok({"users", "add", file, c.user}, c.input);
+        EXPECT_EQ(storedPassword(file, c.user), EncryptPassword(c.password)) << c.user;
+    }
+    ok({"users", "passwd", file, "plain"}, "changed\n");
+    EXPECT_EQ(storedPassword(file, "plain"), EncryptPassword("changed"));
+}
+
+TEST_F(GateholdToolUsers, NoPasswordOnStandardInputIsAFailure)
+{
+    const QString file = createTable("users.db");
+    const QByteArray before = contents(file);
+    const QString other = path("other.db");
+    struct Case {
+        QStringList args;
+        QByteArray input;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"create", other, "--kdf", "min"}, "", "no password on standard input"},
+        {{"users", "add", file, "bob"}, "", "no password on standard input"},
+        {{"users", "passwd", file, "master"}, "", "no password on standard input"},
+        {{"users", "add", file, "bob"}, QByteArray(256, 'x') + "\n", "at most 255 bytes"},
+    };
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args, c.input), 1, c.message, c.args.join(' ').toStdString());
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(contents(file), before);
+}
+
+TEST_F(GateholdToolUsers, BadUsageExitsTwoAndChangesNothing)
+{
+    const QString file = createTable("users.db");
+    const QByteArray before = contents(file);
+    const QString fresh = path("fresh.db");
+    struct Case {
+        QStringList args;
+        const char *message;
+        const char *help; // the command whose help the message points to
+    };
+    const Case cases[] = {
+        {{"create"}, "missing argument", "create"},
+        {{"create", fresh, "extra"}, "unexpected argument 'extra'", "create"},
+        {{"create", fresh, "--kdf", "fast"}, "unknown --kdf 'fast'", "create"},
+        {{"create", fresh, "--kdf"}, "option --kdf needs a value", "create"},
+        {{"create", fresh, "--table-password", ""}, "protects nothing", "create"},
+        {{"create", fresh, "--master-password", QString(256, 'x')}, "at most 255 bytes", "create"},
+        {{"create", fresh, "--bogus", "1"}, "unknown option '--bogus'", "create"},
+        {{"create", dir.path() + "/"}, "does not name a file", "create"},
+        {{"users"}, "missing users command", "users"},
+        {{"users", "frob", file}, "unknown users command 'frob'", "users"},
+        {{"users", "list"}, "missing argument", "users list"},
+        {{"users", "list", file, "--table-password", "a", "--table-password", "b"},
+         "option --table-password given twice", "users list"},
+        {{"users", "list", file, "-x"}, "unknown option '-x'", "users list"},
+        {{"users", "add", file}, "missing argument", "users add"},
+        {{"users", "add", file, "bob", "--access", "11"}, "access level '11'", "users add"},
+        {{"users", "add", file, "bob", "--access", "-1"}, "access level '-1'", "users add"},
+        {{"users", "add", file, "bob", "--access", "3.5"}, "access level '3.5'", "users add"},
+        {{"users", "add", file, "bob", "--access", ""}, "access level ''", "users add"},
+        {{"users", "add", file, "bob", "--access=x"}, "access level 'x'", "users add"},
+        {{"users", "add", file, ""}, "a user name cannot be empty", "users add"},
+        {{"users", "add", file, "a\tb"}, "control characters", "users add"},
+        {{"users", "add", file, "bob", "--real-name", "Bob\nBrown"}, "control characters",
+         "users add"},
+        {{"users", "add", file, "bob", "--password", "a", "--password", "b"}, "given twice",
+         "users add"},
+        {{"users", "passwd", file, "master", "--password"}, "needs a value", "users passwd"},
+        {{"users", "access", file, "master"}, "missing argument", "users access"},
+        {{"users", "access", file, "master", "ten"}, "access level 'ten'", "users access"},
+        {{"users", "access", file, "master", "0", "1"}, "unexpected argument '1'", "users access"},
+        {{"users", "delete", file}, "missing argument", "users delete"},
+        {{"check"}, "missing argument", "check"},
+        {{"check", file, "--table-password", "t"}, "unknown option '--table-password'", "check"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        const ToolRun run = runTool(c.args);
+        expectFailure(run, 2, c.message, what);
+        EXPECT_NE(text(run.err).find("(see gatehold " + std::string(c.help) + " --help)"),
+                  std::string::npos)
+            << what << ": " << text(run.err);
+    }
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(contents(file), before);
+}
+
+TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
+{
+    const QString file = createTable("users.db");
+    const QString notes = path("notes.txt");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Some notes, and no table.\n");
+    }
+    // A sound table file, but of other rows than users.
+    const QString items = path("items.db");
+    CreateTable(items.toStdString(), {{{"Item", ftString, 0}}, {}}, std::nullopt, TKdfLimit::Min);
+    const QString missing = path("missing.db");
+
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    // Engine errors name the file; the tool's own messages are checked whole.
+    const Case cases[] = {
+        {{"users", "list", missing}, "not found"},
+        {{"users", "add", missing, "bob", "--password", "b"}, "not found"},
+        {{"check", missing}, "not found"},
+        {{"users", "list", notes}, "notes.txt"},
+        {{"users", "delete", notes, "bob"}, "notes.txt"},
+        {{"users", "list", items}, "'User Name'"},
+        {{"users", "passwd", file, "nobody", "--password", "x"},
+         "no user 'nobody' in " + file.toStdString()},
+        {{"users", "access", file, "nobody", "3"}, "no user 'nobody' in " + file.toStdString()},
+        {{"users", "delete", file, "nobody"}, "no user 'nobody' in " + file.toStdString()},
+        // Names match exactly.
+        {{"users", "delete", file, "Master"}, "no user 'Master'"},
+        {{"create", path("no/such/dir/users.db"), "--master-password", "m"}, "no directory"},
+    };
+    const QByteArray before = contents(file);
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args), 1, c.message, c.args.join(' ').toStdString());
+    EXPECT_EQ(contents(file), before);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QDir(path("no")).exists());
+}
+
+TEST_F(GateholdToolUsers, CheckTellsASoundTableFromOtherFiles)
+{
+    const QString plain = createTable("plain.db");
+    const QString secret = createTable("secret.db", {"--table-password", "t"});
+    const ToolRun sound = runTool({"check", plain});
+    EXPECT_EQ(sound.exitCode, 0) << text(sound.err);
+    EXPECT_EQ(sound.out, (plain + ": ok, not protected\n").toUtf8());
+    const ToolRun locked = runTool({"check", secret});
+    EXPECT_EQ(locked.exitCode, 0) << text(locked.err);
+    EXPECT_EQ(locked.out, (secret + ": ok, protected by a table password\n").toUtf8());
+
+    const QString notes = path("notes.txt");
+    const QString empty = path("empty.db");
+    const QString truncated = path("truncated.db");
+    const QString items = path("items.db");
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Some notes, and no table.\n");
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::copy(plain, truncated));
+    ASSERT_TRUE(QFile::resize(truncated, QFileInfo(plain).size() / 2));
+    CreateTable(items.toStdString(), {{{"User Name", ftString, 0}, {"Access", ftBlob, 0}}, {}},
+                std::nullopt, TKdfLimit::Min);
+
+    // Each problem on a line of its own, naming what it is about.
+    struct Case {
+        QString file;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {notes, {""}},
+        {empty, {""}},
+        {truncated, {""}},
+        {items,
+         {"'Real Name'", "'Password'", "'UserId'", "'Access'", "'User Name'", "'Real Name'",
+          "'Access;User Name'"}},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.file.toStdString();
+        const ToolRun run = runTool({"check", c.file});
+        EXPECT_EQ(run.exitCode, 1) << what << ": " << text(run.out + run.err);
+        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
+        const QList<QByteArray> lines = run.out.trimmed().split('\n');
+        ASSERT_EQ(std::size_t(lines.size()), c.problems.size()) << what << ": " << text(run.out);
+        for (std::size_t i = 0; i < c.problems.size(); ++i) {
+            const std::string line = lines[qsizetype(i)].toStdString();
+            EXPECT_TRUE(line.starts_with(what + ": ")) << line;
+            EXPECT_GT(line.size(), what.size() + 2) << line;
+            EXPECT_NE(line.find(c.problems[i]), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(GateholdToolUsers, HelpDescribesEachCommandAndDoesNothingElse)
+{
+    const QString file = path("users.db");
+    struct Case {
+        QStringList args;
+        std::vector<const char *> shows;
+    };
+    const Case cases[] = {
+        {{"--help"}, {"create FILE", "users add FILE NAME", "users delete", "check FILE"}},
+        {{"create", file, "--help"}, {"gatehold create FILE", "--master-password", "--kdf"}},
+        {{"users", "--help"}, {"gatehold users", "list FILE", "passwd FILE NAME", "access"}},
+        {{"users", "add", "-h"}, {"gatehold users add FILE NAME", "--real-name", "--access N"}},
+        {{"users", "add", file, "bob", "--access", "99", "--help"}, {"gatehold users add FILE"}},
+        {{"users", "passwd", "--help"}, {"gatehold users passwd", "--password TEXT"}},
+        {{"users", "access", "--help"}, {"LEVEL", "--table-password"}},
+        {{"check", "-h"}, {"gatehold check FILE", "Needs no password"}},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
+        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
+        for (const char *shown : c.shows)
+            EXPECT_TRUE(run.out.contains(shown)) << what << " lacks " << shown << ":\n"
+                                                 << text(run.out);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Passwords typed on a terminal: never shown, asked twice when they are new.
+TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
+{
+    const QString file = path("users.db");
+    auto run = test::runToolOnTerminal(
+        {"create", file, "--kdf", "min", "--table-password", "t"},
+        {{"Password for master: ", "typed-secret\n"}, {"Again: ", "typed-secret\n"}});
+    EXPECT_EQ(run.exitCode, 0) << text(run.err);
+    EXPECT_EQ(run.echoed.count('\n'), 2) << text(run.echoed);
+    EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
+    EXPECT_EQ(storedPassword(file, "master", EncryptPassword("t")), EncryptPassword("typed-secret"));
+
+    // A protected table asks for its password once, then the new user's twice.
+    run = test::runToolOnTerminal({"users", "add", file, "bob"},
+                                  {{"Table password for " + file.toUtf8() + ": ", "t\n"},
+                                   {"Password for bob: ", "bob-secret\n"},
+                                   {"Again: ", "bob-secret\n"}});
+    EXPECT_EQ(run.exitCode, 0) << text(run.err);
+    EXPECT_EQ(run.echoed.count('\n'), 3) << text(run.echoed);
+    EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
+    EXPECT_EQ(storedPassword(file, "bob", EncryptPassword("t")), EncryptPassword("bob-secret"));
+}
+
+TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)
+{
+    const QString created = path("created.db");
+    // On a terminal the prompts share stderr with the message.
+    const QByteArray refused = "Again: gatehold: the passwords do not match\n";
+    auto run = test::runToolOnTerminal({"create", created, "--kdf", "min"},
+                                       {{"Password for master: ", "one\n"}, {"Again: ", "two\n"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
+    EXPECT_FALSE(QFileInfo::exists(created));
+
+    const QString file = createTable("users.db");
+    run = test::runToolOnTerminal({"users", "passwd", file, "master"},
+                                  {{"New password for master: ", "one\n"}, {"Again: ", "two\n"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
+    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+}
+
+} // namespace
+} // namespace gatehold

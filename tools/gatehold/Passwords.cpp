@@ -1,0 +1,110 @@
+#include "Passwords.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace gatehold::tool {
+
+namespace {
+
+// What the terminal was before echo went off, for the signal handler: a
+// password prompt left behind by Ctrl-C must not leave the shell mute.
+termios savedTerminal;
+
+constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreAndRaise(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+class EchoOff {
+public:
+    EchoOff()
+    {
+        if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0)
+            throw std::runtime_error("cannot read the terminal settings");
+        struct sigaction restore = {};
+        restore.sa_handler = restoreAndRaise;
+        sigemptyset(&restore.sa_mask);
+        for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i)
+            sigaction(kRestoringSignals[i], &restore, &previous_[i]);
+        termios silent = savedTerminal;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        silent.c_lflag |= ICANON | ECHONL;
+        // TCSAFLUSH drops what was typed before the prompt, as it was echoed.
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    ~EchoOff()
+    {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+        for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i)
+            sigaction(kRestoringSignals[i], &previous_[i], nullptr);
+    }
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+
+private:
+    struct sigaction previous_[std::size(kRestoringSignals)];
+};
+
+// One line of standard input without its newline; false when the input ends
+// before any byte.
+bool readLine(std::string &line)
+{
+    line.clear();
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line += static_cast<char>(c);
+    return c == '\n' || !line.empty();
+}
+
+std::string readPassword()
+{
+    std::string password;
+    if (!readLine(password))
+        throw std::runtime_error(StdinIsTerminal() ? "no password given"
+                                                   : "no password on standard input");
+    if (password.size() > kMaxPasswordBytes)
+        throw std::runtime_error("a password is at most " + std::to_string(kMaxPasswordBytes)
+                                 + " bytes");
+    return password;
+}
+
+void prompt(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool StdinIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+std::string AskPassword(std::string_view text, bool confirm)
+{
+    if (!StdinIsTerminal())
+        return readPassword();
+    const EchoOff silence;
+    prompt(text);
+    const std::string password = readPassword();
+    if (confirm) {
+        prompt("Again: ");
+        if (readPassword() != password)
+            throw std::runtime_error("the passwords do not match");
+    }
+    return password;
+}
+
+} // namespace gatehold::tool

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace gatehold::tool {
+
+bool StdinIsTerminal();
+
+// A password the command line did not give. On a terminal: prompts on stderr,
+// reads without echo and, with `confirm`, asks again and refuses a mismatch.
+// Otherwise: one line of standard input, without its newline, no prompt.
+// Raises std::runtime_error when there is nothing to read, or when what was
+// read is longer than kMaxPasswordBytes.
+std::string AskPassword(std::string_view prompt, bool confirm);
+
+// The password cipher processes only (length modulo 256) bytes, so a longer
+// password would be stored as a different, shorter one.
+inline constexpr std::size_t kMaxPasswordBytes = 255;
+
+} // namespace gatehold::tool
