@@ -207,6 +207,31 @@ TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
     EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
 }
 
+// The tool refuses such names, but an application may have written them; a
+// row must stay on one line and in its four columns.
+TEST_F(GateholdToolUsers, ListShowsControlCharactersEscaped)
+{
+    const QString file = createTable("users.db");
+    {
+        const QFileInfo info(file);
+        TDatabase db;
+        db.SetDatabaseName("writer");
+        db.SetDriverName("STANDARD");
+        db.Params().Add("PATH=" + info.absolutePath().toStdString());
+        db.Open();
+        TTable t;
+        t.SetDatabaseName("writer");
+        t.SetTableName(info.fileName().toStdString());
+        t.Open();
+        t.Insert();
+        t.FieldByName("User Name").SetAsString("tab\there");
+        t.FieldByName("Real Name").SetAsString(std::string("two\nlines\x7f\0", 11));
+        t.Post();
+    }
+    EXPECT_EQ(list(file), "1\t0\tmaster\tMaster\n"
+                          "2\t10\ttab\\x09here\ttwo\\x0alines\\x7f\\x00\n");
+}
+
 TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
 {
     const QString file = createTable("users.db");
