@@ -5,8 +5,8 @@
 #include "Engine.h"
 #include "Session.h"
 #include "Strings.h"
+#include "TableFile.h"
 
-#include <filesystem>
 
 namespace gatehold {
 
@@ -109,11 +109,7 @@ std::string TTable::ResolveFileName(TDatabase **database) const
         throw EDBEngineError(TDBErrorCode::TableNotFound,
                              "Table '" + tableName_ + "' not found: database '" + databaseName_
                                  + "' has no directory (PATH)");
-    std::filesystem::path file(tableName_);
-    // A table file named without an extension has the driver's own.
-    if (!file.has_extension())
-        file += ".db";
-    return (std::filesystem::path(directory) / file).string();
+    return TableFileName(directory, tableName_);
 }
 
 std::unique_ptr<engine::Table> TTable::OpenTable()

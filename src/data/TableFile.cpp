@@ -128,6 +128,14 @@ void buildTable(Connection &c, const TTableDef &def, const std::optional<std::st
 
 } // namespace
 
+std::string TableFileName(const std::string &directory, const std::string &tableName)
+{
+    std::filesystem::path file(tableName);
+    if (!file.has_extension())
+        file += ".db";
+    return (std::filesystem::path(directory) / file).string();
+}
+
 const char *FieldTypeName(TFieldType type) noexcept
 {
     switch (type) {

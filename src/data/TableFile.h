@@ -12,6 +12,11 @@
 
 namespace gatehold {
 
+// The file of a table: `tableName` in `directory`, with the driver's ".db"
+// when the name has no extension.
+GATEHOLD_EXPORT std::string TableFileName(const std::string &directory,
+                                          const std::string &tableName);
+
 // How hard the password verifier of a protected table is to compute.
 // Min is for tests; Interactive (64 MiB) is the usual choice.
 enum class TKdfLimit { Min, Interactive, Moderate };

@@ -27,13 +27,11 @@ constexpr int kNoAccess = 10;
 // the other commands on one file.
 std::string tableFileName(std::string_view given)
 {
-    fs::path path(given);
+    const fs::path path(given);
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..")
         throw UsageError("'" + std::string(given) + "' does not name a file");
-    if (!path.has_extension())
-        path += ".db";
-    return path.string();
+    return TableFileName(path.parent_path().string(), name.string());
 }
 
 fs::path directoryOf(const std::string &fileName)
