@@ -39,6 +39,25 @@ QByteArray contents(const QString &file)
     return f.readAll();
 }
 
+// A table file opened through the library, as the component opens it.
+struct OpenedTable {
+    explicit OpenedTable(const QString &file)
+    {
+        const QFileInfo info(file);
+        database.SetDatabaseName("test");
+        database.SetDriverName("STANDARD");
+        database.Params().Add("PATH=" + info.absolutePath().toStdString());
+        database.Open();
+        table.SetDatabaseName("test");
+        table.SetTableName(info.fileName().toStdString());
+        table.SetIndexFieldNames("User Name");
+        table.Open();
+    }
+
+    TDatabase database; // declared first: the table closes before it goes
+    TTable table;
+};
+
 // The stored password of a user, read through the library as the component
 // reads it; nullopt when there is no such user.
 std::optional<std::string> storedPassword(const QString &file, const std::string &user,
@@ -49,20 +68,10 @@ std::optional<std::string> storedPassword(const QString &file, const std::string
         explicit Held(std::string p) : password(std::move(p)) { Session->AddPassword(password); }
         ~Held() { Session->RemovePassword(password); }
     } held(sessionPassword);
-    const QFileInfo info(file);
-    TDatabase db;
-    db.SetDatabaseName("reader");
-    db.SetDriverName("STANDARD");
-    db.Params().Add("PATH=" + info.absolutePath().toStdString());
-    db.Open();
-    TTable t;
-    t.SetDatabaseName("reader");
-    t.SetTableName(info.fileName().toStdString());
-    t.SetIndexFieldNames("User Name");
-    t.Open();
-    if (!t.FindKey(user))
+    OpenedTable opened(file);
+    if (!opened.table.FindKey(user))
         return std::nullopt;
-    return t.FieldByName("Password").AsString();
+    return opened.table.FieldByName("Password").AsString();
 }
 
 class GateholdToolUsers : public ::testing::Test {
@@ -213,16 +222,8 @@ TEST_F(GateholdToolUsers, ListShowsControlCharactersEscaped)
 {
     const QString file = createTable("users.db");
     {
-        const QFileInfo info(file);
-        TDatabase db;
-        db.SetDatabaseName("writer");
-        db.SetDriverName("STANDARD");
-        db.Params().Add("PATH=" + info.absolutePath().toStdString());
-        db.Open();
-        TTable t;
-        t.SetDatabaseName("writer");
-        t.SetTableName(info.fileName().toStdString());
-        t.Open();
+        OpenedTable opened(file);
+        TTable &t = opened.table;
         t.Insert();
         t.FieldByName("User Name").SetAsString("tab\there");
         t.FieldByName("Real Name").SetAsString(std::string("two\nlines\x7f\0", 11));
