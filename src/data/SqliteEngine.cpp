@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -79,7 +80,9 @@ std::optional<double> parseReal(std::string_view text)
 {
     double value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
+    // from_chars reads "nan", which SQLite would bind as NULL: no row would match.
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()
+        || std::isnan(value))
         return std::nullopt;
     return value;
 }

@@ -107,6 +107,7 @@ TEST_F(FilterTest, MalformedExpressionsNameThePositionAndKeepTheOldFilter)
         {"[Access] == 3", "position 11: expected a quoted text or a number"},
         {"[Login] = 'x'", "position 1: field 'Login' not found"},
         {"[Access] = 'high'", "field 'Access' holds numbers"},
+        {"[Access] <> 'nan'", "field 'Access' holds numbers"}, // no number, though from_chars reads it
         {"[Access] = 99999999999999999999", "position 12: number out of range"},
     };
     for (const MalformedCase &c : cases) {
