@@ -108,6 +108,11 @@ void Statement::bindReal(double value)
     sqlite3_bind_double(stmt_, next_++, value);
 }
 
+void Statement::bindValue(const sqlite3_value *value)
+{
+    sqlite3_bind_value(stmt_, next_++, value);
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);

@@ -269,6 +269,59 @@ TEST_F(TableFileTest, CreateRefusesAnExistingFileAndBadDefinitions)
                  EDBEngineError);
 }
 
+struct ForeignValueCase {
+    const char *what;
+    std::string sql; // run by another program on the sample users
+    std::string index;
+    std::vector<std::string> expected; // "User Name" in index order
+};
+
+// Walks at most one step more than `count` rows, so that a cursor going in
+// circles fails rather than hangs.
+std::vector<std::string> boundedNames(TTable &table, std::size_t count, bool forward)
+{
+    std::vector<std::string> result;
+    forward ? table.First() : table.Last();
+    while (!(forward ? table.Eof() : table.Bof()) && result.size() <= count) {
+        result.push_back(table.FieldByName("User Name").AsString());
+        forward ? table.Next() : table.Prior();
+    }
+    return result;
+}
+
+TEST_F(TableFileTest, ValuesOfAnotherStorageClassKeepTheirPlaceInTheOrder)
+{
+    // SQLite orders numbers before text before bytes; a REAL or a value of
+    // the other byte class is kept as the file holds it, not as it reads.
+    const ForeignValueCase cases[] = {
+        {"bytes in a text field",
+         "UPDATE data SET \"User Name\" = CAST('carl' AS BLOB) WHERE \"User Name\" = 'carl'",
+         "User Name", {"Bob", "amy", "master", "zed", "carl"}},
+        {"text in a bytes field", "UPDATE data SET Password = 'x' WHERE \"User Name\" = 'carl'",
+         "Password", {"carl", "Bob", "master", "amy", "zed"}},
+        {"a fraction in an integer field",
+         "UPDATE data SET Access = 3.5 WHERE \"User Name\" = 'carl'", "Access",
+         {"master", "amy", "Bob", "carl", "zed"}},
+        {"bytes in an integer field", "UPDATE data SET Access = x'01' WHERE \"User Name\" = 'amy'",
+         "Access;User Name", {"master", "Bob", "carl", "zed", "amy"}},
+    };
+    int n = 0;
+    for (const ForeignValueCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "foreign" + std::to_string(++n) + ".db";
+        makeUsers(file, SampleUsers());
+        RawConnection(path(file)).exec(c.sql);
+        auto table = openUsers(file, c.index);
+        EXPECT_EQ(boundedNames(*table, c.expected.size(), true), c.expected);
+        EXPECT_EQ(boundedNames(*table, c.expected.size(), false),
+                  std::vector<std::string>(c.expected.rbegin(), c.expected.rend()));
+        // Deleting such a row moves on from its place too.
+        table->Last();
+        table->Delete();
+        EXPECT_EQ(table->FieldByName("User Name").AsString(), c.expected[c.expected.size() - 2]);
+    }
+}
+
 TEST_F(TableFileTest, CheckFindsMissingIndexesAndPassesASoundTable)
 {
     makeLargeUsers("users.db");
