@@ -370,7 +370,16 @@ void TDataSet::Post()
         rowId = d->table->Insert(changes);
     else
         d->table->Update(rowId, changes);
-    d->moveTo(d->table->Fetch(rowId), false, false);
+    auto fresh = d->table->Fetch(rowId);
+    // An edit that changed nothing wrote nothing, so nothing noticed the row
+    // was gone; refuse it as a write would be refused.
+    if (!fresh && d->state == dsEdit)
+        throw EDBEngineError(TDBErrorCode::RecordDeleted,
+                             "Table '" + d->table->FileName()
+                                 + "': the row was deleted by someone else");
+    d->moveTo(std::move(fresh), false, false);
+    if (!d->current)
+        d->fetched = false; // the new row is gone already: the first row is current
     d->buffer = {};
     d->modified.clear();
     d->setState(dsBrowse);

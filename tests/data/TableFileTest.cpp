@@ -322,6 +322,25 @@ TEST_F(TableFileTest, ValuesOfAnotherStorageClassKeepTheirPlaceInTheOrder)
     }
 }
 
+TEST_F(TableFileTest, ANewRowThatIsGoneAtOnceLeavesTheCursorOnTheFirstRow)
+{
+    makeUsers("users.db", SampleUsers());
+    // Another program's rule removes what is added.
+    RawConnection(path("users.db"))
+        .exec("CREATE TRIGGER vanish AFTER INSERT ON data"
+              " BEGIN DELETE FROM data WHERE rowid = new.rowid; END");
+    auto table = openUsers();
+    table->Insert();
+    table->FieldByName("User Name").SetAsString("ghost");
+    table->Post();
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_FALSE(table->IsEmpty());
+    EXPECT_FALSE(table->Eof());
+    EXPECT_EQ(table->FieldByName("User Name").AsString(), "Bob");
+    table->Next();
+    EXPECT_EQ(table->FieldByName("User Name").AsString(), "amy");
+}
+
 TEST_F(TableFileTest, CheckFindsMissingIndexesAndPassesASoundTable)
 {
     makeLargeUsers("users.db");

@@ -264,6 +264,33 @@ TEST_F(TableTest, RefreshSeesWhatAnotherConnectionWrote)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "carl");
 }
 
+TEST_F(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        const std::string file = changed ? "changed.db" : "unchanged.db";
+        makeUsers(file, SampleUsers());
+        auto table = openUsers(file);
+        ASSERT_TRUE(table->FindKey("amy"));
+        table->Edit();
+        if (changed)
+            table->FieldByName("Real Name").SetAsString("lost");
+        auto other = openUsers(file);
+        ASSERT_TRUE(other->FindKey("amy"));
+        other->Delete();
+        try {
+            table->Post();
+            ADD_FAILURE() << "posted";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), TDBErrorCode::RecordDeleted);
+        }
+        EXPECT_EQ(table->State(), dsEdit);
+        table->Cancel();
+        EXPECT_FALSE(table->IsEmpty());
+        EXPECT_EQ(names(*table), (std::vector<std::string>{"Bob", "carl", "master", "zed"}));
+    }
+}
+
 TEST_F(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
 {
     auto table = openUsers();
