@@ -185,6 +185,14 @@ FileLayout ReadLayout(const Connection &c)
         if (!exists.step() || exists.columnInt(0) != 2)
             notATable(c, "is not a Gatehold table: its data or metadata is missing");
     }
+    {
+        // A cursor finds rows by their row id, which a WITHOUT ROWID table lacks.
+        sqlite3_stmt *probe = nullptr;
+        const int rc = sqlite3_prepare_v2(c.get(), "SELECT rowid FROM data", -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK)
+            notATable(c, "is not a Gatehold table: its rows have no row id");
+    }
     Statement fields(c, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('data')"
                         " ORDER BY cid");
     int primaryKeys = 0;

@@ -141,6 +141,14 @@ TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsT
         raw.exec("CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
         raw.exec("CREATE TABLE data (\"User Name\" TEXT)");
     }
+    // Our header, but rows without the row id that a cursor needs.
+    {
+        RawConnection raw(path("norowid.db"));
+        raw.exec("PRAGMA application_id = 1196705860");
+        raw.exec("PRAGMA user_version = 1");
+        raw.exec("CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+        raw.exec("CREATE TABLE data (\"User Name\" TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID");
+    }
     // A later format.
     makeUsers("future.db", SampleUsers());
     RawConnection(path("future.db")).exec("PRAGMA user_version = 2");
@@ -155,8 +163,8 @@ TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsT
         std::fill_n(damaged.begin() + std::ptrdiff_t(i), 64, '\xa5');
     WriteFile(path("damaged.db"), damaged);
 
-    for (const char *file : {"text.db", "empty.db", "foreign.db", "nullable.db", "future.db",
-                             "truncated.db", "damaged.db"}) {
+    for (const char *file : {"text.db", "empty.db", "foreign.db", "nullable.db", "norowid.db",
+                             "future.db", "truncated.db", "damaged.db"}) {
         SCOPED_TRACE(file);
         const std::string before = ReadFile(path(file));
         EXPECT_EQ(openAndReadFails(file), TDBErrorCode::NotATable);
