@@ -24,7 +24,7 @@ struct Row {
     // The engine's own copy of values that `values` does not hold exactly as
     // stored (a fraction, text and bytes swapped by another program), so that
     // the row's place in an order stays exact; null for most rows.
-    std::shared_ptr<const void> exact;
+    std::shared_ptr<const void> exact = nullptr;
 };
 
 // A table seen in one order through one filter. Rows are found by their
