@@ -21,10 +21,6 @@ using Value = std::variant<std::monostate, std::string, std::int64_t>;
 struct Row {
     std::int64_t rowId = 0; // the engine's identity of the row
     std::vector<Value> values; // one per field, in the table's field order
-    // The engine's own copy of values that `values` does not hold exactly as
-    // stored (a fraction, text and bytes swapped by another program), so that
-    // the row's place in an order stays exact; null for most rows.
-    std::shared_ptr<const void> exact = nullptr;
 };
 
 // A table seen in one order through one filter. Rows are found by their

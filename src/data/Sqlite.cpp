@@ -108,11 +108,6 @@ void Statement::bindReal(double value)
     sqlite3_bind_double(stmt_, next_++, value);
 }
 
-void Statement::bindValue(const sqlite3_value *value)
-{
-    sqlite3_bind_value(stmt_, next_++, value);
-}
-
 bool Statement::step()
 {
     const int rc = sqlite3_step(stmt_);
@@ -180,18 +175,19 @@ FileLayout ReadLayout(const Connection &c)
                              + std::to_string(kFormatVersion) + ")");
     }
     {
-        Statement exists(c, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
-                            " AND name IN ('data', 'gatehold_meta')");
-        if (!exists.step() || exists.columnInt(0) != 2)
+        Statement meta(c, "SELECT count(*) FROM sqlite_schema"
+                          " WHERE type = 'table' AND name = 'gatehold_meta'");
+        Statement data(c, "SELECT wr, strict FROM pragma_table_list"
+                          " WHERE schema = 'main' AND name = 'data' AND type = 'table'");
+        if (!meta.step() || meta.columnInt(0) != 1 || !data.step())
             notATable(c, "is not a Gatehold table: its data or metadata is missing");
-    }
-    {
         // A cursor finds rows by their row id, which a WITHOUT ROWID table lacks.
-        sqlite3_stmt *probe = nullptr;
-        const int rc = sqlite3_prepare_v2(c.get(), "SELECT rowid FROM data", -1, &probe, nullptr);
-        sqlite3_finalize(probe);
-        if (rc != SQLITE_OK)
+        if (data.columnInt(0) != 0)
             notATable(c, "is not a Gatehold table: its rows have no row id");
+        // A cursor walks rows in the order of their values as they read; a
+        // field holding another type (a fraction, bytes for text) would break it.
+        if (data.columnInt(1) == 0)
+            notATable(c, "is not a Gatehold table: its fields do not keep to their types");
     }
     Statement fields(c, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('data')"
                         " ORDER BY cid");

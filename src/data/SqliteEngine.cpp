@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <new>
 #include <set>
 #include <utility>
 
@@ -56,44 +55,6 @@ void bindValue(Statement &s, TFieldType type, const Value &value)
         s.bindBlob(bytes);
     else
         s.bindText(bytes);
-}
-
-// Copies of the values of one row that a Value would not bind back as stored.
-class ExactValues {
-public:
-    ExactValues() = default;
-    ExactValues(const ExactValues &) = delete;
-    ExactValues &operator=(const ExactValues &) = delete;
-    ~ExactValues()
-    {
-        for (const auto &entry : values_)
-            sqlite3_value_free(entry.second);
-    }
-    void add(std::size_t field, sqlite3_value *unprotected)
-    {
-        sqlite3_value *copy = sqlite3_value_dup(unprotected);
-        if (!copy)
-            throw std::bad_alloc();
-        values_.emplace_back(field, copy);
-    }
-    const sqlite3_value *find(std::size_t field) const
-    {
-        for (const auto &entry : values_)
-            if (entry.first == field)
-                return entry.second;
-        return nullptr;
-    }
-
-private:
-    std::vector<std::pair<std::size_t, sqlite3_value *>> values_;
-};
-
-// Whether binding what readValue gives, as bindValue binds it, would give
-// back another value than the one stored.
-bool readsInexactly(int storage, TFieldType type)
-{
-    return storage == SQLITE_FLOAT || (storage == SQLITE_BLOB && type != ftBlob)
-           || (storage == SQLITE_TEXT && type == ftBlob);
 }
 
 Value readValue(const Statement &s, int column)
@@ -255,18 +216,8 @@ public:
         Row row;
         row.rowId = s.columnInt(0);
         row.values.reserve(fields_.size());
-        std::shared_ptr<ExactValues> exact;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const int column = int(i) + 1;
-            // Copied before it is read: reading text as bytes marks the value.
-            if (readsInexactly(sqlite3_column_type(s.get(), column), fields_[i].DataType)) {
-                if (!exact)
-                    exact = std::make_shared<ExactValues>();
-                exact->add(i, sqlite3_column_value(s.get(), column));
-            }
-            row.values.push_back(readValue(s, column));
-        }
-        row.exact = std::move(exact);
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            row.values.push_back(readValue(s, int(i) + 1));
         return row;
     }
 
@@ -400,14 +351,9 @@ std::optional<Row> SqliteQuery::Step(const Row *from, bool forward)
     Statement &s = *slot;
     ResetGuard guard(s);
     if (from) {
-        const auto *exact = static_cast<const ExactValues *>(from->exact.get());
-        for (const int field : order_) {
-            if (const sqlite3_value *value = exact ? exact->find(std::size_t(field)) : nullptr)
-                s.bindValue(value);
-            else
-                bindValue(s, table_.Fields()[std::size_t(field)].DataType,
-                          from->values[std::size_t(field)]);
-        }
+        for (const int field : order_)
+            bindValue(s, table_.Fields()[std::size_t(field)].DataType,
+                      from->values[std::size_t(field)]);
         s.bindInt(from->rowId);
     }
     return fetchOne(s);

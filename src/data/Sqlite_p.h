@@ -62,7 +62,6 @@ public:
     void bindBlob(std::string_view bytes);
     void bindInt(std::int64_t value);
     void bindReal(double value);
-    void bindValue(const sqlite3_value *value); // copied: no lifetime to keep
     // true: a row is there; false: done. Errors raise.
     bool step();
     // Ready for the next use, keeping nothing locked.

@@ -107,7 +107,9 @@ void buildTable(Connection &c, const TTableDef &def, const std::optional<std::st
     std::string create = "CREATE TABLE data (";
     for (std::size_t i = 0; i < def.Fields.size(); ++i)
         create += (i ? ", " : "") + fieldSql(def.Fields[i]);
-    create += ")";
+    // STRICT: a field holds only its own type, whoever writes, so the order
+    // of rows is the order of values as they read.
+    create += ") STRICT";
 
     c.exec("BEGIN");
     c.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());

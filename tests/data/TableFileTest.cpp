@@ -133,21 +133,19 @@ TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsT
         RawConnection raw(path("foreign.db"));
         raw.exec("CREATE TABLE data (\"User Name\" TEXT)");
     }
-    // Our header, but a field that may be NULL.
-    {
-        RawConnection raw(path("nullable.db"));
+    // Our header, but a data table that breaks a rule a cursor relies on.
+    const std::pair<const char *, const char *> broken[] = {
+        {"nullable.db", "CREATE TABLE data (\"User Name\" TEXT) STRICT"},
+        {"norowid.db", "CREATE TABLE data (\"User Name\" TEXT NOT NULL PRIMARY KEY) STRICT,"
+                       " WITHOUT ROWID"},
+        {"loose.db", "CREATE TABLE data (\"User Name\" TEXT NOT NULL)"},
+    };
+    for (const auto &[file, data] : broken) {
+        RawConnection raw(path(file));
         raw.exec("PRAGMA application_id = 1196705860");
         raw.exec("PRAGMA user_version = 1");
         raw.exec("CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
-        raw.exec("CREATE TABLE data (\"User Name\" TEXT)");
-    }
-    // Our header, but rows without the row id that a cursor needs.
-    {
-        RawConnection raw(path("norowid.db"));
-        raw.exec("PRAGMA application_id = 1196705860");
-        raw.exec("PRAGMA user_version = 1");
-        raw.exec("CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
-        raw.exec("CREATE TABLE data (\"User Name\" TEXT NOT NULL PRIMARY KEY) WITHOUT ROWID");
+        raw.exec(data);
     }
     // A later format.
     makeUsers("future.db", SampleUsers());
@@ -164,7 +162,7 @@ TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsT
     WriteFile(path("damaged.db"), damaged);
 
     for (const char *file : {"text.db", "empty.db", "foreign.db", "nullable.db", "norowid.db",
-                             "future.db", "truncated.db", "damaged.db"}) {
+                             "loose.db", "future.db", "truncated.db", "damaged.db"}) {
         SCOPED_TRACE(file);
         const std::string before = ReadFile(path(file));
         EXPECT_EQ(openAndReadFails(file), TDBErrorCode::NotATable);
@@ -277,57 +275,29 @@ TEST_F(TableFileTest, CreateRefusesAnExistingFileAndBadDefinitions)
                  EDBEngineError);
 }
 
-struct ForeignValueCase {
-    const char *what;
-    std::string sql; // run by another program on the sample users
-    std::string index;
-    std::vector<std::string> expected; // "User Name" in index order
-};
-
-// Walks at most one step more than `count` rows, so that a cursor going in
-// circles fails rather than hangs.
-std::vector<std::string> boundedNames(TTable &table, std::size_t count, bool forward)
+TEST_F(TableFileTest, TheFileItselfRefusesValuesOfAnotherType)
 {
-    std::vector<std::string> result;
-    forward ? table.First() : table.Last();
-    while (!(forward ? table.Eof() : table.Bof()) && result.size() <= count) {
-        result.push_back(table.FieldByName("User Name").AsString());
-        forward ? table.Next() : table.Prior();
-    }
-    return result;
-}
-
-TEST_F(TableFileTest, ValuesOfAnotherStorageClassKeepTheirPlaceInTheOrder)
-{
-    // SQLite orders numbers before text before bytes; a REAL or a value of
-    // the other byte class is kept as the file holds it, not as it reads.
-    const ForeignValueCase cases[] = {
+    // Rows are ordered by their stored values; a fraction, or text where
+    // bytes belong, would break the order a cursor walks, so the file's
+    // fields take nothing but their own type, whoever writes.
+    const std::pair<const char *, const char *> writes[] = {
         {"bytes in a text field",
-         "UPDATE data SET \"User Name\" = CAST('carl' AS BLOB) WHERE \"User Name\" = 'carl'",
-         "User Name", {"Bob", "amy", "master", "zed", "carl"}},
-        {"text in a bytes field", "UPDATE data SET Password = 'x' WHERE \"User Name\" = 'carl'",
-         "Password", {"carl", "Bob", "master", "amy", "zed"}},
-        {"a fraction in an integer field",
-         "UPDATE data SET Access = 3.5 WHERE \"User Name\" = 'carl'", "Access",
-         {"master", "amy", "Bob", "carl", "zed"}},
-        {"bytes in an integer field", "UPDATE data SET Access = x'01' WHERE \"User Name\" = 'amy'",
-         "Access;User Name", {"master", "Bob", "carl", "zed", "amy"}},
+         "UPDATE data SET \"User Name\" = CAST('carl' AS BLOB) WHERE \"User Name\" = 'carl'"},
+        {"text in a bytes field", "UPDATE data SET Password = 'x' WHERE \"User Name\" = 'carl'"},
+        {"a fraction in an integer field", "UPDATE data SET Access = 3.5 WHERE \"User Name\" = 'carl'"},
+        {"bytes in an integer field", "UPDATE data SET Access = x'01' WHERE \"User Name\" = 'amy'"},
     };
-    int n = 0;
-    for (const ForeignValueCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = "foreign" + std::to_string(++n) + ".db";
-        makeUsers(file, SampleUsers());
-        RawConnection(path(file)).exec(c.sql);
-        auto table = openUsers(file, c.index);
-        EXPECT_EQ(boundedNames(*table, c.expected.size(), true), c.expected);
-        EXPECT_EQ(boundedNames(*table, c.expected.size(), false),
-                  std::vector<std::string>(c.expected.rbegin(), c.expected.rend()));
-        // Deleting such a row moves on from its place too.
-        table->Last();
-        table->Delete();
-        EXPECT_EQ(table->FieldByName("User Name").AsString(), c.expected[c.expected.size() - 2]);
+    makeUsers("users.db", SampleUsers());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("users.db").c_str(), &db), SQLITE_OK);
+    sqlite3_extended_result_codes(db, 1);
+    for (const auto &[what, sql] : writes) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT_DATATYPE);
     }
+    sqlite3_close(db);
+    auto table = openUsers("users.db", "Access;User Name");
+    EXPECT_EQ(names(*table), (std::vector<std::string>{"master", "Bob", "amy", "carl", "zed"}));
 }
 
 TEST_F(TableFileTest, ANewRowThatIsGoneAtOnceLeavesTheCursorOnTheFirstRow)
