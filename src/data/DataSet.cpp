@@ -6,6 +6,8 @@
 #include "Exceptions.h"
 #include "Strings.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -85,25 +87,34 @@ struct TDataSet::Private {
         return current ? current->values[std::size_t(index)] : empty;
     }
 
+    // A copy that notices a source destroyed by another's handler meanwhile.
+    std::vector<QPointer<TDataSource>> listeners() const
+    {
+        return {sources.begin(), sources.end()};
+    }
+
     void setState(TDataSetState s)
     {
         if (state == s)
             return;
         state = s;
-        for (TDataSource *source : std::vector(sources))
-            emit source->StateChanged();
+        for (const QPointer<TDataSource> &source : listeners())
+            if (source)
+                emit source->StateChanged();
     }
 
     void notifyData(TField *field)
     {
-        for (TDataSource *source : std::vector(sources))
-            emit source->DataChanged(field);
+        for (const QPointer<TDataSource> &source : listeners())
+            if (source)
+                emit source->DataChanged(field);
     }
 
     void notifyUpdate()
     {
-        for (TDataSource *source : std::vector(sources))
-            emit source->UpdateData();
+        for (const QPointer<TDataSource> &source : listeners())
+            if (source)
+                emit source->UpdateData();
     }
 };
 

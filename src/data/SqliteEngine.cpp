@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace gatehold::engine {
@@ -402,25 +403,47 @@ std::int64_t SqliteQuery::Count()
 }
 
 // Argon2id is slow on purpose; a table that is closed and opened again with
-// the same password need not pay for it twice.
+// the same password need not pay for it twice. What is kept is a keyed hash
+// of each verified password, never the password itself.
 class VerifiedPasswords {
 public:
+    VerifiedPasswords() { crypto_generichash_keygen(key_); }
+
     bool contains(const std::string &verifier, const std::string &password)
     {
+        const std::string mark = digest(verifier, password);
         std::lock_guard guard(lock_);
-        return verified_.count({verifier, password}) != 0;
+        return verified_.count(mark) != 0;
     }
     void add(const std::string &verifier, const std::string &password)
     {
+        const std::string mark = digest(verifier, password);
         std::lock_guard guard(lock_);
-        verified_.emplace(verifier, password);
+        verified_.insert(mark);
     }
 
 private:
+    std::string digest(const std::string &verifier, const std::string &password) const
+    {
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, key_, sizeof key_, crypto_generichash_BYTES);
+        const std::uint64_t size = password.size(); // keeps (verifier, password) pairs apart
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(&size), sizeof size);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(password.data()),
+                                  password.size());
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(verifier.data()),
+                                  verifier.size());
+        unsigned char out[crypto_generichash_BYTES];
+        crypto_generichash_final(&state, out, sizeof out);
+        return std::string(reinterpret_cast<const char *>(out), sizeof out);
+    }
+
+    unsigned char key_[crypto_generichash_KEYBYTES];
     std::mutex lock_;
-    std::set<std::pair<std::string, std::string>> verified_;
+    std::set<std::string> verified_;
 };
 
+// Made after sodium_init, which the key needs.
 VerifiedPasswords &verifiedPasswords()
 {
     static VerifiedPasswords cache;

@@ -212,6 +212,7 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
     const auto c = openExisting(fileName);
     std::vector<std::string> problems;
     FileLayout layout;
+    std::vector<TIndexDef> indexes;
     try {
         Statement integrity(*c, "PRAGMA integrity_check(20)");
         while (integrity.step()) {
@@ -222,6 +223,7 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
         if (!problems.empty())
             return problems;
         layout = ReadLayout(*c);
+        indexes = ReadIndexes(*c);
     } catch (const EDBEngineError &e) {
         problems.push_back(e.Message());
         return problems;
@@ -238,7 +240,6 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
             problems.push_back("field '" + need.Name + "' holds " + FieldTypeName(found->DataType)
                                + ", not " + FieldTypeName(need.DataType));
     }
-    const std::vector<TIndexDef> indexes = ReadIndexes(*c);
     for (const TIndexDef &need : needs.Indexes) {
         bool found = false;
         for (const TIndexDef &index : indexes)

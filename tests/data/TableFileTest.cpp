@@ -123,6 +123,21 @@ TEST_F(TableFileTest, AProtectedTableOpensOnlyWithItsExactPassword)
     EXPECT_EQ(openUsers("open.db")->RecordCount(), 5); // no password needed
 }
 
+TEST_F(TableFileTest, ATableOpenedBeforeStillNeedsItsPasswordAgain)
+{
+    const std::string secret("s\0cret", 6);
+    makeUsers("users.db", SampleUsers(), secret);
+    {
+        SessionPassword key(secret);
+        openUsers()->Close();
+        EXPECT_EQ(openUsers()->RecordCount(), 5); // again, as a reopening component does
+    }
+    for (const std::string &other : {std::string(), std::string("s"), secret + "s"}) {
+        SessionPassword wrong(other);
+        EXPECT_THROW(openUsers(), EDBEngineError) << "opened with '" << other << "'";
+    }
+}
+
 TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsTheyWere)
 {
     // Not SQLite at all.
