@@ -63,6 +63,44 @@ struct TDataSet::Private {
         eof = atEnd;
     }
 
+    // To the first row (forward) or the last.
+    void jump(bool forward)
+    {
+        auto row = query->Step(nullptr, forward);
+        const bool empty = !row;
+        moveTo(std::move(row), forward || empty, !forward || empty);
+        notifyData(nullptr);
+    }
+
+    // One row on (forward) or back; at the end the cursor stays and Eof (or
+    // Bof) turns true.
+    void step(bool forward)
+    {
+        sync();
+        std::optional<Row> row;
+        if (current)
+            row = query->Step(&*current, forward);
+        if (!row) {
+            (forward ? eof : bof) = true;
+            return;
+        }
+        moveTo(std::move(row), false, false);
+        notifyData(nullptr);
+    }
+
+    // Past a row that is gone: the next one, or else the one before. Its
+    // place in the order is still known, so its neighbours are.
+    void moveBeyond(const Row &gone)
+    {
+        if (auto next = query->Step(&gone, true)) {
+            moveTo(std::move(next), false, false);
+        } else {
+            auto prior = query->Step(&gone, false);
+            const bool empty = !prior;
+            moveTo(std::move(prior), empty, true);
+        }
+    }
+
     // In edit or insert state: post what changed, or cancel when nothing did.
     void checkBrowseMode()
     {
@@ -264,53 +302,25 @@ void TDataSet::CheckActive() const
 void TDataSet::First()
 {
     d->checkBrowseMode();
-    auto row = d->query->Step(nullptr, true);
-    const bool empty = !row;
-    d->moveTo(std::move(row), true, empty);
-    d->notifyData(nullptr);
+    d->jump(true);
 }
 
 void TDataSet::Last()
 {
     d->checkBrowseMode();
-    auto row = d->query->Step(nullptr, false);
-    const bool empty = !row;
-    d->moveTo(std::move(row), empty, true);
-    d->notifyData(nullptr);
+    d->jump(false);
 }
 
 void TDataSet::Next()
 {
     d->checkBrowseMode();
-    d->sync();
-    if (!d->current) {
-        d->eof = true;
-        return;
-    }
-    auto row = d->query->Step(&*d->current, true);
-    if (!row) {
-        d->eof = true;
-        return;
-    }
-    d->moveTo(std::move(row), false, false);
-    d->notifyData(nullptr);
+    d->step(true);
 }
 
 void TDataSet::Prior()
 {
     d->checkBrowseMode();
-    d->sync();
-    if (!d->current) {
-        d->bof = true;
-        return;
-    }
-    auto row = d->query->Step(&*d->current, false);
-    if (!row) {
-        d->bof = true;
-        return;
-    }
-    d->moveTo(std::move(row), false, false);
-    d->notifyData(nullptr);
+    d->step(false);
 }
 
 bool TDataSet::Eof()
@@ -421,14 +431,7 @@ void TDataSet::Delete()
         throw EDatabaseError("Cannot delete from an empty dataset");
     const Row removed = *d->current;
     d->table->Delete(removed.rowId);
-    // The deleted row's place in the order is still known, so its neighbours are.
-    if (auto next = d->query->Step(&removed, true)) {
-        d->moveTo(std::move(next), false, false);
-    } else {
-        auto prior = d->query->Step(&removed, false);
-        const bool empty = !prior;
-        d->moveTo(std::move(prior), empty, true);
-    }
+    d->moveBeyond(removed);
     d->notifyData(nullptr);
 }
 
@@ -437,15 +440,10 @@ void TDataSet::Refresh()
     d->checkBrowseMode();
     d->sync();
     if (d->current) {
-        if (auto fresh = d->table->Fetch(d->current->rowId)) {
+        if (auto fresh = d->table->Fetch(d->current->rowId))
             d->current = std::move(fresh);
-        } else if (auto next = d->query->Step(&*d->current, true)) {
-            d->moveTo(std::move(next), false, false);
-        } else {
-            auto prior = d->query->Step(&*d->current, false);
-            const bool empty = !prior;
-            d->moveTo(std::move(prior), empty, true);
-        }
+        else
+            d->moveBeyond(Row(*d->current));
     } else {
         d->fetched = false; // rows may have come since
     }

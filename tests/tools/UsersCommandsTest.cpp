@@ -39,6 +39,13 @@ QByteArray contents(const QString &file)
     return f.readAll();
 }
 
+void writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
 // A table file opened through the library, as the component opens it.
 struct OpenedTable {
     explicit OpenedTable(const QString &file)
@@ -173,11 +180,7 @@ TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
 {
     const QString table = createTable("users.db");
     const QString notes = path("notes.txt");
-    {
-        QFile f(notes);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a table\n");
-    }
+    writeFile(notes, "not a table\n");
     for (const QString &file : {table, notes}) {
         const QByteArray before = contents(file);
         const ToolRun run = runTool({"create", file, "--kdf", "min", "--master-password", "new",
@@ -356,11 +359,7 @@ TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
 {
     const QString file = createTable("users.db");
     const QString notes = path("notes.txt");
-    {
-        QFile f(notes);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Some notes, and no table.\n");
-    }
+    writeFile(notes, "Some notes, and no table.\n");
     // A sound table file, but of other rows than users.
     const QString items = path("items.db");
     CreateTable(items.toStdString(), {{{"Item", ftString, 0}}, {}}, std::nullopt, TKdfLimit::Min);
@@ -409,13 +408,8 @@ TEST_F(GateholdToolUsers, CheckTellsASoundTableFromOtherFiles)
     const QString empty = path("empty.db");
     const QString truncated = path("truncated.db");
     const QString items = path("items.db");
-    {
-        QFile f(notes);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Some notes, and no table.\n");
-        QFile e(empty);
-        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
-    }
+    writeFile(notes, "Some notes, and no table.\n");
+    writeFile(empty, "");
     ASSERT_TRUE(QFile::copy(plain, truncated));
     ASSERT_TRUE(QFile::resize(truncated, QFileInfo(plain).size() / 2));
     CreateTable(items.toStdString(), {{{"User Name", ftString, 0}, {"Access", ftBlob, 0}}, {}},
