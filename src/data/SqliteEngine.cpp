@@ -1,6 +1,6 @@
 #include "Engine.h"
+#include "FieldDefs_p.h"
 #include "Sqlite_p.h"
-#include "Strings.h"
 
 #include <sodium.h>
 
@@ -62,8 +62,7 @@ Value readValue(const Statement &s, int column)
 {
     switch (sqlite3_column_type(s.get(), column)) {
     case SQLITE_NULL: return std::monostate();
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return s.columnInt(column);
+    case SQLITE_INTEGER: return s.columnInt(column);
     default: return s.columnBytes(column);
     }
 }
@@ -258,10 +257,9 @@ std::string SqliteQuery::compile(const FilterNode &node)
         const std::string right = compile(*node.right);
         return "(" + left + (node.kind == FilterNode::Kind::And ? " AND " : " OR ") + right + ")";
     }
-    const auto &fields = table_.Fields();
-    for (const TFieldDef &field : fields) {
-        if (!SameText(field.Name, node.field))
-            continue;
+    const int index = data::FindFieldDef(table_.Fields(), node.field);
+    if (index >= 0) {
+        const TFieldDef &field = table_.Fields()[std::size_t(index)];
         binds_.push_back(literal(node, field.DataType));
         return QuoteIdent(field.Name) + sqlOperator(node.op) + "?";
     }

@@ -3,25 +3,11 @@
 #include "Database.h"
 #include "DBErrors.h"
 #include "Engine.h"
+#include "FieldDefs_p.h"
 #include "Session.h"
-#include "Strings.h"
 #include "TableFile.h"
 
-
 namespace gatehold {
-
-namespace {
-
-int fieldIndex(const engine::Table &table, const std::string &name)
-{
-    const auto &fields = table.Fields();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (SameText(fields[i].Name, name))
-            return int(i);
-    return -1;
-}
-
-} // namespace
 
 TTable::TTable(TComponent *owner) : TDataSet(owner) {}
 
@@ -117,17 +103,9 @@ std::unique_ptr<engine::Table> TTable::OpenTable()
     TDatabase *database = nullptr;
     const std::string fileName = ResolveFileName(&database);
     auto table = engine::OpenTable(fileName, {Session->Passwords(), Session->BusyTimeout()});
-    for (const TFieldDef &need : fieldDefs_) {
-        const int index = fieldIndex(*table, need.Name);
-        if (index < 0)
-            throw EDBEngineError(TDBErrorCode::MissingField,
-                                 "Table '" + fileName + "' lacks the field '" + need.Name + "'");
-        const TFieldType type = table->Fields()[std::size_t(index)].DataType;
-        if (type != need.DataType)
-            throw EDBEngineError(TDBErrorCode::MissingField,
-                                 "Table '" + fileName + "': field '" + need.Name + "' holds "
-                                     + FieldTypeName(type) + ", not " + FieldTypeName(need.DataType));
-    }
+    for (const TFieldDef &need : fieldDefs_)
+        if (const std::string problem = data::FieldProblem(table->Fields(), need); !problem.empty())
+            throw EDBEngineError(TDBErrorCode::MissingField, "Table '" + fileName + "': " + problem);
     fileName_ = fileName;
     if (database) {
         database_ = database;
@@ -139,22 +117,15 @@ std::unique_ptr<engine::Table> TTable::OpenTable()
 std::vector<int> TTable::OrderFields(const engine::Table &table) const
 {
     std::vector<int> order;
-    if (indexFieldNames_.empty())
-        return order;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(indexFieldNames_.find(';', start), indexFieldNames_.size());
-        const std::string name = indexFieldNames_.substr(start, end - start);
-        const int index = fieldIndex(table, name);
+    for (const std::string &name : data::SplitFieldNames(indexFieldNames_)) {
+        const int index = data::FindFieldDef(table.Fields(), name);
         if (index < 0)
             throw EDBEngineError(TDBErrorCode::MissingField,
                                  "Table '" + table.FileName() + "' has no field '" + name
                                      + "' for the index '" + indexFieldNames_ + "'");
         order.push_back(index);
-        if (end == indexFieldNames_.size())
-            return order;
-        start = end + 1;
     }
+    return order;
 }
 
 void TTable::TableClosed() noexcept

@@ -1,5 +1,6 @@
 #include "TableFile.h"
 
+#include "FieldDefs_p.h"
 #include "Sqlite_p.h"
 #include "Strings.h"
 
@@ -38,19 +39,10 @@ void checkDefinition(const std::string &fileName, const TTableDef &def)
     }
     if (autoIncs > 1)
         refuse("more than one auto-increment field");
-    for (const TIndexDef &index : def.Indexes) {
-        std::size_t start = 0;
-        do {
-            const std::size_t end = std::min(index.Fields.find(';', start), index.Fields.size());
-            const std::string field = index.Fields.substr(start, end - start);
-            bool known = false;
-            for (const TFieldDef &f : def.Fields)
-                known = known || SameText(f.Name, field);
-            if (!known)
+    for (const TIndexDef &index : def.Indexes)
+        for (const std::string &field : data::SplitFieldNames(index.Fields))
+            if (data::FindFieldDef(def.Fields, field) < 0)
                 refuse("index '" + index.Fields + "' names the unknown field '" + field + "'");
-            start = end + 1;
-        } while (start <= index.Fields.size());
-    }
 }
 
 std::string fieldSql(const TFieldDef &field)
@@ -68,12 +60,8 @@ std::string fieldSql(const TFieldDef &field)
 std::string indexSql(const TIndexDef &index, int number)
 {
     std::string columns;
-    std::size_t start = 0;
-    do {
-        const std::size_t end = std::min(index.Fields.find(';', start), index.Fields.size());
-        columns += (columns.empty() ? "" : ", ") + QuoteIdent(index.Fields.substr(start, end - start));
-        start = end + 1;
-    } while (start <= index.Fields.size());
+    for (const std::string &field : data::SplitFieldNames(index.Fields))
+        columns += (columns.empty() ? "" : ", ") + QuoteIdent(field);
     return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX \"data_index_"
            + std::to_string(number) + "\" ON data (" + columns + ")";
 }
@@ -136,17 +124,6 @@ std::string TableFileName(const std::string &directory, const std::string &table
     if (!file.has_extension())
         file += ".db";
     return (std::filesystem::path(directory) / file).string();
-}
-
-const char *FieldTypeName(TFieldType type) noexcept
-{
-    switch (type) {
-    case ftString: return "text";
-    case ftInteger: return "integer";
-    case ftAutoInc: return "auto-increment";
-    case ftBlob: return "bytes";
-    }
-    return "unknown";
 }
 
 void CreateTable(const std::string &fileName, const TTableDef &definition,
@@ -229,17 +206,9 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
         return problems;
     }
 
-    for (const TFieldDef &need : needs.Fields) {
-        const TFieldDef *found = nullptr;
-        for (const TFieldDef &field : layout.fields)
-            if (SameText(field.Name, need.Name))
-                found = &field;
-        if (!found)
-            problems.push_back("lacks the field '" + need.Name + "'");
-        else if (found->DataType != need.DataType)
-            problems.push_back("field '" + need.Name + "' holds " + FieldTypeName(found->DataType)
-                               + ", not " + FieldTypeName(need.DataType));
-    }
+    for (const TFieldDef &need : needs.Fields)
+        if (std::string problem = data::FieldProblem(layout.fields, need); !problem.empty())
+            problems.push_back(std::move(problem));
     for (const TIndexDef &need : needs.Indexes) {
         bool found = false;
         for (const TIndexDef &index : indexes)

@@ -1,0 +1,55 @@
+#include "FieldDefs_p.h"
+
+#include "Strings.h"
+
+namespace gatehold {
+
+const char *FieldTypeName(TFieldType type) noexcept
+{
+    switch (type) {
+    case ftString: return "text";
+    case ftInteger: return "integer";
+    case ftAutoInc: return "auto-increment";
+    case ftBlob: return "bytes";
+    }
+    return "unknown";
+}
+
+namespace data {
+
+std::vector<std::string> SplitFieldNames(std::string_view names)
+{
+    std::vector<std::string> result;
+    if (names.empty())
+        return result;
+    for (;;) {
+        const std::size_t end = names.find(';');
+        result.emplace_back(names.substr(0, end));
+        if (end == std::string_view::npos)
+            return result;
+        names.remove_prefix(end + 1);
+    }
+}
+
+int FindFieldDef(const std::vector<TFieldDef> &fields, std::string_view name)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (SameText(fields[i].Name, name))
+            return int(i);
+    return -1;
+}
+
+std::string FieldProblem(const std::vector<TFieldDef> &fields, const TFieldDef &need)
+{
+    const int index = FindFieldDef(fields, need.Name);
+    if (index < 0)
+        return "lacks the field '" + need.Name + "'";
+    const TFieldType type = fields[std::size_t(index)].DataType;
+    if (type != need.DataType)
+        return "field '" + need.Name + "' holds " + FieldTypeName(type) + ", not "
+               + FieldTypeName(need.DataType);
+    return {};
+}
+
+} // namespace data
+} // namespace gatehold

@@ -1,0 +1,23 @@
+#pragma once
+
+// Working with field lists inside the layer.
+
+#include "FieldDefs.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gatehold::data {
+
+// "Access;User Name" -> {"Access", "User Name"}; "" -> {}.
+std::vector<std::string> SplitFieldNames(std::string_view names);
+
+// The position of the field named `name` (case-insensitive), or -1.
+int FindFieldDef(const std::vector<TFieldDef> &fields, std::string_view name);
+
+// What keeps `fields` from serving `need`: "lacks the field 'X'", "field 'X'
+// holds text, not integer"; "" when nothing does.
+std::string FieldProblem(const std::vector<TFieldDef> &fields, const TFieldDef &need);
+
+} // namespace gatehold::data
