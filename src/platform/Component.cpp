@@ -1,5 +1,6 @@
 #include "Component.h"
 
+#include "ComponentStream.h"
 #include "Exceptions.h"
 
 #include <QMetaClassInfo>
@@ -70,6 +71,33 @@ bool TComponent::StoresOwnedComponents(const QMetaObject &meta)
 {
     const int i = meta.indexOfClassInfo("StoresOwnedComponents");
     return i >= 0 && std::string_view(meta.classInfo(i).value()) == "true";
+}
+
+std::string TComponent::EnvironmentReference(std::string_view property) const
+{
+    const auto it = environmentReferences_.find(property);
+    return it == environmentReferences_.end() ? std::string() : it->second;
+}
+
+void TComponent::SetEnvironmentReference(const std::string &property, const std::string &variable)
+{
+    if (variable.empty()) {
+        environmentReferences_.erase(property);
+        return;
+    }
+    if (!IsValidIdent(variable))
+        throw EComponentError("\"" + variable + "\" is not a valid environment variable name");
+    // Checked here rather than when writing, so that a description can never
+    // be asked to drop a value it has no way to get back.
+    const auto stored = StoredProperties(*metaObject());
+    const bool storedString =
+        std::any_of(stored.begin(), stored.end(), [&](const QMetaProperty &p) {
+            return property == p.name() && p.metaType() == QMetaType::fromType<std::string>();
+        });
+    if (!storedString)
+        throw EComponentError(ClassName() + " has no stored string property \"" + property
+                              + "\" to take from environment variable " + variable);
+    environmentReferences_.insert_or_assign(property, variable);
 }
 
 void TComponent::Loaded() { state_.setFlag(csLoading, false); }

@@ -5,6 +5,8 @@
 #include <QFlags>
 #include <QObject>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,20 @@ public:
     static bool StoresOwnedComponents(const QMetaObject &meta);
     bool StoresOwnedComponents() const { return StoresOwnedComponents(*metaObject()); }
 
+    // A stored string property may take its value from an environment
+    // variable, so that a secret such as a table password stays out of the
+    // description: it is then written as the variable's name, never as the
+    // value, and read from the variable whenever the description is read.
+    // Reading such a description records the reference. The property's setter
+    // does not change the reference.
+    //
+    // The variable named for `property`, or "" when it has none.
+    std::string EnvironmentReference(std::string_view property) const;
+    // "" removes the reference. A variable name that is not an identifier
+    // (IsValidIdent), or a property that is not a stored std::string property
+    // of this class, raises EComponentError.
+    void SetEnvironmentReference(const std::string &property, const std::string &variable);
+
 protected:
     // Called once every stored value of a description has been applied. The
     // base clears csLoading; overrides call it first.
@@ -73,6 +89,7 @@ private:
     std::vector<TComponent *> components_;
     TComponentState state_;
     int tag_ = 0;
+    std::map<std::string, std::string, std::less<>> environmentReferences_; // property -> variable
 };
 
 // A non-visual container: what a host form is to the components put on it.

@@ -121,6 +121,7 @@ struct StoredValue {
     QMetaProperty property;
     QVariant value;
     qint64 line;
+    std::string environmentVariable; // where the value came from, or ""
 };
 
 struct ComponentNode {
@@ -243,7 +244,7 @@ private:
     StoredValue parseProperty(const QMetaObject &meta, const std::string &className,
                               const std::vector<StoredValue> &earlier)
     {
-        expectElement(u"property", {u"name", u"encoding"});
+        expectElement(u"property", {u"name", u"encoding", u"env"});
         const qint64 line = reader_.lineNumber();
         const auto attrs = reader_.attributes();
         const QString name = attrs.value(QLatin1StringView("name")).toString();
@@ -262,16 +263,42 @@ private:
             if (QString::fromLatin1(v.property.name()) == name)
                 fail("property " + name.toStdString() + " is given twice");
 
+        const bool fromEnvironment = attrs.hasAttribute(QLatin1StringView("env"));
+        const std::string variable = attrs.value(QLatin1StringView("env")).toString().toStdString();
+        const std::string takesFrom = "property " + name.toStdString()
+                                      + " takes its value from environment variable " + variable;
+        if (fromEnvironment) {
+            if (!IsValidIdent(variable))
+                failAt(line, "property " + name.toStdString() + " names \"" + variable
+                                 + "\", which is not a valid environment variable name");
+            if (hex)
+                failAt(line, takesFrom + ", so it cannot have an encoding");
+            if (found->metaType() != QMetaType::fromType<std::string>())
+                failAt(line, "property " + name.toStdString()
+                                 + " cannot take its value from environment variable " + variable
+                                 + ": it is not a string");
+        }
+
         QString text;
         for (auto t = next(); t != QXmlStreamReader::EndElement; t = next()) {
             if (t != QXmlStreamReader::Characters)
                 fail("the value of " + name.toStdString() + " may hold only text");
             text += reader_.text();
         }
+        if (fromEnvironment) {
+            if (!text.trimmed().isEmpty())
+                failAt(line, takesFrom + ", so it may hold no text");
+            // Resolved here, not when building, so that a missing secret is
+            // refused before anything is constructed.
+            if (!qEnvironmentVariableIsSet(variable.c_str()))
+                failAt(line, takesFrom + ", which is not set");
+            return {*found, QVariant::fromValue(qgetenv(variable.c_str()).toStdString()), line,
+                    variable};
+        }
         auto decoded = decode(*found, text, hex);
         if (auto *why = std::get_if<std::string>(&decoded))
             failAt(line, "bad value for " + name.toStdString() + ": " + *why);
-        return {*found, std::get<QVariant>(decoded), line};
+        return {*found, std::get<QVariant>(decoded), line, {}};
     }
 
     QXmlStreamReader reader_;
@@ -286,9 +313,15 @@ void writeComponent(QXmlStreamWriter &w, const TComponent &c)
     if (const std::string name = c.Name(); !name.empty())
         w.writeAttribute(QStringLiteral("name"), QString::fromStdString(name));
     for (const QMetaProperty &prop : StoredProperties(*c.metaObject())) {
-        const EncodedValue v = encode(prop, prop.read(&c));
         w.writeStartElement(QStringLiteral("property"));
         w.writeAttribute(QStringLiteral("name"), QString::fromLatin1(prop.name()));
+        // The value is not even read: it may be a secret the file must not hold.
+        if (const std::string variable = c.EnvironmentReference(prop.name()); !variable.empty()) {
+            w.writeAttribute(QStringLiteral("env"), QString::fromStdString(variable));
+            w.writeEndElement();
+            continue;
+        }
+        const EncodedValue v = encode(prop, prop.read(&c));
         if (v.hex)
             w.writeAttribute(QStringLiteral("encoding"), QStringLiteral("hex"));
         w.writeCharacters(v.text);
@@ -341,10 +374,14 @@ private:
             throw EReadError("Component description, line " + std::to_string(node.line) + ": "
                              + e.what());
         }
-        for (const StoredValue &v : node.values)
+        for (const StoredValue &v : node.values) {
             if (!v.property.write(c.get(), v.value))
                 throw EReadError("Component description, line " + std::to_string(v.line)
                                  + ": property " + v.property.name() + " cannot be set");
+            if (!v.environmentVariable.empty())
+                c->environmentReferences_.insert_or_assign(v.property.name(),
+                                                           v.environmentVariable);
+        }
         built.push_back(c.get());
         for (const ComponentNode &child : node.children)
             build(child, c.get(), built);

@@ -24,6 +24,13 @@ class TComponent;
 //
 // Strings keep every byte: a value that is not plain UTF-8 text is written
 // with encoding="hex". A container (TDataModule) nests the components it owns.
+//
+// A string property may instead name an environment variable, so that a
+// secret such as a table password never reaches the file; the value is taken
+// from the variable each time the description is read (see
+// TComponent::SetEnvironmentReference):
+//
+//   <property name="TablePassword" env="GATEHOLD_TABLE_PASSWORD"/>
 
 using TComponentFactory = std::function<TComponent *(TComponent *owner)>;
 
@@ -46,8 +53,9 @@ GATEHOLD_EXPORT QByteArray WriteComponent(const TComponent &component);
 // `owner` is null), applies each stored value through its setter in the order
 // stored, then calls Loaded() on it and on every component nested in it.
 // A description that is not well formed, names an unknown class or property,
-// or holds a value its property cannot take raises EReadError naming the line;
-// nothing is constructed then. An exception from a setter or from Loaded()
+// holds a value its property cannot take, or names an environment variable
+// that is not set raises EReadError naming the line; nothing is constructed
+// then. An exception from a setter or from Loaded()
 // destroys what was built and reaches the caller unchanged.
 GATEHOLD_EXPORT TComponent *ReadComponent(const QByteArray &description, TComponent *owner);
 

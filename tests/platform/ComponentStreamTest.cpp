@@ -2,6 +2,7 @@
 
 #include <ComponentStream.h>
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -150,9 +151,8 @@ void PrintTo(const BadDescription &c, std::ostream *os) { *os << c.why; }
 class BadDescriptions : public ComponentStream,
                         public ::testing::WithParamInterface<BadDescription> {};
 
-TEST_P(BadDescriptions, AreRefusedWithTheLineAndNothingIsBuilt)
+void ExpectRefusedWithNothingBuilt(const BadDescription &c)
 {
-    const BadDescription &c = GetParam();
     TComponent owner;
     try {
         ReadComponent(c.xml, &owner);
@@ -163,6 +163,11 @@ TEST_P(BadDescriptions, AreRefusedWithTheLineAndNothingIsBuilt)
     }
     EXPECT_EQ(owner.ComponentCount(), 0);
     EXPECT_TRUE(TProbe::Log().empty()) << "a setter ran for " << c.why;
+}
+
+TEST_P(BadDescriptions, AreRefusedWithTheLineAndNothingIsBuilt)
+{
+    ExpectRefusedWithNothingBuilt(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,6 +267,206 @@ INSTANTIATE_TEST_SUITE_P(
                        "  <component class=\"TProbe\" name=\"A\"/>\n"
                        "  <component class=\"TProbe\" name=\"A\"/>\n</component>",
                        "line 3: a component named A already exists"}),
+    [](const auto &info) {
+        std::string name = info.param.why;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// --- environment references ---------------------------------------------------
+
+// Gives an environment variable a value for one test and puts back whatever
+// was there before.
+class ScopedVariable {
+public:
+    explicit ScopedVariable(const char *name)
+        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+    }
+    ~ScopedVariable()
+    {
+        if (wasSet_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+    void Set(const std::string &value) const { qputenv(name_, QByteArray::fromStdString(value)); }
+    void Unset() const { qunsetenv(name_); }
+
+private:
+    const char *name_;
+    bool wasSet_;
+    QByteArray old_;
+};
+
+constexpr const char *kSecretVariable = "GATEHOLD_TEST_SECRET";
+constexpr const char *kUnsetVariable = "GATEHOLD_TEST_UNSET";
+
+TEST_F(ComponentStream, AReferenceTakesTheVariablesBytesAsTheyAreWhenRead)
+{
+    ScopedVariable secret(kSecretVariable);
+    // Both forms: an empty element, and one holding only blanks.
+    const QByteArray xml = "<component class=\"TProbe\" name=\"P\">\n"
+                           "  <property name=\"Alpha\">4</property>\n"
+                           "  <property name=\"Middle\" env=\"GATEHOLD_TEST_SECRET\"/>\n"
+                           "  <property name=\"Bytes\" env=\"GATEHOLD_TEST_SECRET\">\n"
+                           "  </property>\n"
+                           "</component>";
+    const std::string values[] = {"s3cret <&> \"x\"", "\xff\xfe\x80\x01 not UTF-8",
+                                  ""};
+    for (const std::string &value : values) {
+        SCOPED_TRACE(QByteArray::fromStdString(value).toHex().toStdString());
+        secret.Set(value);
+        TProbe::Log().clear();
+        auto probe = read(xml);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->Middle(), value);
+        EXPECT_EQ(probe->Bytes(), value);
+        EXPECT_EQ(probe->Alpha(), 4);
+        // The setters ran while loading even for the empty value.
+        EXPECT_EQ(TProbe::Log(), Log({"P.Alpha (loading)", "P.Middle (loading)",
+                                      "P.Bytes (loading)", "P.Loaded (loading)"}));
+        EXPECT_EQ(probe->EnvironmentReference("Middle"), kSecretVariable);
+        EXPECT_EQ(probe->EnvironmentReference("Bytes"), kSecretVariable);
+        EXPECT_EQ(probe->EnvironmentReference("Alpha"), "");
+    }
+}
+
+TEST_F(ComponentStream, AReferenceIsWrittenInsteadOfTheValueAndSurvivesARoundTrip)
+{
+    ScopedVariable variable(kSecretVariable);
+    const std::string secret = "hunter2-table-password";
+    TProbe original;
+    original.SetName("P");
+    original.SetMiddle(secret);
+    original.SetBytes("plain");
+    original.SetEnvironmentReference("Middle", kSecretVariable);
+
+    const QByteArray xml = WriteComponent(original);
+    EXPECT_TRUE(xml.contains(R"(<property name="Middle" env="GATEHOLD_TEST_SECRET"/>)"))
+        << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QByteArray::fromStdString(secret))) << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QByteArray::fromStdString(secret).toHex())) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(R"(<property name="Bytes">plain</property>)")) << xml.toStdString();
+
+    variable.Set("from the environment");
+    auto copy = read(xml);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Middle(), "from the environment");
+    EXPECT_EQ(copy->Bytes(), "plain");
+    EXPECT_EQ(copy->EnvironmentReference("Middle"), kSecretVariable);
+    EXPECT_EQ(WriteComponent(*copy), xml);
+
+    // Without the reference the value itself is stored again.
+    original.SetEnvironmentReference("Middle", "");
+    EXPECT_EQ(original.EnvironmentReference("Middle"), "");
+    EXPECT_TRUE(WriteComponent(original).contains(
+        QByteArray(R"(<property name="Middle">)") + QByteArray::fromStdString(secret)));
+}
+
+TEST_F(ComponentStream, OnlyAStoredStringPropertyTakesAReferenceToAVariableNamedByAnIdentifier)
+{
+    struct Refusal {
+        const char *property;
+        const char *variable;
+        const char *message;
+    };
+    const Refusal refusals[] = {
+        {"Alpha", "V",
+         R"(TProbe has no stored string property "Alpha" to take from environment variable V)"},
+        {"Draft", "V", R"(TProbe has no stored string property "Draft")"},
+        {"Nope", "V", R"(TProbe has no stored string property "Nope")"},
+        {"Bytes", "1V", R"("1V" is not a valid environment variable name)"},
+        {"Bytes", "GATEHOLD-SECRET",
+         R"("GATEHOLD-SECRET" is not a valid environment variable name)"},
+    };
+    TProbe probe;
+    probe.SetEnvironmentReference("Middle", "KEPT");
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(std::string(r.property) + " " + r.variable);
+        try {
+            probe.SetEnvironmentReference(r.property, r.variable);
+            ADD_FAILURE() << "accepted";
+        } catch (const EComponentError &e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(probe.EnvironmentReference(r.property), "");
+    }
+    EXPECT_EQ(probe.EnvironmentReference("Middle"), "KEPT");
+}
+
+// The variables the descriptions below name: one set, one not.
+class BadEnvironmentReferences : public BadDescriptions {
+protected:
+    void SetUp() override
+    {
+        BadDescriptions::SetUp();
+        secret_.Set("s3cret");
+        unset_.Unset();
+    }
+
+    ScopedVariable secret_{kSecretVariable};
+    ScopedVariable unset_{kUnsetVariable};
+};
+
+TEST_P(BadEnvironmentReferences, AreRefusedWithTheLineAndNothingIsBuilt)
+{
+    ExpectRefusedWithNothingBuilt(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadEnvironmentReferences,
+    ::testing::Values(
+        BadDescription{"variable not set",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Middle\" env=\"GATEHOLD_TEST_UNSET\"/>\n</component>",
+                       "line 2: property Middle takes its value from environment variable "
+                       "GATEHOLD_TEST_UNSET, which is not set"},
+        BadDescription{"variable not set after a good sibling",
+                       "<component class=\"TDataModule\">\n"
+                       "  <component class=\"TProbe\" name=\"A\"><property name=\"Alpha\">1"
+                       "</property></component>\n"
+                       "  <component class=\"TProbe\" name=\"B\">\n"
+                       "    <property name=\"Bytes\" env=\"GATEHOLD_TEST_UNSET\"/>\n"
+                       "  </component>\n</component>",
+                       "line 4: property Bytes takes its value from environment variable "
+                       "GATEHOLD_TEST_UNSET, which is not set"},
+        BadDescription{"env with an encoding",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Bytes\" env=\"GATEHOLD_TEST_SECRET\" encoding=\"hex\"/>\n"
+                       "</component>",
+                       "line 2: property Bytes takes its value from environment variable "
+                       "GATEHOLD_TEST_SECRET, so it cannot have an encoding"},
+        BadDescription{"text beside env",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Middle\" env=\"GATEHOLD_TEST_SECRET\">s3cret</property>\n"
+                       "</component>",
+                       "line 2: property Middle takes its value from environment variable "
+                       "GATEHOLD_TEST_SECRET, so it may hold no text"},
+        BadDescription{"empty variable name",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Middle\" env=\"\"/>\n</component>",
+                       "line 2: property Middle names \"\", which is not a valid environment "
+                       "variable name"},
+        BadDescription{"variable name that is no identifier",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Middle\" env=\"9GATEHOLD_TEST_SECRET\"/>\n</component>",
+                       "line 2: property Middle names \"9GATEHOLD_TEST_SECRET\", which is not a "
+                       "valid environment variable name"},
+        BadDescription{"env on a number",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Alpha\" env=\"GATEHOLD_TEST_SECRET\"/>\n</component>",
+                       "line 2: property Alpha cannot take its value from environment variable "
+                       "GATEHOLD_TEST_SECRET: it is not a string"},
+        BadDescription{"env on a string that is not stored",
+                       "<component class=\"TProbe\">\n"
+                       "<property name=\"Draft\" env=\"GATEHOLD_TEST_SECRET\"/>\n</component>",
+                       "line 2: TProbe has no stored property \"Draft\""}),
     [](const auto &info) {
         std::string name = info.param.why;
         for (char &ch : name)

@@ -19,6 +19,7 @@ class TProbe : public TComponent {
     Q_PROPERTY(std::string Middle READ Middle WRITE SetMiddle)
     Q_PROPERTY(std::string Bytes READ Bytes WRITE SetBytes)
     Q_PROPERTY(int Scratch READ Scratch WRITE SetScratch STORED false)
+    Q_PROPERTY(std::string Draft READ Draft WRITE SetDraft STORED false)
 
 public:
     using TComponent::TComponent;
@@ -45,6 +46,8 @@ public:
     void SetBytes(const std::string &v) { note("Bytes"); bytes_ = v; }
     int Scratch() const { return scratch_; }
     void SetScratch(int v) { scratch_ = v; }
+    std::string Draft() const { return draft_; }
+    void SetDraft(const std::string &v) { draft_ = v; }
 
 protected:
     void Loaded() override
@@ -67,6 +70,7 @@ private:
     std::string middle_;
     std::string bytes_;
     int scratch_ = 0;
+    std::string draft_;
 };
 
 // A container whose Loaded() frees the first component it owns, as a form may
