@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Component.h"
+#include "Exceptions.h"
 #include "gatehold_export.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace gatehold {
+
+class TDatabase;
+class TTable;
 
 // The password cipher: the one reversible byte cipher through which every
 // password passes before it is stored in the users table or handed to the
@@ -19,5 +26,118 @@ namespace gatehold {
 // as it is; the dialogs limit what people type well below it.
 GATEHOLD_EXPORT std::string EncryptPassword(std::string_view plain);
 GATEHOLD_EXPORT std::string DecryptPassword(std::string_view stored);
+
+// An event handler: the object that fired it, or null.
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// The users table cannot be opened.
+class GATEHOLD_EXPORT EGateholdError : public Exception {
+public:
+    using Exception::Exception;
+    ~EGateholdError() override;
+};
+
+// The logged-in user.
+class GATEHOLD_EXPORT TUser {
+public:
+    TUser() = default;
+    TUser(const TUser &) = default;
+    TUser &operator=(const TUser &) = default;
+    // Wipes the password's bytes before they are released.
+    ~TUser();
+
+    std::string UserName;     // as typed at the login that succeeded
+    std::string RealName;     // "Real Name"
+    int UserId = 0;           // "UserId"
+    int AccessLevel = 10;     // "Access": 0 strongest, 9 weakest, 10 no access
+    std::string Password;     // plain text: the dialog of the own password change checks it
+};
+
+// The directory of the last TableDir set on any component, or the last one
+// chosen in the TableName editor; a new TableName moves its component there.
+GATEHOLD_EXPORT extern std::string LastTableDir;
+
+// The security component: binds to a users table, logs the person at the
+// keyboard in, answers access checks and lets him change his own password.
+//
+// Every setter does nothing when given the value already held; otherwise it
+// reconnects or reopens at once, so a component loaded from a description is
+// bound to its table by the time Loaded() runs.
+class GATEHOLD_EXPORT TGatehold : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir)
+    Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin)
+    Q_PROPERTY(std::string DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(std::string TableDir READ TableDir WRITE SetTableDir)
+    Q_PROPERTY(std::string TablePassword READ GetTablePassword WRITE SetTablePassword)
+    Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName)
+
+public:
+    explicit TGatehold(TComponent *owner = nullptr);
+    ~TGatehold() override;
+
+    bool UseAppDir() const noexcept { return useAppDir_; }
+    void SetUseAppDir(bool value) noexcept { useAppDir_ = value; }
+    bool AutoLogin() const noexcept { return autoLogin_; }
+    void SetAutoLogin(bool value) noexcept { autoLogin_ = value; }
+    std::string DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const std::string &value);
+    std::string TableDir() const { return tableDir_; }
+    void SetTableDir(const std::string &value);
+    std::string GetTablePassword() const;
+    void SetTablePassword(const std::string &value);
+    std::string TableName() const { return tableName_; }
+    void SetTableName(const std::string &value);
+    // Called with a null sender by the administration window's Access Levels
+    // button. Not kept in descriptions: a handler is code.
+    const TNotifyEvent &OnShowAcessLevels() const noexcept { return onShowAcessLevels_; }
+    void SetOnShowAcessLevels(TNotifyEvent handler) { onShowAcessLevels_ = std::move(handler); }
+
+    // Opens the users table when a table password is set; a failure raises
+    // EGateholdError at run time and is silent in a form designer.
+    void OpenTable();
+    void CloseTable();
+
+    // Asks for a user name and password, at most three times; true when a
+    // user was authenticated. Only a success changes CurrentUser.
+    bool Login();
+    // True when the logged-in user may use a function open to `level` and
+    // stronger levels.
+    bool AccessLevelOK(int level);
+    // Lets the logged-in user replace his own password.
+    void ChangeUserPassword();
+
+    // The logged-in user; before any login, the initial values.
+    const TUser &CurrentUser();
+
+    const std::string &EncryptedTablePassword() const noexcept { return encryptedTablePassword_; }
+
+protected:
+    // For classes derived from TGatehold: `exactClass` is their own meta
+    // object, which the count of TGatehold components on a form in a designer
+    // needs before the derived part exists.
+    TGatehold(TComponent *owner, const QMetaObject &exactClass);
+
+    void Loaded() override;
+    void DoAutoLogin();
+
+private:
+    TUser &User();
+    // Makes the row of `userName` current, whatever order the table is in.
+    bool FindUser(const std::string &userName);
+    bool Designing() const { return ComponentState().testFlag(csDesigning); }
+
+    std::unique_ptr<TUser> currentUser_;
+    std::string databaseName_;
+    std::string tableDir_;
+    std::string tableName_;
+    std::string encryptedTablePassword_;
+    bool passwordInSession_ = false; // the session counts each password added
+    TTable *UsersTable = nullptr;       // owned
+    TDatabase *UsersDatabase = nullptr; // owned
+    bool useAppDir_ = false;
+    bool autoLogin_ = false;
+    TNotifyEvent onShowAcessLevels_;
+};
 
 } // namespace gatehold

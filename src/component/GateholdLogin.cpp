@@ -1,0 +1,167 @@
+// Login, the access check and the own password change: the operations that
+// show dialogs.
+
+#include "Gatehold.h"
+
+#include "Application.h"
+#include "Chngpwd.h"
+#include "DBErrors.h"
+#include "Dialogs.h"
+#include "Gateholdres.h"
+#include "Login.h"
+#include "Strings.h"
+#include "Table.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace gatehold {
+
+namespace {
+
+// Holds a dialog in its unit's variable for one call and frees it on every
+// way out of the call.
+template <class Form>
+class HeldDialog {
+public:
+    explicit HeldDialog(Form *&variable) : variable_(variable), form_(new Form(nullptr))
+    {
+        variable_ = form_.get();
+    }
+    ~HeldDialog() { variable_ = nullptr; }
+    HeldDialog(const HeldDialog &) = delete;
+    HeldDialog &operator=(const HeldDialog &) = delete;
+
+    Form *operator->() const { return form_.get(); }
+    void Free()
+    {
+        variable_ = nullptr;
+        form_.reset();
+    }
+
+private:
+    Form *&variable_;
+    std::unique_ptr<Form> form_;
+};
+
+} // namespace
+
+void TGatehold::Loaded()
+{
+    TComponent::Loaded();
+    if (Designing())
+        return;
+    currentUser_ = std::make_unique<TUser>();
+    if (autoLogin_)
+        DoAutoLogin();
+}
+
+void TGatehold::DoAutoLogin()
+{
+    if (!Login())
+        Application->Terminate();
+}
+
+TUser &TGatehold::User()
+{
+    // A component made in code is never loaded: its user comes when first asked for.
+    if (!currentUser_)
+        currentUser_ = std::make_unique<TUser>();
+    return *currentUser_;
+}
+
+const TUser &TGatehold::CurrentUser()
+{
+    return User();
+}
+
+bool TGatehold::FindUser(const std::string &userName)
+{
+    // Users are found by their user name even when the administration window
+    // has left the table in another order: a search on a real name or an
+    // access level could log a person in as, or change the password of,
+    // another user. The order comes back with the row found still current.
+    const std::string order = UsersTable->IndexFieldNames();
+    if (order == "User Name")
+        return UsersTable->FindKey(userName);
+    UsersTable->SetIndexFieldNames("User Name");
+    bool found = false;
+    try {
+        found = UsersTable->FindKey(userName);
+    } catch (...) {
+        UsersTable->SetIndexFieldNames(order);
+        throw;
+    }
+    UsersTable->SetIndexFieldNames(order);
+    return found;
+}
+
+bool TGatehold::Login()
+{
+    OpenTable();
+    HeldDialog<TLogin> dialog(uLogin);
+    // Typed names and passwords stay here until they prove right: a failed
+    // login must not leave one user's name beside another user's rights.
+    TUser attempt = User();
+    bool success = false;
+    for (int tries = 1; !success && tries < 4; ++tries) {
+        dialog->ShowModal();
+        if (dialog->ModalResult() == mrCancel)
+            break;
+        attempt.UserName = dialog->Usuario->text().toStdString();
+        attempt.Password = dialog->Senha->text().toStdString();
+        if (FindUser(attempt.UserName)) {
+            const std::string stored = UsersTable->FieldByName("Password").AsString();
+            if (CompareStr(DecryptPassword(stored), attempt.Password) != 0) {
+                MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+            } else {
+                attempt.UserId = UsersTable->FieldByName("UserId").AsInteger();
+                attempt.AccessLevel = UsersTable->FieldByName("Access").AsInteger();
+                attempt.RealName = UsersTable->FieldByName("Real Name").AsString();
+                success = true;
+            }
+        } else {
+            MessageDlg(LoadStr(SInvalidUserName), mtWarning, {mbOK}, 0);
+        }
+    }
+    dialog.Free();
+    if (success)
+        User() = attempt;
+    return success;
+}
+
+bool TGatehold::AccessLevelOK(int level)
+{
+    return User().AccessLevel <= level;
+}
+
+void TGatehold::ChangeUserPassword()
+{
+    std::string newPassword;
+    {
+        HeldDialog<TMudaPwd> dialog(uMudaPwd);
+        dialog->OldPassword = User().Password;
+        if (dialog->ShowModal() == mrOk)
+            newPassword = dialog->Password1->text().toStdString();
+    }
+    if (CompareStr(newPassword, "") == 0)
+        return;
+    UsersTable->First();
+    if (!FindUser(User().UserName))
+        return;
+    try {
+        UsersTable->Edit();
+        UsersTable->FieldByName("Password").SetAsString(EncryptPassword(newPassword));
+        UsersTable->Post();
+        MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
+        User().Password = newPassword;
+    } catch (const EDatabaseError &) {
+        // The row must not stay half-edited for the next post to pick up.
+        if (UsersTable->State() == dsEdit || UsersTable->State() == dsInsert)
+            UsersTable->Cancel();
+        MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);
+    }
+}
+
+} // namespace gatehold

@@ -1,0 +1,84 @@
+#include "Chngpwd.h"
+
+#include "Gateholdres.h"
+#include "Strings.h"
+#include "ui_Chngpwd.h"
+
+#include <QApplication>
+
+namespace gatehold {
+
+TMudaPwd *uMudaPwd = nullptr;
+
+TMudaPwd::TMudaPwd(QWidget *owner) : TForm(owner)
+{
+    Ui::TMudaPwd ui;
+    ui.setupUi(this);
+    lblOldPassword = ui.lblOldPassword;
+    lblNewPassword = ui.lblNewPassword;
+    SenhaAntiga = ui.SenhaAntiga;
+    OKBtn = ui.OKBtn;
+    CancelBtn = ui.CancelBtn;
+    Password1 = ui.Password1;
+    lblPasswordAgain = ui.lblPasswordAgain;
+    Password2 = ui.Password2;
+    Prepare(246, 184);
+    SetButtonModalResult(CancelBtn, mrCancel);
+    OnClick(OKBtn, [this] { OKBtnClick(); });
+    OnExit(SenhaAntiga, [this] { SenhaAntigaExit(); });
+}
+
+TMudaPwd::~TMudaPwd()
+{
+    OldPassword.assign(OldPassword.size(), '\0');
+}
+
+void TMudaPwd::FormActivate()
+{
+    SetCaption(SChngPwdCaption);
+    SetCaption(lblOldPassword, SChngPwdOldPassword);
+    SetCaption(lblNewPassword, SChngPwdNewPassword);
+    SetCaption(lblPasswordAgain, SChngPwdPasswordAgain);
+    SetCaption(OKBtn, SChngPwdOk);
+    SetCaption(CancelBtn, SChngPwdCancel);
+}
+
+bool TMudaPwd::OldPasswordMatches() const
+{
+    return CompareStr(OldPassword, SenhaAntiga->text().toStdString()) == 0;
+}
+
+void TMudaPwd::RefuseOldPassword()
+{
+    MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+    SenhaAntiga->setFocus();
+}
+
+void TMudaPwd::SenhaAntigaExit()
+{
+    // Cancel must always work, whatever was typed.
+    if (QApplication::focusWidget() == CancelBtn)
+        return;
+    if (!OldPasswordMatches())
+        RefuseOldPassword();
+}
+
+void TMudaPwd::OKBtnClick()
+{
+    // Leaving the old-password edit tests it, but the focus can reach OK by
+    // way of Cancel without leaving it any other way; OK must not pass a
+    // wrong old password.
+    if (!OldPasswordMatches()) {
+        RefuseOldPassword();
+        return;
+    }
+    const QString first = Password1->text();
+    if (CompareStr(first.toStdString(), Password2->text().toStdString()) != 0)
+        MessageDlg(LoadStr(SPasswordsDiffer), mtWarning, {mbOK}, 0);
+    else if (!first.isEmpty())
+        SetModalResult(mrOk);
+    else
+        MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+}
+
+} // namespace gatehold

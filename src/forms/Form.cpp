@@ -1,0 +1,154 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "Strings.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace gatehold {
+
+TForm::TForm(QWidget *owner) : QDialog(owner) {}
+
+TForm::~TForm() = default;
+
+void TForm::Prepare(int clientWidth, int clientHeight)
+{
+    // A dialog frame: fixed size, a close box, no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(clientWidth, clientHeight);
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+TModalResult TForm::ShowModal()
+{
+    modalResult_ = mrNone;
+    exec();
+    return modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result)
+{
+    modalResult_ = result;
+    if (result != mrNone && isVisible())
+        QMetaObject::invokeMethod(this, &TForm::FinishShowing, Qt::QueuedConnection);
+}
+
+void TForm::FinishShowing()
+{
+    // A later showing may have cleared the result since this was queued.
+    if (modalResult_ != mrNone && isVisible())
+        QDialog::done(modalResult_);
+}
+
+void TForm::done(int result)
+{
+    modalResult_ = result;
+    QDialog::done(result);
+}
+
+void TForm::reject()
+{
+    done(mrCancel);
+}
+
+void TForm::SetButtonModalResult(QAbstractButton *button, TModalResult result)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, result] { SetModalResult(result); });
+}
+
+void TForm::OnEnter(QWidget *control, std::function<void()> handler)
+{
+    onEnter_[control] = std::move(handler);
+}
+
+void TForm::OnExit(QWidget *control, std::function<void()> handler)
+{
+    onExit_[control] = std::move(handler);
+}
+
+void TForm::OnClick(QAbstractButton *button, std::function<void()> handler)
+{
+    connect(button, &QAbstractButton::clicked, this,
+            [handler = std::move(handler)] { Guarded(handler); });
+}
+
+void TForm::FormKeyDown(QWidget * /*sender*/, int &key, Qt::KeyboardModifiers /*shift*/)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        key = 0;
+        focusNextChild();
+    }
+}
+
+void TForm::SetCaption(QLabel *label, int id)
+{
+    label->setText(QString::fromStdString(LoadStr(id)));
+    label->adjustSize();
+}
+
+void TForm::SetCaption(QAbstractButton *button, int id)
+{
+    button->setText(QString::fromStdString(LoadStr(id)));
+}
+
+void TForm::SetCaption(int id)
+{
+    setWindowTitle(QString::fromStdString(LoadStr(id)));
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Guarded([this] { FormActivate(); });
+    // Whatever happened while the form was being shown again (the focus
+    // passing a button that sets a result) does not end this showing.
+    modalResult_ = mrNone;
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (!control || control->window() != this)
+        return QDialog::eventFilter(watched, event);
+
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        int key = keyEvent->key();
+        if (auto *button = qobject_cast<QAbstractButton *>(control);
+            button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+        Guarded([&] { FormKeyDown(control, key, keyEvent->modifiers()); });
+        return key == 0;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
+        auto &handlers = event->type() == QEvent::FocusIn ? onEnter_ : onExit_;
+        if (auto it = handlers.find(control); it != handlers.end())
+            Guarded(it->second);
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace gatehold

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Dialogs.h"
+#include "gatehold_export.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+
+class QAbstractButton;
+class QLabel;
+
+namespace gatehold {
+
+// The base of the library's modal forms. It gives every form the same
+// conventions:
+// - ShowModal() returns the modal result: a button with a result, a handler
+//   setting ModalResult, or Escape and the close box (mrCancel). Every
+//   showing starts with no result.
+// - KeyPreview: FormKeyDown sees each key pressed in a control before the
+//   control does. By default Enter moves on to the next control, as Tab does;
+//   Enter on a focused button presses the button instead.
+// - No button is a default button: Enter in an edit never presses one.
+// - FormActivate runs once per showing, before the person can type.
+// - OnEnter and OnExit handlers run when the focus moves between controls of
+//   the form, not when the window itself gains or loses the focus (a message
+//   box opening over the form is not an exit).
+class GATEHOLD_EXPORT TForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TForm(QWidget *owner = nullptr);
+    ~TForm() override;
+
+    TModalResult ShowModal();
+    TModalResult ModalResult() const noexcept { return modalResult_; }
+    // A result other than mrNone ends the showing once the event being
+    // handled is done.
+    void SetModalResult(TModalResult result);
+
+protected:
+    // Applies the conventions to the controls the .ui has built: the fixed
+    // client size of a dialog frame, no default buttons, key preview and the
+    // focus handlers.
+    void Prepare(int clientWidth, int clientHeight);
+    void SetButtonModalResult(QAbstractButton *button, TModalResult result);
+    void OnEnter(QWidget *control, std::function<void()> handler);
+    void OnExit(QWidget *control, std::function<void()> handler);
+    void OnClick(QAbstractButton *button, std::function<void()> handler);
+
+    virtual void FormActivate() {}
+    // `key` is a Qt::Key; setting it to 0 keeps it from the control.
+    virtual void FormKeyDown(QWidget *sender, int &key, Qt::KeyboardModifiers shift);
+
+    // A text of the string table as a label's caption; the label grows to
+    // fit it, so a longer translation is not cut off.
+    static void SetCaption(QLabel *label, int id);
+    static void SetCaption(QAbstractButton *button, int id);
+    void SetCaption(int id);
+
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FinishShowing();
+
+    TModalResult modalResult_ = mrNone;
+    std::map<QWidget *, std::function<void()>> onEnter_;
+    std::map<QWidget *, std::function<void()>> onExit_;
+};
+
+} // namespace gatehold

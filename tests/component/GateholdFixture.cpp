@@ -1,0 +1,74 @@
+#include "GateholdFixture.h"
+
+#include <Table.h>
+
+namespace gatehold::testing {
+
+const std::vector<UserRow> &Accounts()
+{
+    static const std::vector<UserRow> accounts = {
+        {"master", "Master", 0, "master"},
+        {"amy", "Pond, Amy", 3, "pw-amy"},
+        {"carl", "Zimmer, Carl", 9, ""},
+        {"zed", "Brown, Zed", 10, "zz"},
+        {"eve", "amy", 5, "pw-eve"},
+    };
+    return accounts;
+}
+
+void GateholdTest::SetUp()
+{
+    DataTest::SetUp();
+    std::vector<UserRow> rows = Accounts();
+    for (UserRow &row : rows)
+        row.password = EncryptPassword(row.password);
+    makeUsers("users.db", rows, EncryptPassword(kTablePassword));
+}
+
+void GateholdTest::bind(TGatehold &gatehold)
+{
+    gatehold.SetName("Gatehold1");
+    gatehold.SetDatabaseName("dbUsers");
+    gatehold.SetTableDir(dir_.path().toStdString());
+    gatehold.SetTablePassword(kTablePassword);
+    gatehold.SetTableName("users.db");
+}
+
+std::unique_ptr<TGatehold> GateholdTest::bound()
+{
+    auto gatehold = std::make_unique<TGatehold>();
+    bind(*gatehold);
+    return gatehold;
+}
+
+TTable &GateholdTest::usersTable(TGatehold &gatehold)
+{
+    auto *table = gatehold.findChild<TTable *>();
+    if (!table)
+        throw std::logic_error("the component owns no table");
+    return *table;
+}
+
+std::string GateholdTest::storedPassword(const std::string &userName)
+{
+    SessionPassword key(EncryptPassword(kTablePassword));
+    auto table = openUsers();
+    if (!table->FindKey(userName))
+        return "<no row " + userName + ">";
+    return table->FieldByName("Password").AsString();
+}
+
+DialogScript &typeLogin(DialogScript &person, const QString &name, const QString &password)
+{
+    return person.waitFor("Login").type(name).key(Qt::Key_Return).type(password).key(
+        Qt::Key_Return);
+}
+
+bool LoginAs(TGatehold &gatehold, DialogScript &person)
+{
+    const bool result = person.run([&] { return gatehold.Login(); });
+    EXPECT_TRUE(person.completed()) << person.report().toStdString();
+    return result;
+}
+
+} // namespace gatehold::testing

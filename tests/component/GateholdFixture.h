@@ -1,0 +1,40 @@
+#pragma once
+
+#include <DataFixture.h>
+#include <DialogScript.h>
+#include <Gatehold.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gatehold::testing {
+
+inline const std::string kTablePassword = "s3cret";
+
+// People with their plain passwords. "eve" has the real name "amy", so a
+// search on the wrong field finds the wrong person.
+const std::vector<UserRow> &Accounts();
+
+// A users table "users.db", protected by kTablePassword, holding Accounts()
+// with their passwords stored enciphered, as the component stores them.
+class GateholdTest : public DataTest {
+protected:
+    void SetUp() override;
+
+    // A run-time component named "Gatehold1", bound to the table.
+    std::unique_ptr<TGatehold> bound();
+    void bind(TGatehold &gatehold);
+    static TTable &usersTable(TGatehold &gatehold);
+    // The stored form of a user's password, read through a table of its own.
+    std::string storedPassword(const std::string &userName);
+};
+
+// Types a name and a password into the login dialog: name, Enter, password,
+// Enter, which ends the showing.
+DialogScript &typeLogin(DialogScript &person, const QString &name, const QString &password);
+
+// Runs Login with the person's script and checks that the script ran to its end.
+bool LoginAs(TGatehold &gatehold, DialogScript &person);
+
+} // namespace gatehold::testing

@@ -1,0 +1,346 @@
+// Binding the component to its users table: construction, the setters, the
+// session's passwords, opening the table and its errors, descriptions.
+
+#include "GateholdFixture.h"
+
+#include <Application.h>
+#include <ComponentStream.h>
+#include <DBErrors.h>
+#include <Database.h>
+#include <FileNames.h>
+#include <Session.h>
+#include <Table.h>
+#include <TableFile.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <functional>
+
+namespace gatehold {
+
+// A class of its own: a form designer counts only components of exactly TGatehold.
+class TDerivedGatehold : public TGatehold {
+    Q_OBJECT
+
+public:
+    explicit TDerivedGatehold(TComponent *owner) : TGatehold(owner, staticMetaObject) {}
+};
+
+namespace testing {
+namespace {
+
+bool InSession(const std::string &password)
+{
+    const auto all = Session->Passwords();
+    return std::find(all.begin(), all.end(), password) != all.end();
+}
+
+std::string ErrorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EGateholdError &e) {
+        return e.what();
+    }
+    return "<no EGateholdError>";
+}
+
+TEST(GateholdDesign, ANewComponentIsNamedByTheCountOfExactlyTGateholdComponents)
+{
+    TDataModule form;
+    form.SetDesigning(true);
+    auto *first = new TGatehold(&form);
+    auto *second = new TGatehold(&form);
+    EXPECT_EQ(first->DatabaseName(), "dbUsers1");
+    EXPECT_EQ(second->DatabaseName(), "dbUsers2");
+    // Only the field is set: nothing connects in a designer until a setter runs.
+    EXPECT_EQ(Session->FindDatabase("dbUsers1"), nullptr);
+
+    delete first; // a count, not the first free number
+    EXPECT_EQ((new TGatehold(&form))->DatabaseName(), "dbUsers2");
+
+    TDataModule other;
+    other.SetDesigning(true);
+    EXPECT_EQ((new TDerivedGatehold(&other))->DatabaseName(), "dbUsers0");
+    EXPECT_EQ((new TGatehold(&other))->DatabaseName(), "dbUsers1");
+
+    TDataModule running;
+    EXPECT_EQ((new TGatehold(&running))->DatabaseName(), "");
+}
+
+TEST(GateholdDesign, TableDirBeforeDatabaseNameFailsInCodeAtRunTime)
+{
+    TGatehold gatehold;
+    EXPECT_THROW(gatehold.SetTableDir(QDir::tempPath().toStdString()), EDatabaseError);
+}
+
+using GateholdBinding = GateholdTest;
+
+TEST_F(GateholdBinding, SettersConnectAndOpenTheTable)
+{
+    auto gatehold = bound();
+    TTable &table = usersTable(*gatehold);
+    EXPECT_TRUE(table.Active());
+    EXPECT_EQ(table.IndexFieldNames(), "User Name");
+    EXPECT_NE(Session->FindDatabase("dbUsers"), nullptr);
+
+    // A new database name disconnects, which closes the table; the next
+    // OpenTable opens it under the new name.
+    gatehold->SetDatabaseName("dbRenamed");
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(Session->FindDatabase("dbUsers"), nullptr);
+    EXPECT_NE(Session->FindDatabase("dbRenamed"), nullptr);
+    gatehold->OpenTable();
+    EXPECT_TRUE(table.Active());
+
+    gatehold.reset();
+    EXPECT_EQ(Session->FindDatabase("dbRenamed"), nullptr);
+}
+
+TEST_F(GateholdBinding, ADatabaseNameThatWasAnAliasIsNoLongerOneOnceLeft)
+{
+    Session->AddStandardAlias("dbAliased", dir_.path().toStdString());
+    TGatehold gatehold;
+    gatehold.SetDatabaseName("dbAliased");
+    EXPECT_TRUE(Session->IsAlias("dbAliased"));
+    gatehold.SetDatabaseName("dbUsers");
+    EXPECT_FALSE(Session->IsAlias("dbAliased"));
+}
+
+TEST_F(GateholdBinding, SettingAValueAlreadyHeldDoesNothing)
+{
+    auto a = bound();
+    TGatehold b;
+    b.SetDatabaseName("dbB");
+    const std::string elsewhere = path("elsewhere");
+    b.SetTableDir(elsewhere);
+    ASSERT_EQ(LastTableDir, elsewhere);
+
+    a->SetTableDir(a->TableDir());
+    EXPECT_EQ(LastTableDir, elsewhere);
+    // The same table name does not pick up the last directory either.
+    a->SetTableName("users.db");
+    EXPECT_EQ(a->TableDir(), dir_.path().toStdString());
+    // A reconnection would have closed the table.
+    a->SetDatabaseName("dbUsers");
+    a->SetTablePassword(kTablePassword);
+    EXPECT_TRUE(usersTable(*a).Active());
+}
+
+TEST_F(GateholdBinding, ANewTableNameMovesToTheLastDirectoryOfAnyComponent)
+{
+    QDir(dir_.path()).mkdir("second");
+    const std::string second = path("second");
+    CreateTable(second + "/solo.db", UsersTableDef(), EncryptPassword(kTablePassword),
+                TKdfLimit::Min);
+
+    auto a = bound();
+    TGatehold b;
+    b.SetDatabaseName("dbB");
+    b.SetTableDir(second);
+
+    a->SetTableName("solo.db");
+    EXPECT_EQ(a->TableDir(), second);
+    EXPECT_TRUE(usersTable(*a).Active());
+    EXPECT_EQ(usersTable(*a).FileName(), second + "/solo.db");
+
+    // A component whose directory is relative to the program stays put.
+    TGatehold c;
+    c.SetDatabaseName("dbC");
+    c.SetTablePassword(kTablePassword);
+    c.SetUseAppDir(true);
+    c.SetTableDir("data");
+    b.SetTableDir(path("third"));
+    EXPECT_THROW(c.SetTableName("solo.db"), EGateholdError);
+    EXPECT_EQ(c.TableDir(), "data");
+}
+
+TEST_F(GateholdBinding, ThePathIsRelativeToTheProgramOnlyWithUseAppDir)
+{
+    const std::string relative = "gatehold-no-such-dir";
+    for (const bool useAppDir : {false, true}) {
+        SCOPED_TRACE(useAppDir ? "UseAppDir" : "TableDir alone");
+        TGatehold gatehold;
+        gatehold.SetName("Gatehold1");
+        gatehold.SetDatabaseName("dbPath");
+        gatehold.SetTablePassword(kTablePassword);
+        gatehold.SetUseAppDir(useAppDir);
+        gatehold.SetTableDir(relative); // no table name yet: nothing opens
+        EXPECT_FALSE(usersTable(gatehold).Active());
+        const std::string expected =
+            (useAppDir ? ExtractFilePath(Application->ExeName()) : "") + relative;
+        EXPECT_EQ(ErrorOf([&] { gatehold.SetTableName("users.db"); }),
+                  "Could not open table users.db in " + expected);
+    }
+}
+
+struct OpenCase {
+    const char *what;
+    std::function<void(TGatehold &)> arrange;
+    std::string message; // "{dir}" stands for the temporary directory
+};
+
+TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
+{
+    const std::vector<OpenCase> cases = {
+        {"no table name",
+         [](TGatehold &g) { g.SetTablePassword(kTablePassword); },
+         "Missing property TableName in Gatehold1"},
+        {"no table directory",
+         [](TGatehold &g) {
+             LastTableDir.clear();
+             g.SetDatabaseName("dbNoDir");
+             g.SetTablePassword(kTablePassword);
+             g.SetTableName("users.db");
+         },
+         "Missing property Tabledir in Gatehold1"},
+        {"wrong table password",
+         [this](TGatehold &g) {
+             bind(g);
+             g.SetTablePassword("guess");
+             g.CloseTable();
+         },
+         "Could not open table users.db in {dir}"},
+        {"no such file",
+         [this](TGatehold &g) {
+             bind(g);
+             g.CloseTable();
+             g.SetTableName("nobody.db");
+         },
+         "Could not open table nobody.db in {dir}"},
+        {"a table without the users' fields",
+         [this](TGatehold &g) {
+             bind(g);
+             g.CloseTable();
+             g.SetTableName("short.db");
+         },
+         "Could not open table short.db in {dir}"},
+    };
+    TTableDef shortDef = UsersTableDef();
+    shortDef.Fields.pop_back(); // "Access"
+    shortDef.Indexes = {};
+    CreateTable(path("short.db"), shortDef, EncryptPassword(kTablePassword), TKdfLimit::Min);
+
+    for (const OpenCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected = c.message;
+        if (auto at = expected.find("{dir}"); at != std::string::npos)
+            expected.replace(at, 5, dir_.path().toStdString());
+
+        {
+            TGatehold running;
+            running.SetName("Gatehold1");
+            EXPECT_EQ(ErrorOf([&] {
+                          c.arrange(running);
+                          running.OpenTable();
+                      }),
+                      expected);
+            EXPECT_FALSE(usersTable(running).Active());
+        }
+
+        // In a designer the same failures are silent.
+        TDataModule form;
+        form.SetDesigning(true);
+        auto *designed = new TGatehold(&form);
+        designed->SetName("Gatehold1");
+        EXPECT_NO_THROW({
+            c.arrange(*designed);
+            designed->OpenTable();
+        });
+        EXPECT_FALSE(usersTable(*designed).Active());
+    }
+}
+
+TEST_F(GateholdBinding, WithoutATablePasswordTheTableStaysClosedSilently)
+{
+    TGatehold gatehold;
+    EXPECT_NO_THROW(gatehold.OpenTable()); // not even a table name
+    gatehold.SetDatabaseName("dbUsers");
+    gatehold.SetTableDir(dir_.path().toStdString());
+    EXPECT_NO_THROW(gatehold.SetTableName("users.db"));
+    EXPECT_FALSE(usersTable(gatehold).Active());
+    EXPECT_EQ(usersTable(gatehold).TableName(), "users.db");
+}
+
+TEST_F(GateholdBinding, TheSessionHoldsOnlyTheEncipheredTablePassword)
+{
+    const std::string a = EncryptPassword("alpha"), b = EncryptPassword("beta");
+    auto first = std::make_unique<TGatehold>();
+    first->SetTablePassword("alpha");
+    EXPECT_TRUE(InSession(a));
+    EXPECT_FALSE(InSession("alpha"));
+    EXPECT_EQ(first->EncryptedTablePassword(), a);
+    EXPECT_EQ(first->GetTablePassword(), "alpha");
+
+    first->SetTablePassword("beta");
+    EXPECT_FALSE(InSession(a));
+    EXPECT_TRUE(InSession(b));
+
+    // Two components with one password: the first to go leaves it to the other.
+    auto second = std::make_unique<TGatehold>();
+    second->SetTablePassword("beta");
+    first.reset();
+    EXPECT_TRUE(InSession(b));
+
+    // An empty password replaces the old one. A component that never added
+    // it does not take it away when it goes.
+    second->SetTablePassword("");
+    EXPECT_FALSE(InSession(b));
+    EXPECT_TRUE(InSession(""));
+    std::make_unique<TGatehold>().reset();
+    EXPECT_TRUE(InSession(""));
+    second.reset();
+    EXPECT_FALSE(InSession(""));
+}
+
+TEST_F(GateholdBinding, ADescriptionBindsTheComponentInDeclarationOrder)
+{
+    const std::string xml = R"(<component class="TGatehold" name="Security">
+  <property name="UseAppDir">false</property>
+  <property name="AutoLogin">false</property>
+  <property name="DatabaseName">dbUsers</property>
+  <property name="TableDir">)" + dir_.path().toStdString() + R"(</property>
+  <property name="TablePassword">)" + kTablePassword + R"(</property>
+  <property name="TableName">users.db</property>
+</component>)";
+    std::unique_ptr<TComponent> loaded(ReadComponent(QByteArray::fromStdString(xml), nullptr));
+    auto *gatehold = qobject_cast<TGatehold *>(loaded.get());
+    ASSERT_NE(gatehold, nullptr);
+    EXPECT_TRUE(usersTable(*gatehold).Active());
+    EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 10);
+
+    // Written back, every property stands in declaration order, the table
+    // password as the application must give it again.
+    const std::string written = WriteComponent(*gatehold).toStdString();
+    std::size_t at = 0;
+    for (const char *name : {"\"Tag\"", "\"UseAppDir\"", "\"AutoLogin\"", "\"DatabaseName\"",
+                             "\"TableDir\"", "\"TablePassword\">s3cret<", "\"TableName\""}) {
+        at = written.find(name, at);
+        EXPECT_NE(at, std::string::npos) << name << " in\n" << written;
+    }
+}
+
+TEST_F(GateholdBinding, ADescriptionCanTakeTheTablePasswordFromTheEnvironment)
+{
+    qputenv("GATEHOLD_TEST_TABLE_PASSWORD", QByteArray::fromStdString(kTablePassword));
+    const std::string xml = R"(<component class="TGatehold" name="Security">
+  <property name="DatabaseName">dbUsers</property>
+  <property name="TableDir">)" + dir_.path().toStdString() + R"(</property>
+  <property name="TablePassword" env="GATEHOLD_TEST_TABLE_PASSWORD"/>
+  <property name="TableName">users.db</property>
+</component>)";
+    std::unique_ptr<TComponent> loaded(ReadComponent(QByteArray::fromStdString(xml), nullptr));
+    qunsetenv("GATEHOLD_TEST_TABLE_PASSWORD");
+    auto &gatehold = static_cast<TGatehold &>(*loaded);
+    EXPECT_TRUE(usersTable(gatehold).Active());
+    const std::string written = WriteComponent(gatehold).toStdString();
+    EXPECT_NE(written.find("env=\"GATEHOLD_TEST_TABLE_PASSWORD\""), std::string::npos);
+    EXPECT_EQ(written.find(kTablePassword), std::string::npos) << written;
+}
+
+} // namespace
+} // namespace testing
+} // namespace gatehold
+
+#include "GateholdTest.moc"
