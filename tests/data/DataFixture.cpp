@@ -1,5 +1,7 @@
 #include "DataFixture.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -80,6 +82,24 @@ std::vector<std::string> DataTest::namesBackwards(TTable &table)
     for (table.Last(); !table.Bof(); table.Prior())
         result.push_back(table.FieldByName("User Name").AsString());
     return result;
+}
+
+RawConnection::RawConnection(const std::string &fileName)
+{
+    EXPECT_EQ(sqlite3_open(fileName.c_str(), &db_), SQLITE_OK);
+}
+
+RawConnection::~RawConnection()
+{
+    sqlite3_close(db_);
+}
+
+void RawConnection::exec(const std::string &sql)
+{
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
 }
 
 std::string ReadFile(const std::string &fileName)

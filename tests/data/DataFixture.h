@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace gatehold::testing {
 
 struct UserRow {
@@ -58,6 +60,19 @@ protected:
 
     QTemporaryDir dir_;
     std::unique_ptr<TDatabase> database_;
+};
+
+// A second writer, as another process would be: plain SQLite on the file.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string &fileName);
+    ~RawConnection();
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+    void exec(const std::string &sql);
+
+private:
+    ::sqlite3 *db_ = nullptr;
 };
 
 std::string ReadFile(const std::string &fileName);

@@ -16,26 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A second writer, as another process would be: plain SQLite on the file.
-class RawConnection {
-public:
-    explicit RawConnection(const std::string &fileName)
-    {
-        EXPECT_EQ(sqlite3_open(fileName.c_str(), &db_), SQLITE_OK);
-    }
-    ~RawConnection() { sqlite3_close(db_); }
-    void exec(const std::string &sql)
-    {
-        char *error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << sql << ": " << (error ? error : "");
-        sqlite3_free(error);
-    }
-
-private:
-    sqlite3 *db_ = nullptr;
-};
-
 class TableFileTest : public DataTest {
 protected:
     // Opens `file` as the users table and reads every row, as a login would

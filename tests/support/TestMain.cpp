@@ -11,6 +11,21 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform says this for every fixed-size dialog; it says
+// nothing about the code under test.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1StringView("This plugin does not support propagateSizeHints()"))
+        return;
+    qtHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Unbuffered, so that a test killed by a timeout keeps its log.
@@ -29,6 +44,7 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
 
+    qtHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

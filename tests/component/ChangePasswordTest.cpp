@@ -1,0 +1,130 @@
+// The own password change, end to end through the dialog and the table.
+
+#include "GateholdFixture.h"
+
+#include <Chngpwd.h>
+#include <Session.h>
+#include <Table.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace gatehold::testing {
+namespace {
+
+class ChangePasswordTest : public GateholdTest {
+protected:
+    std::unique_ptr<TGatehold> loggedIn(const QString &name, const QString &password)
+    {
+        auto gatehold = bound();
+        DialogScript person;
+        typeLogin(person, name, password);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        return gatehold;
+    }
+
+    // Old password, Enter, new, Enter, new again, Enter (to OK), Enter (presses it).
+    static DialogScript &typeChange(DialogScript &person, const QString &old,
+                                    const QString &fresh)
+    {
+        return person.waitFor("MudaPwd").type(old).key(Qt::Key_Return).type(fresh).key(
+            Qt::Key_Return).type(fresh).key(Qt::Key_Return).key(Qt::Key_Return);
+    }
+
+    static void change(TGatehold &gatehold, DialogScript &person)
+    {
+        person.run([&] { gatehold.ChangeUserPassword(); });
+        EXPECT_TRUE(person.completed()) << person.report().toStdString();
+        EXPECT_EQ(uMudaPwd, nullptr);
+    }
+};
+
+TEST_F(ChangePasswordTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards)
+{
+    auto gatehold = loggedIn("amy", "pw-amy");
+    DialogScript person;
+    typeChange(person, "pw-amy", "new-pw").answer(QMessageBox::Ok);
+    change(*gatehold, person);
+    ASSERT_EQ(person.boxes().size(), 1u);
+    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(person.boxes()[0].text, "Password changed");
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("new-pw"));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "new-pw");
+    EXPECT_EQ(usersTable(*gatehold).State(), dsBrowse);
+    EXPECT_EQ(usersTable(*gatehold).FieldByName("User Name").AsString(), "amy");
+
+    DialogScript again;
+    typeLogin(again, "amy", "pw-amy").answer(QMessageBox::Ok);
+    typeLogin(again, "amy", "new-pw");
+    EXPECT_TRUE(LoginAs(*gatehold, again));
+    ASSERT_EQ(again.boxes().size(), 1u);
+    EXPECT_EQ(again.boxes()[0].text, "Invalid password");
+
+    // The next change expects the new password as the old one; the same
+    // password again is written and reported like any other.
+    DialogScript second;
+    second.waitFor("MudaPwd").check(
+        [](QWidget *) { EXPECT_EQ(uMudaPwd->OldPassword, "new-pw"); });
+    typeChange(second, "new-pw", "new-pw").answer(QMessageBox::Ok);
+    change(*gatehold, second);
+    ASSERT_EQ(second.boxes().size(), 1u);
+    EXPECT_EQ(second.boxes()[0].text, "Password changed");
+}
+
+TEST_F(ChangePasswordTest, ACancelledDialogWritesNothingAndSaysNothing)
+{
+    auto gatehold = loggedIn("amy", "pw-amy");
+    DialogScript person;
+    person.waitFor("MudaPwd").type("pw-amy").key(Qt::Key_Return).type("other").key(
+        Qt::Key_Escape);
+    change(*gatehold, person);
+    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("pw-amy"));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
+}
+
+TEST_F(ChangePasswordTest, APasswordOfTenTypedCharactersOutOfTwelveIsStored)
+{
+    auto gatehold = loggedIn("amy", "pw-amy");
+    DialogScript person;
+    typeChange(person, "pw-amy", "0123456789AB").answer(QMessageBox::Ok);
+    change(*gatehold, person);
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("0123456789"));
+    EXPECT_EQ(storedPassword("amy").size(), 10u);
+}
+
+TEST_F(ChangePasswordTest, ARowThatCannotBeWrittenIsReportedAndThePasswordKept)
+{
+    const int saved = Session->BusyTimeout();
+    Session->SetBusyTimeout(0);
+    auto gatehold = loggedIn("amy", "pw-amy");
+    Session->SetBusyTimeout(saved);
+    RawConnection other(path("users.db"));
+    other.exec("BEGIN IMMEDIATE"); // another program is writing
+
+    DialogScript person;
+    typeChange(person, "pw-amy", "blocked").answer(QMessageBox::Ok);
+    change(*gatehold, person);
+    ASSERT_EQ(person.boxes().size(), 1u);
+    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(person.boxes()[0].text, "It was not possible to change password");
+    EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
+    // The failed edit is not left pending for a later post.
+    EXPECT_EQ(usersTable(*gatehold).State(), dsBrowse);
+    other.exec("COMMIT");
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("pw-amy"));
+}
+
+TEST_F(ChangePasswordTest, WithoutALoginTheEmptyNameFindsNoRowAndNothingIsWritten)
+{
+    auto gatehold = bound();
+    DialogScript person;
+    typeChange(person, "", "mine");
+    change(*gatehold, person);
+    EXPECT_TRUE(person.boxes().empty());
+    for (const UserRow &row : Accounts())
+        EXPECT_EQ(storedPassword(row.name), EncryptPassword(row.password)) << row.name;
+}
+
+} // namespace
+} // namespace gatehold::testing

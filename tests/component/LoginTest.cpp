@@ -1,0 +1,290 @@
+// Logging in through the real dialog with real keys, the access check, and
+// the automatic login of a loaded component.
+
+#include "GateholdFixture.h"
+
+#include <Application.h>
+#include <ComponentStream.h>
+#include <DBErrors.h>
+#include <Login.h>
+#include <Table.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace gatehold::testing {
+namespace {
+
+using LoginTest = GateholdTest;
+
+void ExpectUser(const TUser &user, const char *name, const char *realName, int id, int access,
+                const char *password)
+{
+    EXPECT_EQ(user.UserName, name);
+    EXPECT_EQ(user.RealName, realName);
+    EXPECT_EQ(user.UserId, id);
+    EXPECT_EQ(user.AccessLevel, access);
+    EXPECT_EQ(user.Password, password);
+}
+
+std::vector<std::string> Texts(const DialogScript &person)
+{
+    std::vector<std::string> texts;
+    for (const SeenMessageBox &box : person.boxes()) {
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        texts.push_back(box.text.toStdString());
+    }
+    return texts;
+}
+
+TEST_F(LoginTest, NameEnterPasswordEnterLogsIn)
+{
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, "amy", "pw-amy");
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    EXPECT_TRUE(person.boxes().empty());
+    ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+    EXPECT_EQ(uLogin, nullptr);
+    EXPECT_TRUE(usersTable(*gatehold).Active()); // left open for what follows
+}
+
+TEST_F(LoginTest, TabFromThePasswordAClickOnOkOrBacktabToOkEndTheShowingToo)
+{
+    const std::vector<std::pair<const char *, std::function<void(DialogScript &)>>> ways = {
+        {"Tab from the password",
+         [](DialogScript &p) {
+             p.waitFor("Login").type("amy").key(Qt::Key_Return).type("pw-amy").key(Qt::Key_Tab);
+         }},
+        {"a click on OK",
+         [](DialogScript &p) {
+             p.waitFor("Login").type("amy").key(Qt::Key_Tab).type("pw-amy").click("OKBtn");
+         }},
+        {"Shift+Tab to Cancel, then to OK",
+         [](DialogScript &p) {
+             p.waitFor("Login").key(Qt::Key_Return).type("pw-amy").key(Qt::Key_Backtab);
+             p.type("amy").key(Qt::Key_Backtab).check([](QWidget *w) {
+                 EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget *>("CancelBtn"));
+                 EXPECT_TRUE(w->isVisible()); // reaching Cancel ends nothing
+             });
+             p.key(Qt::Key_Backtab);
+         }},
+    };
+    auto gatehold = bound();
+    for (const auto &[what, script] : ways) {
+        SCOPED_TRACE(what);
+        DialogScript person;
+        script(person);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_TRUE(person.boxes().empty());
+        EXPECT_EQ(gatehold->CurrentUser().UserName, "amy");
+    }
+}
+
+TEST_F(LoginTest, EscapeEndsAtOnceWithoutAMessageAndChangesNoOne)
+{
+    auto gatehold = bound();
+    DialogScript first;
+    typeLogin(first, "amy", "pw-amy");
+    ASSERT_TRUE(LoginAs(*gatehold, first));
+
+    DialogScript person;
+    person.waitFor("Login").type("master").key(Qt::Key_Return).type("master").key(
+        Qt::Key_Escape);
+    EXPECT_FALSE(LoginAs(*gatehold, person));
+    EXPECT_TRUE(person.boxes().empty());
+    ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+}
+
+TEST_F(LoginTest, AWrongPasswordWarnsAndTheNextShowingKeepsWhatWasTyped)
+{
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, "amy", "nope").answer(QMessageBox::Ok);
+    person.waitFor("Login").check([](QWidget *w) {
+        auto *name = w->findChild<QLineEdit *>("Usuario");
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(name->selectedText(), "amy");
+        EXPECT_EQ(w->findChild<QLineEdit *>("Senha")->text(), "nope");
+    });
+    // Enter selects the old password on the way, so typing replaces it.
+    person.key(Qt::Key_Return).type("pw-amy").key(Qt::Key_Return);
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    EXPECT_EQ(Texts(person), std::vector<std::string>{"Invalid password"});
+    EXPECT_EQ(person.boxes()[0].caption, "Warning");
+    EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
+}
+
+TEST_F(LoginTest, ThreeFailuresGiveThreeWarningsAndNoFourthShowing)
+{
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, "nobody", "x").answer(QMessageBox::Ok);
+    typeLogin(person, "amy", "PW-AMY").answer(QMessageBox::Ok); // letter case counts
+    typeLogin(person, "Amy", "pw-amy").answer(QMessageBox::Ok); // in the name too
+    EXPECT_FALSE(LoginAs(*gatehold, person)); // a fourth showing would time the script out
+    EXPECT_EQ(Texts(person), (std::vector<std::string>{"Invalid user name", "Invalid password",
+                                                       "Invalid user name"}));
+    ExpectUser(gatehold->CurrentUser(), "", "", 0, 10, "");
+}
+
+TEST_F(LoginTest, AnEmptyStoredPasswordIsMatchedOnlyByAnEmptyOne)
+{
+    auto gatehold = bound();
+    DialogScript wrong;
+    typeLogin(wrong, "carl", "x").answer(QMessageBox::Ok);
+    wrong.waitFor("Login").key(Qt::Key_Escape);
+    EXPECT_FALSE(LoginAs(*gatehold, wrong));
+    EXPECT_EQ(Texts(wrong), std::vector<std::string>{"Invalid password"});
+
+    DialogScript right;
+    typeLogin(right, "carl", "");
+    EXPECT_TRUE(LoginAs(*gatehold, right));
+    ExpectUser(gatehold->CurrentUser(), "carl", "Zimmer, Carl", 3, 9, "");
+}
+
+// Someone at a desk where amy is logged in types master's name: the failed
+// tries must not leave master's name in CurrentUser, or the next password
+// change would overwrite master's password.
+TEST_F(LoginTest, AFailedLoginLeavesTheEarlierUserWhole)
+{
+    auto gatehold = bound();
+    DialogScript amy;
+    typeLogin(amy, "amy", "pw-amy");
+    ASSERT_TRUE(LoginAs(*gatehold, amy));
+
+    DialogScript intruder;
+    for (const char *guess : {"guess", "master1", "Master"})
+        typeLogin(intruder, "master", guess).answer(QMessageBox::Ok);
+    EXPECT_FALSE(LoginAs(*gatehold, intruder));
+    ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+    EXPECT_FALSE(gatehold->AccessLevelOK(0));
+
+    DialogScript change;
+    change.waitFor("MudaPwd").type("pw-amy").key(Qt::Key_Return).type("taken");
+    change.key(Qt::Key_Return).type("taken").key(Qt::Key_Return).key(Qt::Key_Return);
+    change.answer(QMessageBox::Ok);
+    change.run([&] { gatehold->ChangeUserPassword(); });
+    ASSERT_TRUE(change.completed()) << change.report().toStdString();
+    EXPECT_EQ(storedPassword("master"), EncryptPassword("master"));
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("taken"));
+}
+
+TEST_F(LoginTest, AccessLevelOKAnswersByTheLevelOfTheUserLoggedIn)
+{
+    struct Case {
+        const char *user; // nullptr: nobody has logged in
+        const char *password;
+        std::vector<std::pair<int, bool>> answers;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, {{-1, false}, {9, false}, {10, true}, {11, true}}},
+        {"master", "master", {{-1, false}, {0, true}, {10, true}}},
+        {"amy", "pw-amy", {{-1, false}, {2, false}, {3, true}, {9, true}}},
+        {"zed", "zz", {{0, false}, {9, false}, {10, true}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user ? c.user : "nobody");
+        auto gatehold = bound();
+        if (c.user) {
+            DialogScript person;
+            typeLogin(person, c.user, c.password);
+            ASSERT_TRUE(LoginAs(*gatehold, person));
+        }
+        for (const auto &[level, expected] : c.answers)
+            EXPECT_EQ(gatehold->AccessLevelOK(level), expected) << "level " << level;
+    }
+}
+
+// "eve" has the real name "amy": in real-name order a search on the first
+// field of the index would find her.
+TEST_F(LoginTest, UsersAreFoundByNameWhateverTheTableOrder)
+{
+    auto gatehold = bound();
+    TTable &table = usersTable(*gatehold);
+    table.SetIndexFieldNames("Real Name");
+    DialogScript person;
+    typeLogin(person, "amy", "pw-amy");
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+    EXPECT_EQ(table.IndexFieldNames(), "Real Name");
+
+    DialogScript change;
+    change.waitFor("MudaPwd").type("pw-amy").key(Qt::Key_Return).type("fresh");
+    change.key(Qt::Key_Return).type("fresh").key(Qt::Key_Return).key(Qt::Key_Return);
+    change.answer(QMessageBox::Ok);
+    change.run([&] { gatehold->ChangeUserPassword(); });
+    ASSERT_TRUE(change.completed()) << change.report().toStdString();
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("fresh"));
+    EXPECT_EQ(storedPassword("eve"), EncryptPassword("pw-eve"));
+    EXPECT_EQ(table.IndexFieldNames(), "Real Name");
+}
+
+TEST_F(LoginTest, ATableThatCannotOpenFailsBeforeAnyDialog)
+{
+    TGatehold gatehold;
+    gatehold.SetName("Gatehold1");
+    gatehold.SetTablePassword(kTablePassword);
+    DialogScript nobody;
+    EXPECT_THROW(nobody.run([&] { return gatehold.Login(); }), EGateholdError);
+    EXPECT_EQ(uLogin, nullptr);
+}
+
+TEST_F(LoginTest, TheDialogIsFreedWhenATableOperationFails)
+{
+    auto gatehold = bound();
+    QPointer<QWidget> dialog;
+    DialogScript person;
+    person.waitFor("Login").check([&](QWidget *w) {
+        dialog = w;
+        gatehold->CloseTable(); // the search that follows cannot run
+    });
+    person.type("amy").key(Qt::Key_Return).type("pw-amy").key(Qt::Key_Return);
+    EXPECT_THROW(LoginAs(*gatehold, person), EDatabaseError);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(uLogin, nullptr);
+    ExpectUser(gatehold->CurrentUser(), "", "", 0, 10, "");
+}
+
+std::string Description(const std::string &dir, bool autoLogin)
+{
+    return R"(<component class="TGatehold" name="Security">
+  <property name="AutoLogin">)" + std::string(autoLogin ? "true" : "false") + R"(</property>
+  <property name="DatabaseName">dbUsers</property>
+  <property name="TableDir">)" + dir + R"(</property>
+  <property name="TablePassword">)" + kTablePassword + R"(</property>
+  <property name="TableName">users.db</property>
+</component>)";
+}
+
+TEST_F(LoginTest, AnAutomaticLoginLogsInWhileTheComponentLoads)
+{
+    DialogScript person;
+    typeLogin(person, "zed", "zz");
+    std::unique_ptr<TComponent> loaded(person.run([&] {
+        return ReadComponent(QByteArray::fromStdString(Description(dir_.path().toStdString(), true)),
+                             nullptr);
+    }));
+    ASSERT_TRUE(person.completed()) << person.report().toStdString();
+    ExpectUser(static_cast<TGatehold &>(*loaded).CurrentUser(), "zed", "Brown, Zed", 4, 10, "zz");
+}
+
+TEST_F(LoginTest, ACancelledAutomaticLoginEndsTheApplication)
+{
+    DialogScript person;
+    person.waitFor("Login").key(Qt::Key_Escape);
+    std::unique_ptr<TComponent> loaded(person.run([&] {
+        return ReadComponent(QByteArray::fromStdString(Description(dir_.path().toStdString(), true)),
+                             nullptr);
+    }));
+    ASSERT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_TRUE(Application->Terminated());
+    // The quit is queued for the first loop that runs: this one.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(kWatchdogResult); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+} // namespace
+} // namespace gatehold::testing
