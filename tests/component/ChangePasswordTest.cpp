@@ -12,39 +12,14 @@
 namespace gatehold::testing {
 namespace {
 
-class ChangePasswordTest : public GateholdTest {
-protected:
-    std::unique_ptr<TGatehold> loggedIn(const QString &name, const QString &password)
-    {
-        auto gatehold = bound();
-        DialogScript person;
-        typeLogin(person, name, password);
-        EXPECT_TRUE(LoginAs(*gatehold, person));
-        return gatehold;
-    }
-
-    // Old password, Enter, new, Enter, new again, Enter (to OK), Enter (presses it).
-    static DialogScript &typeChange(DialogScript &person, const QString &old,
-                                    const QString &fresh)
-    {
-        return person.waitFor("MudaPwd").type(old).key(Qt::Key_Return).type(fresh).key(
-            Qt::Key_Return).type(fresh).key(Qt::Key_Return).key(Qt::Key_Return);
-    }
-
-    static void change(TGatehold &gatehold, DialogScript &person)
-    {
-        person.run([&] { gatehold.ChangeUserPassword(); });
-        EXPECT_TRUE(person.completed()) << person.report().toStdString();
-        EXPECT_EQ(uMudaPwd, nullptr);
-    }
-};
+using ChangePasswordTest = GateholdTest;
 
 TEST_F(ChangePasswordTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards)
 {
     auto gatehold = loggedIn("amy", "pw-amy");
     DialogScript person;
     typeChange(person, "pw-amy", "new-pw").answer(QMessageBox::Ok);
-    change(*gatehold, person);
+    ChangePassword(*gatehold, person);
     ASSERT_EQ(person.boxes().size(), 1u);
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
     EXPECT_EQ(person.boxes()[0].text, "Password changed");
@@ -66,7 +41,7 @@ TEST_F(ChangePasswordTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards)
     second.waitFor("MudaPwd").check(
         [](QWidget *) { EXPECT_EQ(uMudaPwd->OldPassword, "new-pw"); });
     typeChange(second, "new-pw", "new-pw").answer(QMessageBox::Ok);
-    change(*gatehold, second);
+    ChangePassword(*gatehold, second);
     ASSERT_EQ(second.boxes().size(), 1u);
     EXPECT_EQ(second.boxes()[0].text, "Password changed");
 }
@@ -77,7 +52,7 @@ TEST_F(ChangePasswordTest, ACancelledDialogWritesNothingAndSaysNothing)
     DialogScript person;
     person.waitFor("MudaPwd").type("pw-amy").key(Qt::Key_Return).type("other").key(
         Qt::Key_Escape);
-    change(*gatehold, person);
+    ChangePassword(*gatehold, person);
     EXPECT_TRUE(person.boxes().empty());
     EXPECT_EQ(storedPassword("amy"), EncryptPassword("pw-amy"));
     EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
@@ -88,7 +63,7 @@ TEST_F(ChangePasswordTest, APasswordOfTenTypedCharactersOutOfTwelveIsStored)
     auto gatehold = loggedIn("amy", "pw-amy");
     DialogScript person;
     typeChange(person, "pw-amy", "0123456789AB").answer(QMessageBox::Ok);
-    change(*gatehold, person);
+    ChangePassword(*gatehold, person);
     EXPECT_EQ(storedPassword("amy"), EncryptPassword("0123456789"));
     EXPECT_EQ(storedPassword("amy").size(), 10u);
 }
@@ -104,7 +79,7 @@ TEST_F(ChangePasswordTest, ARowThatCannotBeWrittenIsReportedAndThePasswordKept)
 
     DialogScript person;
     typeChange(person, "pw-amy", "blocked").answer(QMessageBox::Ok);
-    change(*gatehold, person);
+    ChangePassword(*gatehold, person);
     ASSERT_EQ(person.boxes().size(), 1u);
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
     EXPECT_EQ(person.boxes()[0].text, "It was not possible to change password");
@@ -120,7 +95,7 @@ TEST_F(ChangePasswordTest, WithoutALoginTheEmptyNameFindsNoRowAndNothingIsWritte
     auto gatehold = bound();
     DialogScript person;
     typeChange(person, "", "mine");
-    change(*gatehold, person);
+    ChangePassword(*gatehold, person);
     EXPECT_TRUE(person.boxes().empty());
     for (const UserRow &row : Accounts())
         EXPECT_EQ(storedPassword(row.name), EncryptPassword(row.password)) << row.name;

@@ -1,5 +1,6 @@
 #include "GateholdFixture.h"
 
+#include <Chngpwd.h>
 #include <Table.h>
 
 namespace gatehold::testing {
@@ -41,6 +42,15 @@ std::unique_ptr<TGatehold> GateholdTest::bound()
     return gatehold;
 }
 
+std::unique_ptr<TGatehold> GateholdTest::loggedIn(const QString &name, const QString &password)
+{
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, name, password);
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    return gatehold;
+}
+
 TTable &GateholdTest::usersTable(TGatehold &gatehold)
 {
     auto *table = gatehold.findChild<TTable *>();
@@ -62,6 +72,19 @@ DialogScript &typeLogin(DialogScript &person, const QString &name, const QString
 {
     return person.waitFor("Login").type(name).key(Qt::Key_Return).type(password).key(
         Qt::Key_Return);
+}
+
+DialogScript &typeChange(DialogScript &person, const QString &old, const QString &fresh)
+{
+    return person.waitFor("MudaPwd").type(old).key(Qt::Key_Return).type(fresh).key(
+        Qt::Key_Return).type(fresh).key(Qt::Key_Return).key(Qt::Key_Return);
+}
+
+void ChangePassword(TGatehold &gatehold, DialogScript &person)
+{
+    person.run([&] { gatehold.ChangeUserPassword(); });
+    EXPECT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_EQ(uMudaPwd, nullptr);
 }
 
 bool LoginAs(TGatehold &gatehold, DialogScript &person)

@@ -24,6 +24,8 @@ protected:
 
     // A run-time component named "Gatehold1", bound to the table.
     std::unique_ptr<TGatehold> bound();
+    // The same, with a user logged in through the dialog.
+    std::unique_ptr<TGatehold> loggedIn(const QString &name, const QString &password);
     void bind(TGatehold &gatehold);
     static TTable &usersTable(TGatehold &gatehold);
     // The stored form of a user's password, read through a table of its own.
@@ -33,6 +35,14 @@ protected:
 // Types a name and a password into the login dialog: name, Enter, password,
 // Enter, which ends the showing.
 DialogScript &typeLogin(DialogScript &person, const QString &name, const QString &password);
+
+// Types into the change-password dialog: old password, Enter, new, Enter, new
+// again, Enter (to OK), Enter (presses it).
+DialogScript &typeChange(DialogScript &person, const QString &old, const QString &fresh);
+
+// Runs ChangeUserPassword with the person's script and checks that the script
+// ran to its end and the dialog is gone.
+void ChangePassword(TGatehold &gatehold, DialogScript &person);
 
 // Runs Login with the person's script and checks that the script ran to its end.
 bool LoginAs(TGatehold &gatehold, DialogScript &person);

@@ -85,10 +85,7 @@ TEST_F(LoginTest, TabFromThePasswordAClickOnOkOrBacktabToOkEndTheShowingToo)
 
 TEST_F(LoginTest, EscapeEndsAtOnceWithoutAMessageAndChangesNoOne)
 {
-    auto gatehold = bound();
-    DialogScript first;
-    typeLogin(first, "amy", "pw-amy");
-    ASSERT_TRUE(LoginAs(*gatehold, first));
+    auto gatehold = loggedIn("amy", "pw-amy");
 
     DialogScript person;
     person.waitFor("Login").type("master").key(Qt::Key_Return).type("master").key(
@@ -150,10 +147,7 @@ TEST_F(LoginTest, AnEmptyStoredPasswordIsMatchedOnlyByAnEmptyOne)
 // change would overwrite master's password.
 TEST_F(LoginTest, AFailedLoginLeavesTheEarlierUserWhole)
 {
-    auto gatehold = bound();
-    DialogScript amy;
-    typeLogin(amy, "amy", "pw-amy");
-    ASSERT_TRUE(LoginAs(*gatehold, amy));
+    auto gatehold = loggedIn("amy", "pw-amy");
 
     DialogScript intruder;
     for (const char *guess : {"guess", "master1", "Master"})
@@ -163,11 +157,8 @@ TEST_F(LoginTest, AFailedLoginLeavesTheEarlierUserWhole)
     EXPECT_FALSE(gatehold->AccessLevelOK(0));
 
     DialogScript change;
-    change.waitFor("MudaPwd").type("pw-amy").key(Qt::Key_Return).type("taken");
-    change.key(Qt::Key_Return).type("taken").key(Qt::Key_Return).key(Qt::Key_Return);
-    change.answer(QMessageBox::Ok);
-    change.run([&] { gatehold->ChangeUserPassword(); });
-    ASSERT_TRUE(change.completed()) << change.report().toStdString();
+    typeChange(change, "pw-amy", "taken").answer(QMessageBox::Ok);
+    ChangePassword(*gatehold, change);
     EXPECT_EQ(storedPassword("master"), EncryptPassword("master"));
     EXPECT_EQ(storedPassword("amy"), EncryptPassword("taken"));
 }
@@ -212,11 +203,8 @@ TEST_F(LoginTest, UsersAreFoundByNameWhateverTheTableOrder)
     EXPECT_EQ(table.IndexFieldNames(), "Real Name");
 
     DialogScript change;
-    change.waitFor("MudaPwd").type("pw-amy").key(Qt::Key_Return).type("fresh");
-    change.key(Qt::Key_Return).type("fresh").key(Qt::Key_Return).key(Qt::Key_Return);
-    change.answer(QMessageBox::Ok);
-    change.run([&] { gatehold->ChangeUserPassword(); });
-    ASSERT_TRUE(change.completed()) << change.report().toStdString();
+    typeChange(change, "pw-amy", "fresh").answer(QMessageBox::Ok);
+    ChangePassword(*gatehold, change);
     EXPECT_EQ(storedPassword("amy"), EncryptPassword("fresh"));
     EXPECT_EQ(storedPassword("eve"), EncryptPassword("pw-eve"));
     EXPECT_EQ(table.IndexFieldNames(), "Real Name");

@@ -170,6 +170,16 @@ TEST_P(BadDescriptions, AreRefusedWithTheLineAndNothingIsBuilt)
     ExpectRefusedWithNothingBuilt(GetParam());
 }
 
+// A test name from the case's reason: letters and digits, the rest "_".
+std::string CaseName(const ::testing::TestParamInfo<BadDescription> &info)
+{
+    std::string name = info.param.why;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDescriptions,
     ::testing::Values(
@@ -267,13 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "  <component class=\"TProbe\" name=\"A\"/>\n"
                        "  <component class=\"TProbe\" name=\"A\"/>\n</component>",
                        "line 3: a component named A already exists"}),
-    [](const auto &info) {
-        std::string name = info.param.why;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName);
 
 // --- environment references ---------------------------------------------------
 
@@ -467,13 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "<component class=\"TProbe\">\n"
                        "<property name=\"Draft\" env=\"GATEHOLD_TEST_SECRET\"/>\n</component>",
                        "line 2: TProbe has no stored property \"Draft\""}),
-    [](const auto &info) {
-        std::string name = info.param.why;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseName);
 
 TEST_F(ComponentStream, ASetterFailureReachesTheCallerAndBuildsNothing)
 {
