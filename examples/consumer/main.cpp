@@ -8,7 +8,9 @@
 #include <gatehold/Session.h>
 #include <gatehold/Table.h>
 #include <gatehold/TableFile.h>
+#include <gatehold/Chngpwd.h>
 #include <gatehold/Gatehold.h>
+#include <gatehold/Login.h>
 #include <gatehold/Gateholdres.h>
 #include <gatehold/Strings.h>
 
@@ -65,6 +67,17 @@ int main()
     database.Close();
     if (!found) {
         std::cerr << "users table round trip failed\n";
+        return 1;
+    }
+
+    // The component bound to the same table; nobody has logged in yet.
+    TGatehold security;
+    security.SetDatabaseName("dbSecurity");
+    security.SetTableDir(dir.string());
+    security.SetTablePassword("table");
+    security.SetTableName("users.db");
+    if (security.AccessLevelOK(9) || !security.AccessLevelOK(10) || uLogin || uMudaPwd) {
+        std::cerr << "component binding failed\n";
         return 1;
     }
     std::cout << "ok\n";
