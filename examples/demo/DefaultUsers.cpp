@@ -8,20 +8,24 @@
 #include <FileNames.h>
 
 #include <filesystem>
-#include <iterator>
 
 using namespace gatehold;
 
-const DefaultUser *DefaultUsers(int *count)
-{
-    static const DefaultUser users[] = {
-        {"master", "Master", 0},
-        {"amy", "Amy Pond", 3},
-        {"zed", "Zed Brown", 10},
-    };
-    *count = int(std::size(users));
-    return users;
-}
+namespace {
+
+struct DefaultUser {
+    const char *name;
+    const char *realName;
+    int access;
+};
+
+constexpr DefaultUser kUsers[] = {
+    {"master", "Master", 0},
+    {"amy", "Amy Pond", 3},
+    {"zed", "Zed Brown", 10},
+};
+
+} // namespace
 
 bool EnsureDefaultUsersTable(const std::string &fileName, const std::string &tablePassword)
 {
@@ -41,14 +45,12 @@ bool EnsureDefaultUsersTable(const std::string &fileName, const std::string &tab
     table.SetDatabaseName("dbDemoSetup");
     table.SetTableName(ExtractFileName(fileName));
     table.Open();
-    int count = 0;
-    const DefaultUser *users = DefaultUsers(&count);
-    for (int i = 0; i < count; ++i) {
+    for (const DefaultUser &user : kUsers) {
         table.Insert();
-        table.FieldByName("User Name").SetAsString(users[i].name);
-        table.FieldByName("Real Name").SetAsString(users[i].realName);
-        table.FieldByName("Access").SetAsInteger(users[i].access);
-        table.FieldByName("Password").SetAsString(EncryptPassword(users[i].name));
+        table.FieldByName("User Name").SetAsString(user.name);
+        table.FieldByName("Real Name").SetAsString(user.realName);
+        table.FieldByName("Access").SetAsInteger(user.access);
+        table.FieldByName("Password").SetAsString(EncryptPassword(user.name));
         table.Post();
     }
     table.Close();
