@@ -25,17 +25,13 @@ constexpr DefaultUser kUsers[] = {
     {"zed", "Zed Brown", 10},
 };
 
-} // namespace
-
-bool EnsureDefaultUsersTable(const std::string &fileName, const std::string &tablePassword)
+void FillTable(const std::string &fileName, const std::string &key)
 {
-    if (std::filesystem::exists(fileName))
-        return false;
-    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
-    const std::string key = EncryptPassword(tablePassword);
-    CreateTable(fileName, UsersTableDef(), key);
-
     Session->AddPassword(key);
+    struct Forget {
+        const std::string &key;
+        ~Forget() { Session->RemovePassword(key); }
+    } forget{key};
     TDatabase database;
     database.SetDatabaseName("dbDemoSetup");
     database.SetDriverName("STANDARD");
@@ -55,6 +51,24 @@ bool EnsureDefaultUsersTable(const std::string &fileName, const std::string &tab
     }
     table.Close();
     database.Close();
-    Session->RemovePassword(key);
+}
+
+} // namespace
+
+bool EnsureDefaultUsersTable(const std::string &fileName, const std::string &tablePassword)
+{
+    if (std::filesystem::exists(fileName))
+        return false;
+    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
+    const std::string key = EncryptPassword(tablePassword);
+    CreateTable(fileName, UsersTableDef(), key);
+
+    // A table left half-filled would never be made again: remove it instead.
+    try {
+        FillTable(fileName, key);
+    } catch (...) {
+        std::filesystem::remove(fileName);
+        throw;
+    }
     return true;
 }
