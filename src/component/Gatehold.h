@@ -103,12 +103,12 @@ public:
     bool Login();
     // True when the logged-in user may use a function open to `level` and
     // stronger levels.
-    bool AccessLevelOK(int level);
+    bool AccessLevelOK(int level) const;
     // Lets the logged-in user replace his own password.
     void ChangeUserPassword();
 
     // The logged-in user; before any login, the initial values.
-    const TUser &CurrentUser();
+    const TUser &CurrentUser() const;
 
     const std::string &EncryptedTablePassword() const noexcept { return encryptedTablePassword_; }
 

@@ -52,7 +52,8 @@ void TGatehold::Loaded()
     TComponent::Loaded();
     if (Designing())
         return;
-    currentUser_ = std::make_unique<TUser>();
+    if (!currentUser_)
+        currentUser_ = std::make_unique<TUser>();
     if (autoLogin_)
         DoAutoLogin();
 }
@@ -65,15 +66,19 @@ void TGatehold::DoAutoLogin()
 
 TUser &TGatehold::User()
 {
-    // A component made in code is never loaded: its user comes when first asked for.
+    // A component made in code is never loaded: its record is made when first
+    // written.
     if (!currentUser_)
         currentUser_ = std::make_unique<TUser>();
     return *currentUser_;
 }
 
-const TUser &TGatehold::CurrentUser()
+const TUser &TGatehold::CurrentUser() const
 {
-    return User();
+    // Until there is a record (in a form designer, or in code before the
+    // first login), the initial values.
+    static const TUser nobody;
+    return currentUser_ ? *currentUser_ : nobody;
 }
 
 bool TGatehold::FindUser(const std::string &userName)
@@ -103,7 +108,7 @@ bool TGatehold::Login()
     HeldDialog<TLogin> dialog(uLogin);
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
-    TUser attempt = User();
+    TUser attempt = CurrentUser();
     bool success = false;
     for (int tries = 1; !success && tries < 4; ++tries) {
         dialog->ShowModal();
@@ -131,9 +136,9 @@ bool TGatehold::Login()
     return success;
 }
 
-bool TGatehold::AccessLevelOK(int level)
+bool TGatehold::AccessLevelOK(int level) const
 {
-    return User().AccessLevel <= level;
+    return CurrentUser().AccessLevel <= level;
 }
 
 void TGatehold::ChangeUserPassword()
@@ -141,14 +146,14 @@ void TGatehold::ChangeUserPassword()
     std::string newPassword;
     {
         HeldDialog<TMudaPwd> dialog(uMudaPwd);
-        dialog->OldPassword = User().Password;
+        dialog->OldPassword = CurrentUser().Password;
         if (dialog->ShowModal() == mrOk)
             newPassword = dialog->Password1->text().toStdString();
     }
     if (CompareStr(newPassword, "") == 0)
         return;
     UsersTable->First();
-    if (!FindUser(User().UserName))
+    if (!FindUser(CurrentUser().UserName))
         return;
     try {
         UsersTable->Edit();

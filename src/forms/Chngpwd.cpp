@@ -52,6 +52,9 @@ void TMudaPwd::RefuseOldPassword()
 {
     MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
     SenhaAntiga->setFocus();
+    // A mouse press on OK that moved the focus here may have lost its release
+    // to the message box; the button must not stay down.
+    OKBtn->setDown(false);
 }
 
 void TMudaPwd::SenhaAntigaExit()
@@ -65,6 +68,10 @@ void TMudaPwd::SenhaAntigaExit()
 
 void TMudaPwd::OKBtnClick()
 {
+    // A click whose focus move the old-password test refused has been
+    // answered already: one warning per click.
+    if (QApplication::focusWidget() != OKBtn)
+        return;
     // Leaving the old-password edit tests it, but the focus can reach OK by
     // way of Cancel without leaving it any other way; OK must not pass a
     // wrong old password.

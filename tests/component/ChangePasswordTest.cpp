@@ -3,11 +3,13 @@
 #include "GateholdFixture.h"
 
 #include <Chngpwd.h>
+#include <DBErrors.h>
 #include <Session.h>
 #include <Table.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace gatehold::testing {
 namespace {
@@ -87,6 +89,22 @@ TEST_F(ChangePasswordTest, ARowThatCannotBeWrittenIsReportedAndThePasswordKept)
     // The failed edit is not left pending for a later post.
     EXPECT_EQ(usersTable(*gatehold).State(), dsBrowse);
     other.exec("COMMIT");
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("pw-amy"));
+}
+
+TEST_F(ChangePasswordTest, AClosedTableFailsAfterTheDialogIsGoneAndSaysNothing)
+{
+    auto gatehold = loggedIn("amy", "pw-amy");
+    gatehold->CloseTable();
+    QPointer<QWidget> dialog;
+    DialogScript person;
+    person.waitFor("MudaPwd").check([&](QWidget *w) { dialog = w; });
+    typeChange(person, "pw-amy", "lost");
+    EXPECT_THROW(ChangePassword(*gatehold, person), EDatabaseError);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(uMudaPwd, nullptr);
+    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
     EXPECT_EQ(storedPassword("amy"), EncryptPassword("pw-amy"));
 }
 

@@ -195,6 +195,15 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
              g.SetTableName("users.db");
          },
          "Missing property Tabledir in Gatehold1"},
+        {"no table directory, but one relative to the program",
+         [](TGatehold &g) {
+             LastTableDir.clear();
+             g.SetDatabaseName("dbAppDir");
+             g.SetTablePassword(kTablePassword);
+             g.SetUseAppDir(true);
+             g.SetTableName("users.db");
+         },
+         "Could not open table users.db in "},
         {"wrong table password",
          [this](TGatehold &g) {
              bind(g);
@@ -274,6 +283,7 @@ TEST_F(GateholdBinding, TheSessionHoldsOnlyTheEncipheredTablePassword)
     EXPECT_EQ(first->GetTablePassword(), "alpha");
 
     first->SetTablePassword("beta");
+    first->SetTablePassword("beta"); // the same again adds nothing
     EXPECT_FALSE(InSession(a));
     EXPECT_TRUE(InSession(b));
 
@@ -282,6 +292,9 @@ TEST_F(GateholdBinding, TheSessionHoldsOnlyTheEncipheredTablePassword)
     second->SetTablePassword("beta");
     first.reset();
     EXPECT_TRUE(InSession(b));
+    second->SetTablePassword("gamma");
+    EXPECT_FALSE(InSession(b)); // first added it once, and took it once
+    second->SetTablePassword("beta");
 
     // An empty password replaces the old one. A component that never added
     // it does not take it away when it goes.

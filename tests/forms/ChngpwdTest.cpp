@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace gatehold::testing {
 namespace {
 
@@ -93,11 +95,39 @@ TEST_F(ChngpwdTest, LeavingTheOldPasswordTestsItExactly)
 
 TEST_F(ChngpwdTest, CancelAlwaysLeavesWithoutAMessage)
 {
+    const std::vector<std::pair<const char *, std::function<void(DialogScript &)>>> ways = {
+        {"a click on Cancel", [](DialogScript &p) { p.click("CancelBtn"); }},
+        {"Escape", [](DialogScript &p) { p.key(Qt::Key_Escape); }},
+        {"the close box", [](DialogScript &p) { p.check([](QWidget *w) { w->close(); }); }},
+    };
+    for (const auto &[what, leave] : ways) {
+        SCOPED_TRACE(what);
+        TMudaPwd dialog;
+        dialog.OldPassword = "pw-amy";
+        DialogScript person;
+        person.waitFor("MudaPwd").type("wrong");
+        leave(person);
+        EXPECT_EQ(person.run([&] { return dialog.ShowModal(); }), mrCancel);
+        EXPECT_TRUE(person.completed()) << person.report().toStdString();
+        EXPECT_TRUE(person.boxes().empty());
+    }
+}
+
+// The press moves the focus to OK, which the old-password test refuses; the
+// release that follows must not warn a second time, nor leave OK down.
+TEST_F(ChngpwdTest, AClickOnOkWithAWrongOldPasswordWarnsOnce)
+{
     dialog_.OldPassword = "pw-amy";
     DialogScript person;
-    person.waitFor("MudaPwd").type("wrong").click("CancelBtn");
+    person.waitFor("MudaPwd").type("wrong").click("OKBtn").answer(QMessageBox::Ok);
+    person.waitFor("MudaPwd").check([&](QWidget *) {
+        EXPECT_EQ(Focus(), dialog_.SenhaAntiga);
+        EXPECT_FALSE(dialog_.OKBtn->isDown());
+        EXPECT_TRUE(dialog_.isVisible());
+    });
+    person.key(Qt::Key_Escape);
     EXPECT_EQ(show(person), mrCancel);
-    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(texts(person), std::vector<std::string>{"Invalid password"});
 }
 
 TEST_F(ChngpwdTest, OkNeedsTwoEqualNewEntriesThatAreNotEmpty)
