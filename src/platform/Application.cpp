@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,13 +28,28 @@ std::string TApplication::ExeName() const
     return ec ? std::string() : exe.string();
 }
 
+namespace {
+
+// QCoreApplication::quit() does nothing until the program's own loop runs, so
+// a quit delivered by an earlier loop (a modal dialog shown before the main
+// window, or processEvents) would be lost: it waits until no modal window is
+// up and a loop is running.
+void QuitWhenTheLoopRuns()
+{
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(20, QCoreApplication::instance(), QuitWhenTheLoopRuns);
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace
+
 void TApplication::Terminate()
 {
     terminated_ = true;
-    // QCoreApplication::quit() is lost when no loop runs yet; a queued call is
-    // delivered by the first loop that starts, and ends it.
     if (auto *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, QuitWhenTheLoopRuns, Qt::QueuedConnection);
 }
 
 int TApplication::Run()

@@ -5,6 +5,7 @@
 #include <FileNames.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,19 @@ TEST(Application, TerminateBeforeTheLoopStartsEndsTheLoop)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // watchdog
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(Application->Run(), 0); // a terminated program runs no loop
+}
+
+// A host may show a modal dialog of its own before its main loop starts; the
+// request to end must outlive that loop.
+TEST(Application, TerminateOutlivesAModalLoopThatRunsBeforeTheMainLoop)
+{
+    Application->Terminate();
+    QDialog dialog;
+    QTimer::singleShot(100, &dialog, [&] { dialog.done(QDialog::Accepted); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted); // not ended by the request
+    QCoreApplication::processEvents();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // watchdog
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 class HandlerScope {
