@@ -315,6 +315,36 @@ void BM_FindKey_Gatehold(benchmark::State &state)
 }
 BENCHMARK(BM_FindKey_Gatehold)->Apply(tableSizes);
 
+// The component finds a user by name even when the administration window has
+// left the table in real-name order: the order goes to "User Name" for the
+// search and back. What that costs beside a plain FindKey.
+void BM_FindKey_NameInRealNameOrder(benchmark::State &state)
+{
+    guarded(state, [&] {
+        const int rows = int(state.range(0));
+        const std::vector<std::string> &keyList = keys(rows);
+        Connected connected;
+        TTable t;
+        openUsers(t, tables().table(rows));
+        t.SetIndexFieldNames("Real Name");
+        std::size_t next = 0;
+        for (auto _ : state) {
+            const std::string &key = keyList[next++ & (kKeyCount - 1)];
+            t.SetIndexFieldNames("User Name");
+            const bool found = t.FindKey(key);
+            t.SetIndexFieldNames("Real Name");
+            std::string user = t.FieldByName("User Name").AsString();
+            benchmark::DoNotOptimize(user);
+            if (!found || user != key) {
+                state.SkipWithError(("FindKey missed " + key).c_str());
+                break;
+            }
+        }
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_FindKey_NameInRealNameOrder)->Apply(tableSizes);
+
 void BM_FindKey_RawSqlite(benchmark::State &state)
 {
     guarded(state, [&] {
