@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace gatehold {
@@ -50,8 +51,9 @@ TModalResult MessageDlg(const std::string &text, TMsgDlgType type, TMsgDlgButton
     if (buttons.Empty())
         buttons = {mbOK};
     const TypeLook look = lookOf(type);
+    const QPointer<QWidget> under = QApplication::activeWindow();
     QMessageBox box(look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, under);
     // Plain text: what users typed (a user name in a question) is never markup.
     box.setTextFormat(Qt::PlainText);
     QPushButton *first = nullptr;
@@ -65,6 +67,10 @@ TModalResult MessageDlg(const std::string &text, TMsgDlgType type, TMsgDlgButton
     box.setDefaultButton(first);
 
     box.exec();
+    // The window under the box takes the keyboard back at once: without a
+    // window manager (or on the offscreen platform) nothing else gives it back.
+    if (under && under->isVisible())
+        under->activateWindow();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const ButtonKind &k : kButtons)
         if (k.standard == clicked)

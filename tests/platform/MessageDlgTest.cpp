@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,23 @@ TEST(MessageDlg, EscapeOnAQuestionMeansNo)
         person.run([] { return MessageDlg("Delete?", mtConfirmation, {mbYes, mbNo}, 0); });
     ASSERT_TRUE(person.completed()) << person.report().toStdString();
     EXPECT_EQ(result, mrNo);
+}
+
+// Without a window manager, and on the offscreen platform, nothing gives the
+// keyboard back to the window under a box once the box has closed.
+TEST(MessageDlg, TheWindowUnderTheBoxIsActiveAgainAfterIt)
+{
+    QDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTimer::singleShot(50, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box)
+            box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(MessageDlg("Invalid password", mtWarning, {mbOK}, 0), mrOk);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 2000));
 }
 
 // The box opens over the active dialog, and the script goes on in the dialog
