@@ -3,9 +3,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
-#include <QMetaObject>
-#include <QThread>
-#include <QTimer>
+#include <QAbstractEventDispatcher>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,28 +26,31 @@ std::string TApplication::ExeName() const
     return ec ? std::string() : exe.string();
 }
 
-namespace {
-
-// QCoreApplication::quit() does nothing until the program's own loop runs, so
-// a quit delivered by an earlier loop (a modal dialog shown before the main
-// window, or processEvents) would be lost: it waits until no modal window is
-// up and a loop is running.
-void QuitWhenTheLoopRuns()
-{
-    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() == 0) {
-        QTimer::singleShot(20, QCoreApplication::instance(), QuitWhenTheLoopRuns);
-        return;
-    }
-    QCoreApplication::quit();
-}
-
-} // namespace
-
 void TApplication::Terminate()
 {
     terminated_ = true;
-    if (auto *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, QuitWhenTheLoopRuns, Qt::QueuedConnection);
+    auto *app = QCoreApplication::instance();
+    if (!app || quitRequested_)
+        return;
+    quitRequested_ = true;
+    // QCoreApplication::quit() does nothing until the program's own loop runs,
+    // and a loop that runs before it (a modal dialog shown before the main
+    // window) would swallow a single queued quit. So it is asked again each
+    // time the program goes idle with no modal window up, until the
+    // application's loop has ended.
+    const auto idle = QObject::connect(
+        QAbstractEventDispatcher::instance(app->thread()), &QAbstractEventDispatcher::aboutToBlock,
+        app, [] {
+            if (!QApplication::activeModalWidget())
+                QCoreApplication::quit();
+        });
+    QObject::connect(
+        app, &QCoreApplication::aboutToQuit, app,
+        [this, idle] {
+            QObject::disconnect(idle);
+            quitRequested_ = false;
+        },
+        Qt::SingleShotConnection);
 }
 
 int TApplication::Run()

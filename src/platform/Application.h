@@ -36,6 +36,7 @@ public:
 private:
     ExceptionHandler handler_;
     bool terminated_ = false;
+    bool quitRequested_ = false; // until the application's loop ends
 };
 
 GATEHOLD_EXPORT extern TApplication *const Application;
