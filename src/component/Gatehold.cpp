@@ -74,11 +74,7 @@ TGatehold::~TGatehold()
         UsersDatabase->SetDatabaseName("");
         delete UsersDatabase;
         UsersDatabase = nullptr;
-        if (passwordInSession_) {
-            passwordInSession_ = false;
-            Session->RemovePassword(encryptedTablePassword_);
-        }
-        sodium_memzero(encryptedTablePassword_.data(), encryptedTablePassword_.size());
+        ForgetTablePassword();
     } catch (const Exception &) {
         // A component going away reports nothing; what is left the owner frees.
     }
@@ -133,14 +129,19 @@ void TGatehold::SetTablePassword(const std::string &value)
     std::string encrypted = EncryptPassword(value);
     if (CompareStr(encrypted, encryptedTablePassword_) == 0)
         return;
+    ForgetTablePassword();
+    encryptedTablePassword_ = std::move(encrypted);
+    Session->AddPassword(encryptedTablePassword_);
+    passwordInSession_ = true;
+}
+
+void TGatehold::ForgetTablePassword()
+{
     if (passwordInSession_) {
         passwordInSession_ = false;
         Session->RemovePassword(encryptedTablePassword_);
     }
     sodium_memzero(encryptedTablePassword_.data(), encryptedTablePassword_.size());
-    encryptedTablePassword_ = std::move(encrypted);
-    Session->AddPassword(encryptedTablePassword_);
-    passwordInSession_ = true;
 }
 
 std::string TGatehold::GetTablePassword() const

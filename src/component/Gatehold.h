@@ -122,6 +122,9 @@ protected:
     void DoAutoLogin();
 
 private:
+    // Takes the table password out of the session, if this component put it
+    // there, and wipes it.
+    void ForgetTablePassword();
     TUser &User();
     // Makes the row of `userName` current, whatever order the table is in.
     bool FindUser(const std::string &userName);

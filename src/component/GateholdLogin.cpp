@@ -34,11 +34,6 @@ public:
     HeldDialog &operator=(const HeldDialog &) = delete;
 
     Form *operator->() const { return form_.get(); }
-    void Free()
-    {
-        variable_ = nullptr;
-        form_.reset();
-    }
 
 private:
     Form *&variable_;
@@ -105,32 +100,33 @@ bool TGatehold::FindUser(const std::string &userName)
 bool TGatehold::Login()
 {
     OpenTable();
-    HeldDialog<TLogin> dialog(uLogin);
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
     bool success = false;
-    for (int tries = 1; !success && tries < 4; ++tries) {
-        dialog->ShowModal();
-        if (dialog->ModalResult() == mrCancel)
-            break;
-        attempt.UserName = dialog->Usuario->text().toStdString();
-        attempt.Password = dialog->Senha->text().toStdString();
-        if (FindUser(attempt.UserName)) {
-            const std::string stored = UsersTable->FieldByName("Password").AsString();
-            if (CompareStr(DecryptPassword(stored), attempt.Password) != 0) {
-                MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+    {
+        HeldDialog<TLogin> dialog(uLogin);
+        for (int tries = 1; !success && tries < 4; ++tries) {
+            dialog->ShowModal();
+            if (dialog->ModalResult() == mrCancel)
+                break;
+            attempt.UserName = dialog->Usuario->text().toStdString();
+            attempt.Password = dialog->Senha->text().toStdString();
+            if (FindUser(attempt.UserName)) {
+                const std::string stored = UsersTable->FieldByName("Password").AsString();
+                if (CompareStr(DecryptPassword(stored), attempt.Password) != 0) {
+                    MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+                } else {
+                    attempt.UserId = UsersTable->FieldByName("UserId").AsInteger();
+                    attempt.AccessLevel = UsersTable->FieldByName("Access").AsInteger();
+                    attempt.RealName = UsersTable->FieldByName("Real Name").AsString();
+                    success = true;
+                }
             } else {
-                attempt.UserId = UsersTable->FieldByName("UserId").AsInteger();
-                attempt.AccessLevel = UsersTable->FieldByName("Access").AsInteger();
-                attempt.RealName = UsersTable->FieldByName("Real Name").AsString();
-                success = true;
+                MessageDlg(LoadStr(SInvalidUserName), mtWarning, {mbOK}, 0);
             }
-        } else {
-            MessageDlg(LoadStr(SInvalidUserName), mtWarning, {mbOK}, 0);
         }
     }
-    dialog.Free();
     if (success)
         User() = attempt;
     return success;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <sodium.h>
+
 namespace gatehold {
 
 TMudaPwd *uMudaPwd = nullptr;
@@ -30,7 +32,7 @@ TMudaPwd::TMudaPwd(QWidget *owner) : TForm(owner)
 
 TMudaPwd::~TMudaPwd()
 {
-    OldPassword.assign(OldPassword.size(), '\0');
+    sodium_memzero(OldPassword.data(), OldPassword.size());
 }
 
 void TMudaPwd::FormActivate()
