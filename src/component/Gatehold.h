@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "Exceptions.h"
+#include "PasswordCipher.h"
 #include "gatehold_export.h"
 
 #include <functional>
@@ -13,19 +14,6 @@ namespace gatehold {
 
 class TDatabase;
 class TTable;
-
-// The password cipher: the one reversible byte cipher through which every
-// password passes before it is stored in the users table or handed to the
-// database session. It takes no key; equal texts give equal stored forms, a
-// stored form is as long as its text and begins with the stored form of each
-// of the text's prefixes. Any byte, zero included, is accepted both ways.
-//
-// Only the first (length modulo 256) bytes are processed, so a text of 256
-// bytes gives "": the position count is 8 bits wide. Stored users tables and
-// table passwords were made with exactly these forms, so the count must stay
-// as it is; the dialogs limit what people type well below it.
-GATEHOLD_EXPORT std::string EncryptPassword(std::string_view plain);
-GATEHOLD_EXPORT std::string DecryptPassword(std::string_view stored);
 
 // An event handler: the object that fired it, or null.
 using TNotifyEvent = std::function<void(QObject *Sender)>;

@@ -1,4 +1,4 @@
-#include "Gatehold.h"
+#include "PasswordCipher.h"
 
 #include <cstdint>
 

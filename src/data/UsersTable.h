@@ -1,0 +1,145 @@
+#pragma once
+
+// The users table: its fields, and what the component, the tool, the demo and
+// the administration window do with it, in one place.
+
+#include "FieldDefs.h"
+#include "TableFile.h"
+#include "gatehold_export.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+class TTable;
+
+// The field names, exact, blanks included.
+namespace UsersField {
+inline constexpr char UserName[] = "User Name";
+inline constexpr char RealName[] = "Real Name";
+inline constexpr char Password[] = "Password";
+inline constexpr char UserId[] = "UserId";
+inline constexpr char Access[] = "Access";
+} // namespace UsersField
+
+// The index field lists that the table has an index for.
+namespace UsersIndex {
+inline constexpr char ByUserName[] = "User Name";
+inline constexpr char ByRealName[] = "Real Name";
+inline constexpr char ByAccess[] = "Access;User Name";
+} // namespace UsersIndex
+
+// Access levels: 0 the strongest, 9 the weakest, 10 no access.
+inline constexpr int kStrongestAccess = 0;
+inline constexpr int kNoAccess = 10;
+
+// "User Name", "Real Name", "Password", "UserId", "Access" and the three
+// indexes.
+GATEHOLD_EXPORT TTableDef UsersTableDef();
+
+// One user's row as read for a login. A damaged row fails closed: an
+// "Access" that is empty or outside 0 to 10 reads as kNoAccess, and a
+// "Password" that is empty (NULL, not "") matches no password.
+struct TUserRow {
+    std::string UserName;
+    std::string RealName;
+    int UserId = 0;
+    int Access = kNoAccess;
+};
+
+// A user to be added.
+struct TNewUser {
+    std::string UserName;
+    std::string RealName;
+    std::string Password; // plain; stored enciphered
+    int Access = kNoAccess;
+};
+
+// The users-table operations, on an open table that someone else owns (the
+// component's UsersTable, the tool's, the administration window's).
+class GATEHOLD_EXPORT TUsersTable {
+public:
+    explicit TUsersTable(TTable &table) noexcept : table_(table) {}
+
+    TTable &Table() const noexcept { return table_; }
+
+    // Makes the row of `userName` current, whatever order the table is in;
+    // the order in force stays. False, and nothing moves, when there is none.
+    bool FindUser(const std::string &userName) const;
+    // The current row, read fail-closed.
+    TUserRow CurrentUser() const;
+    // Whether `typed` is the current row's password, byte for byte.
+    bool PasswordMatches(const std::string &typed) const;
+
+    // Inserts and posts one row; a user name that is there already raises
+    // EDBEngineError (KeyViolation) and leaves the table in insert state.
+    void AddUser(const TNewUser &user) const;
+    // Writes the stored form of `plain` into the row being edited or inserted.
+    void WritePassword(const std::string &plain) const;
+    // Edits the current row and posts its new password, or its new level.
+    void ChangePassword(const std::string &plain) const;
+    void ChangeAccess(int level) const;
+
+private:
+    TTable &table_;
+};
+
+// One password in the session for the life of the object (or until Clear):
+// each add is undone by one remove, and the bytes are wiped when dropped.
+class GATEHOLD_EXPORT TSessionPassword {
+public:
+    TSessionPassword() = default;
+    explicit TSessionPassword(std::string password) { Set(std::move(password)); }
+    ~TSessionPassword() { Clear(); }
+    TSessionPassword(const TSessionPassword &) = delete;
+    TSessionPassword &operator=(const TSessionPassword &) = delete;
+
+    // Replaces the password this object put in the session.
+    void Set(std::string password);
+    void Clear() noexcept;
+    const std::string &Value() const noexcept { return password_; }
+
+private:
+    std::string password_;
+    bool inSession_ = false;
+};
+
+// A users table file opened on its own, as the component opens it: through a
+// database whose directory holds the file, with the enciphered table password
+// in the session for as long as it is open. For programs that set tables up.
+class GATEHOLD_EXPORT TUsersTableFile {
+public:
+    // `tablePassword` is the plain table password, or none for a table
+    // without one. Raises EDatabaseError (EDBEngineError from the engine).
+    TUsersTableFile(const std::string &fileName, const std::optional<std::string> &tablePassword);
+    ~TUsersTableFile();
+    TUsersTableFile(const TUsersTableFile &) = delete;
+    TUsersTableFile &operator=(const TUsersTableFile &) = delete;
+
+    TTable &Table() const noexcept;
+    TUsersTable Users() const noexcept;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> const d;
+};
+
+// Creates a users table file holding `users`, whole or not at all: it is
+// built beside `fileName` under a temporary name and moved into place when
+// complete, so a process killed half-way leaves no users table behind.
+// Refuses an existing file (EDBEngineError TableExists). The table password
+// is the plain one; none makes a table that any program opens.
+GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
+                                      const std::optional<std::string> &tablePassword,
+                                      const std::vector<TNewUser> &users,
+                                      TKdfLimit kdf = TKdfLimit::Interactive);
+
+// What is wrong with a users table file: what CheckTable finds, and rows
+// that are damaged (an empty field, an access level outside 0 to 10). Empty
+// when it is sound. Needs no password.
+GATEHOLD_EXPORT std::vector<std::string> CheckUsersTable(const std::string &fileName);
+
+} // namespace gatehold
