@@ -143,7 +143,7 @@ public:
             t = next();
         if (t != QXmlStreamReader::StartElement)
             fail("the description holds no component");
-        ComponentNode root = parseComponent();
+        ComponentNode root = parseComponent(1);
         // Only blanks and comments may follow the component.
         while ((t = next()) != QXmlStreamReader::EndDocument)
             if (t != QXmlStreamReader::Characters || !reader_.isWhitespace())
@@ -197,7 +197,8 @@ private:
                      + a.qualifiedName().toString().toStdString());
     }
 
-    ComponentNode parseComponent()
+    // `depth` counts the outermost component as 1.
+    ComponentNode parseComponent(int depth)
     {
         expectElement(u"component", {u"class", u"name"});
         ComponentNode node;
@@ -225,7 +226,10 @@ private:
             } else if (reader_.name() == u"component") {
                 if (!TComponent::StoresOwnedComponents(*node.entry->meta))
                     fail(className + " does not hold components");
-                addChild(node, parseComponent());
+                if (depth == kMaxComponentDepth)
+                    fail("components are nested more than " + std::to_string(kMaxComponentDepth)
+                         + " levels deep");
+                addChild(node, parseComponent(depth + 1));
             } else {
                 node.values.push_back(parseProperty(*node.entry->meta, className, node.values));
             }
@@ -306,8 +310,12 @@ private:
 
 // --- writing ----------------------------------------------------------------
 
-void writeComponent(QXmlStreamWriter &w, const TComponent &c)
+void writeComponent(QXmlStreamWriter &w, const TComponent &c, int depth)
 {
+    if (depth > kMaxComponentDepth)
+        throw EComponentError("Components are nested more than "
+                              + std::to_string(kMaxComponentDepth)
+                              + " levels deep: the description could not be read back");
     w.writeStartElement(QStringLiteral("component"));
     w.writeAttribute(QStringLiteral("class"), QString::fromStdString(c.ClassName()));
     if (const std::string name = c.Name(); !name.empty())
@@ -329,7 +337,7 @@ void writeComponent(QXmlStreamWriter &w, const TComponent &c)
     }
     if (c.StoresOwnedComponents())
         for (int i = 0; i < c.ComponentCount(); ++i)
-            writeComponent(w, *c.Components(i));
+            writeComponent(w, *c.Components(i), depth + 1);
     w.writeEndElement();
 }
 
@@ -418,7 +426,7 @@ QByteArray WriteComponent(const TComponent &component)
     QXmlStreamWriter w(&xml);
     w.setAutoFormatting(true);
     w.writeStartDocument();
-    writeComponent(w, component);
+    writeComponent(w, component, 1);
     w.writeEndDocument();
     if (w.hasError())
         throw EComponentError("Cannot write the description of " + component.Name());

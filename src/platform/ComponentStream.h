@@ -47,15 +47,23 @@ GATEHOLD_EXPORT bool IsComponentClassRegistered(std::string_view className);
 // from the base class down.
 GATEHOLD_EXPORT std::vector<QMetaProperty> StoredProperties(const QMetaObject &meta);
 
+// Reading, building, writing and freeing a description each go one call
+// deeper per level; a bound keeps a hostile file from exhausting the stack.
+// Real descriptions nest a few levels.
+inline constexpr int kMaxComponentDepth = 64;
+
+// A component whose stored components nest deeper than kMaxComponentDepth
+// raises EComponentError: its description could not be read back.
 GATEHOLD_EXPORT QByteArray WriteComponent(const TComponent &component);
 
 // Constructs the described component owned by `owner` (the caller owns it when
 // `owner` is null), applies each stored value through its setter in the order
 // stored, then calls Loaded() on it and on every component nested in it.
-// A description that is not well formed, names an unknown class or property,
-// holds a value its property cannot take, or names an environment variable
-// that is not set raises EReadError naming the line; nothing is constructed
-// then. An exception from a setter or from Loaded()
+// A description that is not well formed, declares a document type or uses an
+// entity, names an unknown class or property, holds a value its property
+// cannot take, names an environment variable that is not set, or nests
+// components deeper than kMaxComponentDepth raises EReadError naming the
+// line; nothing is constructed then. An exception from a setter or from Loaded()
 // destroys what was built and reaches the caller unchanged.
 GATEHOLD_EXPORT TComponent *ReadComponent(const QByteArray &description, TComponent *owner);
 

@@ -536,5 +536,63 @@ TEST_F(ComponentStream, AComponentFreedByAnEarlierLoadedIsSkipped)
     EXPECT_EQ(std::count(TProbe::Log().begin(), TProbe::Log().end(), "Dropped.Loaded (loading)"), 0);
 }
 
+// --- nesting depth ------------------------------------------------------------
+
+// Data modules nested `depth` levels deep, one per line: level n opens on line n.
+QByteArray NestedModules(int depth)
+{
+    QByteArray xml;
+    for (int level = 1; level <= depth; ++level)
+        xml += "<component class=\"TDataModule\" name=\"M" + QByteArray::number(level) + "\">\n";
+    for (int level = depth; level >= 1; --level)
+        xml += "</component>\n";
+    return xml;
+}
+
+int DepthOf(const TComponent &top)
+{
+    int depth = 1;
+    for (const TComponent *c = &top; c->ComponentCount() > 0; c = c->Components(0))
+        ++depth;
+    return depth;
+}
+
+TEST_F(ComponentStream, ADescriptionNestedDeeperThanTheLimitIsRefusedAtTheLineThatGoesTooDeep)
+{
+    // One level too many, and a hostile file (1.75 MB) whose recursion would
+    // exhaust the stack.
+    for (const int depth : {kMaxComponentDepth + 1, 40000}) {
+        SCOPED_TRACE(depth);
+        TComponent owner;
+        try {
+            ReadComponent(NestedModules(depth), &owner);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Component description, line " + std::to_string(kMaxComponentDepth + 1)
+                          + ": components are nested more than "
+                          + std::to_string(kMaxComponentDepth) + " levels deep");
+        }
+        EXPECT_EQ(owner.ComponentCount(), 0);
+    }
+}
+
+TEST_F(ComponentStream, ADescriptionNestedExactlyToTheLimitReadsAndWritesBack)
+{
+    const QByteArray xml = NestedModules(kMaxComponentDepth);
+    std::unique_ptr<TComponent> top(ReadComponent(xml, nullptr));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(DepthOf(*top), kMaxComponentDepth);
+    std::unique_ptr<TComponent> again(ReadComponent(WriteComponent(*top), nullptr));
+    EXPECT_EQ(DepthOf(*again), kMaxComponentDepth);
+
+    // One more level could not be read back, so it is not written.
+    TComponent *innermost = top.get();
+    while (innermost->ComponentCount() > 0)
+        innermost = innermost->Components(0);
+    new TDataModule(innermost);
+    EXPECT_THROW(WriteComponent(*top), EComponentError);
+}
+
 } // namespace
 } // namespace gatehold
