@@ -10,6 +10,7 @@
 #include <Session.h>
 #include <Table.h>
 #include <TableFile.h>
+#include <UsersTable.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -8,6 +8,7 @@
 #include <gatehold/Session.h>
 #include <gatehold/Table.h>
 #include <gatehold/TableFile.h>
+#include <gatehold/UsersTable.h>
 #include <gatehold/Chngpwd.h>
 #include <gatehold/Gatehold.h>
 #include <gatehold/Login.h>

@@ -8,7 +8,6 @@
 #include "Session.h"
 #include "Strings.h"
 #include "Table.h"
-#include "TableFile.h"
 
 #include <sodium.h>
 
@@ -58,7 +57,7 @@ TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass) : TCompon
     UsersDatabase->SetDriverName("STANDARD");
     UsersTable = new TTable(this);
     UsersTable->SetTableType(ttParadox);
-    UsersTable->SetIndexFieldNames("User Name");
+    UsersTable->SetIndexFieldNames(UsersIndex::ByUserName);
     // A file without the users table's fields fails when it is opened, with
     // the component's own message, not at the first login.
     UsersTable->SetFieldDefs(UsersTableDef().Fields);
@@ -74,7 +73,7 @@ TGatehold::~TGatehold()
         UsersDatabase->SetDatabaseName("");
         delete UsersDatabase;
         UsersDatabase = nullptr;
-        ForgetTablePassword();
+        tablePassword_.Clear();
     } catch (const Exception &) {
         // A component going away reports nothing; what is left the owner frees.
     }
@@ -126,27 +125,21 @@ void TGatehold::SetTableName(const std::string &value)
 
 void TGatehold::SetTablePassword(const std::string &value)
 {
+    if (value.size() > kMaxPasswordBytes)
+        throw EGateholdError("TablePassword of " + Name() + ": a table password is at most "
+                             + std::to_string(kMaxPasswordBytes) + " bytes, not "
+                             + std::to_string(value.size()));
     std::string encrypted = EncryptPassword(value);
-    if (CompareStr(encrypted, encryptedTablePassword_) == 0)
+    if (CompareStr(encrypted, tablePassword_.Value()) == 0) {
+        sodium_memzero(encrypted.data(), encrypted.size());
         return;
-    ForgetTablePassword();
-    encryptedTablePassword_ = std::move(encrypted);
-    Session->AddPassword(encryptedTablePassword_);
-    passwordInSession_ = true;
-}
-
-void TGatehold::ForgetTablePassword()
-{
-    if (passwordInSession_) {
-        passwordInSession_ = false;
-        Session->RemovePassword(encryptedTablePassword_);
     }
-    sodium_memzero(encryptedTablePassword_.data(), encryptedTablePassword_.size());
+    tablePassword_.Set(std::move(encrypted));
 }
 
 std::string TGatehold::GetTablePassword() const
 {
-    return DecryptPassword(encryptedTablePassword_);
+    return DecryptPassword(tablePassword_.Value());
 }
 
 void TGatehold::OpenTable()
@@ -156,7 +149,7 @@ void TGatehold::OpenTable()
     try {
         UsersTable->SetTableName(tableName_);
         UsersTable->SetDatabaseName(UsersDatabase->DatabaseName());
-        if (!encryptedTablePassword_.empty())
+        if (!tablePassword_.Value().empty())
             UsersTable->Open();
     } catch (...) {
         if (Designing())

@@ -3,6 +3,7 @@
 #include "Component.h"
 #include "Exceptions.h"
 #include "PasswordCipher.h"
+#include "UsersTable.h"
 #include "gatehold_export.h"
 
 #include <functional>
@@ -73,6 +74,8 @@ public:
     std::string TableDir() const { return tableDir_; }
     void SetTableDir(const std::string &value);
     std::string GetTablePassword() const;
+    // A password longer than kMaxPasswordBytes raises EGateholdError: the
+    // cipher would store a shorter one that other passwords share.
     void SetTablePassword(const std::string &value);
     std::string TableName() const { return tableName_; }
     void SetTableName(const std::string &value);
@@ -98,7 +101,7 @@ public:
     // The logged-in user; before any login, the initial values.
     const TUser &CurrentUser() const;
 
-    const std::string &EncryptedTablePassword() const noexcept { return encryptedTablePassword_; }
+    const std::string &EncryptedTablePassword() const noexcept { return tablePassword_.Value(); }
 
 protected:
     // For classes derived from TGatehold: `exactClass` is their own meta
@@ -110,20 +113,15 @@ protected:
     void DoAutoLogin();
 
 private:
-    // Takes the table password out of the session, if this component put it
-    // there, and wipes it.
-    void ForgetTablePassword();
     TUser &User();
-    // Makes the row of `userName` current, whatever order the table is in.
-    bool FindUser(const std::string &userName);
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 
     std::unique_ptr<TUser> currentUser_;
     std::string databaseName_;
     std::string tableDir_;
     std::string tableName_;
-    std::string encryptedTablePassword_;
-    bool passwordInSession_ = false; // the session counts each password added
+    // The enciphered table password, in the session while this component is.
+    TSessionPassword tablePassword_;
     TTable *UsersTable = nullptr;       // owned
     TDatabase *UsersDatabase = nullptr; // owned
     bool useAppDir_ = false;

@@ -76,33 +76,13 @@ const TUser &TGatehold::CurrentUser() const
     return currentUser_ ? *currentUser_ : nobody;
 }
 
-bool TGatehold::FindUser(const std::string &userName)
-{
-    // Users are found by their user name even when the administration window
-    // has left the table in another order: a search on a real name or an
-    // access level could log a person in as, or change the password of,
-    // another user. The order comes back with the row found still current.
-    const std::string order = UsersTable->IndexFieldNames();
-    if (order == "User Name")
-        return UsersTable->FindKey(userName);
-    UsersTable->SetIndexFieldNames("User Name");
-    bool found = false;
-    try {
-        found = UsersTable->FindKey(userName);
-    } catch (...) {
-        UsersTable->SetIndexFieldNames(order);
-        throw;
-    }
-    UsersTable->SetIndexFieldNames(order);
-    return found;
-}
-
 bool TGatehold::Login()
 {
     OpenTable();
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
+    const TUsersTable users(*UsersTable);
     bool success = false;
     {
         HeldDialog<TLogin> dialog(uLogin);
@@ -112,14 +92,14 @@ bool TGatehold::Login()
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            if (FindUser(attempt.UserName)) {
-                const std::string stored = UsersTable->FieldByName("Password").AsString();
-                if (CompareStr(DecryptPassword(stored), attempt.Password) != 0) {
+            if (users.FindUser(attempt.UserName)) {
+                if (!users.PasswordMatches(attempt.Password)) {
                     MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
                 } else {
-                    attempt.UserId = UsersTable->FieldByName("UserId").AsInteger();
-                    attempt.AccessLevel = UsersTable->FieldByName("Access").AsInteger();
-                    attempt.RealName = UsersTable->FieldByName("Real Name").AsString();
+                    const TUserRow row = users.CurrentUser();
+                    attempt.UserId = row.UserId;
+                    attempt.AccessLevel = row.Access;
+                    attempt.RealName = row.RealName;
                     success = true;
                 }
             } else {
@@ -148,12 +128,13 @@ void TGatehold::ChangeUserPassword()
     }
     if (CompareStr(newPassword, "") == 0)
         return;
+    const TUsersTable users(*UsersTable);
     UsersTable->First();
-    if (!FindUser(CurrentUser().UserName))
+    if (!users.FindUser(CurrentUser().UserName))
         return;
     try {
         UsersTable->Edit();
-        UsersTable->FieldByName("Password").SetAsString(EncryptPassword(newPassword));
+        users.WritePassword(newPassword);
         UsersTable->Post();
         MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
         User().Password = newPassword;

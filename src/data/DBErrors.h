@@ -15,12 +15,14 @@ public:
 // What the engine refused, with a code a caller can act on.
 enum class TDBErrorCode {
     KeyViolation,    // a unique index already holds the value
+    ConstraintViolation, // the row breaks another rule of the table
     RecordDeleted,   // the row was deleted since it was read
     TableNotFound,   // no such file, or no directory to look in
     TableExists,     // creating over an existing file
     InvalidPassword, // a protected table and no session password that fits
     Busy,            // another process held the file past the busy timeout
     NotATable,       // not one of our table files, truncated or corrupt
+    RollbackPending, // a write was interrupted, and only a writer can roll it back
     MissingField,    // the table lacks a field that its use needs
     IOError,         // the file cannot be read or written
 };

@@ -141,6 +141,23 @@ struct TDataSet::Private {
                 emit source->StateChanged();
     }
 
+    // Word of a close: each listener hears it whatever another one does, and
+    // nothing a listener throws leaves the close.
+    void notifyClosed() noexcept
+    {
+        for (const QPointer<TDataSource> &source : listeners()) {
+            try {
+                if (source)
+                    emit source->StateChanged();
+                if (source)
+                    emit source->DataChanged(nullptr);
+            } catch (...) {
+                // The dataset is closed either way; a control that failed to
+                // repaint an empty row has nothing to tell its caller.
+            }
+        }
+    }
+
     void notifyData(TField *field)
     {
         for (const QPointer<TDataSource> &source : listeners())
@@ -189,14 +206,19 @@ std::int64_t parseWhole(const std::string &text, const std::string &field)
 
 } // namespace
 
-int TField::AsInteger() const
+long long TField::AsLargeInt() const
 {
     const Value &v = dataSet_->d->value(index_);
-    std::int64_t value = 0;
     if (const auto *i = std::get_if<std::int64_t>(&v))
-        value = *i;
-    else if (const auto *s = std::get_if<std::string>(&v))
-        value = parseWhole(*s, FieldName());
+        return *i;
+    if (const auto *s = std::get_if<std::string>(&v))
+        return parseWhole(*s, FieldName());
+    return 0;
+}
+
+int TField::AsInteger() const
+{
+    const long long value = AsLargeInt();
     if (value < INT_MIN || value > INT_MAX)
         throw EConvertError("The value of field '" + FieldName() + "' (" + std::to_string(value)
                             + ") does not fit an integer");
@@ -286,9 +308,10 @@ void TDataSet::Close() noexcept
     d->fetched = false;
     d->bof = d->eof = false;
     TableClosed();
-    d->setState(dsInactive);
-    d->notifyData(nullptr);
-    // Last: a control told of the close may still have asked for a field.
+    d->state = dsInactive;
+    // Listeners hear of the close while the fields still exist: they are
+    // found by name and read empty, as in an empty dataset.
+    d->notifyClosed();
     d->fields.clear();
 }
 
@@ -386,18 +409,34 @@ void TDataSet::Post()
     for (std::size_t i = 0; i < changes.size(); ++i)
         if (d->modified[i])
             changes[i] = d->buffer.values[i];
+    const bool inserting = d->state == dsInsert;
+    const bool writes =
+        inserting || std::find(d->modified.begin(), d->modified.end(), true) != d->modified.end();
     std::int64_t rowId = d->buffer.rowId;
-    if (d->state == dsInsert)
+    if (inserting)
         rowId = d->table->Insert(changes);
     else
         d->table->Update(rowId, changes);
-    auto fresh = d->table->Fetch(rowId);
+    // The write is committed: whatever the re-read does, the dataset must
+    // leave edit or insert state, or a second Post would write it again.
+    std::optional<Row> fresh;
+    bool reread = true;
+    try {
+        fresh = d->table->Fetch(rowId);
+    } catch (const EDatabaseError &) {
+        reread = false;
+    }
     // An edit that changed nothing wrote nothing, so nothing noticed the row
     // was gone; refuse it as a write would be refused.
-    if (!fresh && d->state == dsEdit)
+    if (reread && !fresh && !writes)
         throw EDBEngineError(TDBErrorCode::RecordDeleted,
                              "Table '" + d->table->FileName()
                                  + "': the row was deleted by someone else");
+    if (!reread) {
+        // What was written is what is known of the row until it is read again.
+        fresh = std::move(d->buffer);
+        fresh->rowId = rowId;
+    }
     d->moveTo(std::move(fresh), false, false);
     if (!d->current)
         d->fetched = false; // the new row is gone already: the first row is current
@@ -492,9 +531,17 @@ int TDataSet::RecordCount()
 
 int TDataSet::FieldCount() const { return int(d->fields.size()); }
 
+// While a close is told, the fields are still there to be found, reading
+// empty; a closed dataset has none.
+void TDataSet::CheckFields() const
+{
+    if (d->fields.empty())
+        CheckActive();
+}
+
 TField &TDataSet::Fields(int index) const
 {
-    CheckActive();
+    CheckFields();
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
     return *d->fields[std::size_t(index)];
@@ -510,7 +557,7 @@ TField *TDataSet::FindField(const std::string &name) const
 
 TField &TDataSet::FieldByName(const std::string &name) const
 {
-    CheckActive();
+    CheckFields();
     if (TField *field = FindField(name))
         return *field;
     throw EDatabaseError("Field '" + name + "' not found");

@@ -29,8 +29,10 @@ public:
     // The value in the current row (or in the row being edited). An empty
     // dataset, or an unassigned field of a new row, reads "" and 0.
     std::string AsString() const;
-    // Text that is not a whole number raises EConvertError.
+    // Text that is not a whole number raises EConvertError, and so does a
+    // value beyond int for AsInteger.
     int AsInteger() const;
+    long long AsLargeInt() const;
     bool IsNull() const;
     // Only in edit or insert state; a read-only field raises EDatabaseError,
     // text that an integer field cannot hold raises EConvertError.
@@ -60,7 +62,10 @@ public:
     bool Active() const noexcept;
     void SetActive(bool active);
     void Open() { SetActive(true); }
-    // Drops a pending edit or insert; never raises.
+    // Drops a pending edit or insert; never raises. The data sources hear of
+    // it once the dataset is inactive: State() is dsInactive, and the fields
+    // are still found by name, reading empty, until they have all heard.
+    // What a source throws then is dropped.
     void Close() noexcept;
     TDataSetState State() const noexcept;
 
@@ -76,7 +81,9 @@ public:
     // Edit on an empty dataset starts an insert.
     void Edit();
     void Insert();
-    // One committed write. On failure the row stays in its state.
+    // One committed write. When the write fails the row stays in its state;
+    // once it has committed, the dataset is in browse state on the row
+    // written, even when reading the row back fails.
     void Post();
     void Cancel();
     // Deletes the current row; the next one (or else the one before) becomes
@@ -118,6 +125,7 @@ protected:
     void CheckActive() const;
 
 private:
+    void CheckFields() const;
     friend class TField;
     friend class TDataSource;
     void DetachSource(TDataSource *source) noexcept;

@@ -24,6 +24,9 @@ struct TFieldDef {
     TFieldType DataType = ftString;
     // What an integer field holds when a new row does not say.
     std::int64_t Default = 0;
+    // The values an integer field may hold for its use; a check reports others.
+    std::int64_t Min = INT64_MIN;
+    std::int64_t Max = INT64_MAX;
 };
 
 struct TIndexDef {

@@ -15,13 +15,23 @@ void RaiseSqlite(sqlite3 *db, int rc, const std::string &fileName)
 {
     const std::string detail = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const std::string where = "Table '" + fileName + "'";
+    // The extended code tells a duplicate key from the table's other rules;
+    // both are the row being refused, never an I/O error.
     switch (rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
         Raise(TDBErrorCode::KeyViolation,
               "Key violation in table '" + fileName + "': " + detail);
+    case SQLITE_READONLY_ROLLBACK:
+        Raise(TDBErrorCode::RollbackPending,
+              where + " holds an interrupted write (its -journal file), which the next program"
+                      " that writes the table rolls back");
     }
     switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        Raise(TDBErrorCode::ConstraintViolation,
+              "Table '" + fileName + "' refuses the row: " + detail);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         Raise(TDBErrorCode::Busy, where + " is in use by another process: " + detail);
@@ -51,7 +61,8 @@ bool IsReservedName(std::string_view name)
     return SameText(name, "rowid") || SameText(name, "_rowid_") || SameText(name, "oid");
 }
 
-Connection::Connection(const std::string &fileName, int flags) : fileName_(fileName)
+Connection::Connection(const std::string &fileName, int flags, int busyTimeoutMs)
+    : fileName_(fileName)
 {
     const int rc = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -61,6 +72,8 @@ Connection::Connection(const std::string &fileName, int flags) : fileName_(fileN
         Raise(TDBErrorCode::IOError, "Table '" + fileName + "' cannot be opened: " + detail);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Every open, a look included, waits for a writer that holds the file.
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
 }
 
 Connection::~Connection()
@@ -88,14 +101,21 @@ Statement::~Statement()
     sqlite3_finalize(stmt_);
 }
 
+// SQLite copies what is bound: a statement outlives the values bound to it
+// (it is cached, and a reset keeps its bindings).
 void Statement::bindText(std::string_view text)
 {
-    sqlite3_bind_text64(stmt_, next_++, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_text64(stmt_, next_++, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void Statement::bindBlob(std::string_view bytes)
 {
-    sqlite3_bind_blob64(stmt_, next_++, bytes.data(), bytes.size(), SQLITE_STATIC);
+    sqlite3_bind_blob64(stmt_, next_++, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+}
+
+void Statement::bindNull()
+{
+    sqlite3_bind_null(stmt_, next_++);
 }
 
 void Statement::bindInt(std::int64_t value)
@@ -121,6 +141,8 @@ bool Statement::step()
 void Statement::reset() noexcept
 {
     sqlite3_reset(stmt_);
+    // A cached statement keeps no copy of a value, password bytes included.
+    sqlite3_clear_bindings(stmt_);
     next_ = 1;
 }
 

@@ -51,6 +51,11 @@ void bindValue(Statement &s, TFieldType type, const Value &value)
         s.bindInt(*i);
         return;
     }
+    // Our files hold no empty values, but a damaged or foreign row may.
+    if (std::holds_alternative<std::monostate>(value)) {
+        s.bindNull();
+        return;
+    }
     const std::string &bytes = std::get<std::string>(value);
     if (type == ftBlob)
         s.bindBlob(bytes);
@@ -115,6 +120,7 @@ private:
     Bound literal(const FilterNode &node, TFieldType type) const;
     std::string orderBy(bool forward) const;
     std::string stepSql(bool fromRow, bool forward) const;
+    std::optional<Row> stepFromEmptyValues(const Row &from, bool forward);
     std::optional<Row> fetchOne(Statement &s);
 
     SqliteTable &table_;
@@ -342,8 +348,47 @@ std::string SqliteQuery::stepSql(bool fromRow, bool forward) const
            + " ORDER BY " + orderBy(forward) + " LIMIT 1";
 }
 
+// The same step from a row with an empty (NULL) order field, which the row
+// value comparison cannot place: NULL is then spelled out as the smallest
+// value, as SQLite orders it. Only damaged rows take this way.
+std::optional<Row> SqliteQuery::stepFromEmptyValues(const Row &from, bool forward)
+{
+    // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
+    std::string condition = forward ? "rowid > ?" : "rowid < ?";
+    for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
+        const std::string name = QuoteIdent(table_.Fields()[std::size_t(*field)].Name);
+        std::string beyond, same;
+        if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
+            beyond = forward ? name + " IS NOT NULL" : "0";
+            same = name + " IS NULL";
+        } else {
+            beyond = forward ? name + " > ?" : "(" + name + " < ? OR " + name + " IS NULL)";
+            same = name + " = ?";
+        }
+        condition = "(" + beyond + " OR (" + same + " AND " + condition + "))";
+    }
+    Statement s(table_.connection(),
+                "SELECT " + table_.columns() + " FROM data WHERE " + condition
+                    + (where_.empty() ? "" : " AND " + where_) + " ORDER BY " + orderBy(forward)
+                    + " LIMIT 1");
+    // The marks in the order they appear: each known value twice, then the row id.
+    for (const int field : order_) {
+        const Value &v = from.values[std::size_t(field)];
+        if (std::holds_alternative<std::monostate>(v))
+            continue;
+        bindValue(s, table_.Fields()[std::size_t(field)].DataType, v);
+        bindValue(s, table_.Fields()[std::size_t(field)].DataType, v);
+    }
+    s.bindInt(from.rowId);
+    return fetchOne(s);
+}
+
 std::optional<Row> SqliteQuery::Step(const Row *from, bool forward)
 {
+    if (from)
+        for (const int field : order_)
+            if (std::holds_alternative<std::monostate>(from->values[std::size_t(field)]))
+                return stepFromEmptyValues(*from, forward);
     std::unique_ptr<Statement> &slot = from ? (forward ? next_ : prior_) : (forward ? first_ : last_);
     if (!slot)
         slot = std::make_unique<Statement>(table_.connection(), stepSql(from != nullptr, forward));
@@ -473,8 +518,8 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
     if (sodium_init() < 0)
         Raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
 
-    auto connection = std::make_unique<Connection>(fileName, SQLITE_OPEN_READWRITE);
-    sqlite3_busy_timeout(connection->get(), options.busyTimeoutMs);
+    auto connection = std::make_unique<Connection>(fileName, SQLITE_OPEN_READWRITE,
+                                                   options.busyTimeoutMs);
     FileLayout layout = ReadLayout(*connection);
     if (!layout.verifier.empty()) {
         bool open = false;

@@ -34,7 +34,8 @@ bool IsReservedName(std::string_view name); // names SQLite keeps for the row id
 
 class Connection {
 public:
-    Connection(const std::string &fileName, int flags);
+    // Waits up to `busyTimeoutMs` for another process that holds the file.
+    Connection(const std::string &fileName, int flags, int busyTimeoutMs);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -57,14 +58,15 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     sqlite3_stmt *get() const noexcept { return stmt_; }
-    // Binds from 1 on, in call order. Bound bytes must outlive the step.
+    // Binds from 1 on, in call order; the bytes are copied.
     void bindText(std::string_view text);
     void bindBlob(std::string_view bytes);
+    void bindNull();
     void bindInt(std::int64_t value);
     void bindReal(double value);
     // true: a row is there; false: done. Errors raise.
     bool step();
-    // Ready for the next use, keeping nothing locked.
+    // Ready for the next use, keeping nothing locked and no value bound.
     void reset() noexcept;
 
     std::int64_t columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }

@@ -1,15 +1,19 @@
 #include "TableFile.h"
 
 #include "FieldDefs_p.h"
+#include "Session.h"
 #include "Sqlite_p.h"
 #include "Strings.h"
 
 #include <sodium.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -126,72 +130,170 @@ std::string TableFileName(const std::string &directory, const std::string &table
     return (std::filesystem::path(directory) / file).string();
 }
 
-void CreateTable(const std::string &fileName, const TTableDef &definition,
-                 const std::optional<std::string> &password, TKdfLimit kdf)
+namespace {
+
+// A name beside `fileName` that no one else has: ".NAME-partial-XXXXXX.db".
+// Hidden, and still a table file name, so that `fill` can open it as one.
+std::string makePartialFile(const std::string &fileName)
 {
-    checkDefinition(fileName, definition);
-    // O_EXCL makes "refuses an existing file" hold even against a racing
-    // creator; SQLite then fills the empty file we own.
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const std::filesystem::path target(fileName);
+    std::string pattern = (target.parent_path() / ("." + target.filename().string()
+                                                     + "-partial-XXXXXX.db"))
+                              .string();
+    const int fd = ::mkstemps(pattern.data(), 3);
     if (fd < 0) {
         const int error = errno;
-        throw EDBEngineError(error == EEXIST ? TDBErrorCode::TableExists : TDBErrorCode::IOError,
+        throw EDBEngineError(error == ENOENT ? TDBErrorCode::TableNotFound : TDBErrorCode::IOError,
                              "Cannot create table '" + fileName + "': " + std::strerror(error));
     }
+    // mkstemps makes it private; the table gets what any new file would.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
+    return pattern;
+}
+
+void removeTableFiles(const std::string &fileName) noexcept
+{
+    std::error_code ignored;
+    std::filesystem::remove(fileName + "-journal", ignored);
+    std::filesystem::remove(fileName, ignored);
+}
+
+[[noreturn]] void refuseExisting(const std::string &fileName, int error)
+{
+    throw EDBEngineError(error == EEXIST ? TDBErrorCode::TableExists : TDBErrorCode::IOError,
+                         "Cannot create table '" + fileName + "': " + std::strerror(error));
+}
+
+// Puts the complete file in place, never over an existing one, and makes the
+// new name last through a power cut.
+void moveIntoPlace(const std::string &built, const std::string &fileName)
+{
+    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, fileName.c_str(), RENAME_NOREPLACE) != 0) {
+        // Some file systems cannot rename without replacing; a hard link
+        // cannot replace either.
+        if (errno != EINVAL && errno != ENOSYS)
+            refuseExisting(fileName, errno);
+        if (::link(built.c_str(), fileName.c_str()) != 0)
+            refuseExisting(fileName, errno);
+        ::unlink(built.c_str());
+    }
+    const std::filesystem::path directory = std::filesystem::path(fileName).parent_path();
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void CreateTable(const std::string &fileName, const TTableDef &definition,
+                 const std::optional<std::string> &password, TKdfLimit kdf,
+                 const std::function<void(const std::string &)> &fill)
+{
+    checkDefinition(fileName, definition);
+    // Found out before the costly verifier is made; the move into place
+    // still refuses a file that appears meanwhile.
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(fileName, error)))
+        refuseExisting(fileName, EEXIST);
+    const std::string built = makePartialFile(fileName);
     try {
-        Connection c(fileName, SQLITE_OPEN_READWRITE);
-        buildTable(c, definition, password, kdf);
+        {
+            Connection c(built, SQLITE_OPEN_READWRITE, Session->BusyTimeout());
+            buildTable(c, definition, password, kdf);
+        }
+        if (fill)
+            fill(built);
+        moveIntoPlace(built, fileName);
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(fileName + "-journal", ignored);
-        std::filesystem::remove(fileName, ignored);
+        removeTableFiles(built);
         throw;
     }
 }
 
-TTableDef UsersTableDef()
-{
-    TTableDef def;
-    def.Fields = {
-        {"User Name", ftString, 0},
-        {"Real Name", ftString, 0},
-        {"Password", ftBlob, 0},
-        {"UserId", ftAutoInc, 0},
-        // A row added without a level has no access rather than the strongest.
-        {"Access", ftInteger, 10},
-    };
-    def.Indexes = {
-        {"User Name", true},
-        {"Real Name", false},
-        {"Access;User Name", false},
-    };
-    return def;
-}
-
 namespace {
 
-std::unique_ptr<Connection> openExisting(const std::string &fileName)
+bool canWrite(const std::string &fileName)
+{
+    const std::filesystem::path directory = std::filesystem::path(fileName).parent_path();
+    return ::access(fileName.c_str(), W_OK) == 0
+           && ::access(directory.empty() ? "." : directory.c_str(), W_OK) == 0;
+}
+
+// Runs `look` on the file opened read-only, as looking at a file never
+// changes it, with one exception: a write that was interrupted must be
+// rolled back before anything can be read, and a writable file is opened
+// for writing so that SQLite does so. On a file that cannot be written
+// that raises RollbackPending.
+template <class Look>
+auto lookAt(const std::string &fileName, Look look)
 {
     std::error_code error;
     if (!std::filesystem::exists(fileName, error))
         throw EDBEngineError(TDBErrorCode::TableNotFound, "Table '" + fileName + "' not found");
     if (!std::filesystem::is_regular_file(fileName, error))
         throw EDBEngineError(TDBErrorCode::NotATable, "Table '" + fileName + "' is not a file");
-    // Read-only: looking at a file never changes it.
-    return std::make_unique<Connection>(fileName, SQLITE_OPEN_READONLY);
+    try {
+        Connection c(fileName, SQLITE_OPEN_READONLY, Session->BusyTimeout());
+        return look(c);
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::RollbackPending || !canWrite(fileName))
+            throw;
+    }
+    Connection c(fileName, SQLITE_OPEN_READWRITE, Session->BusyTimeout());
+    return look(c);
 }
 
-} // namespace
+// At most this many rows are named for each kind of damage.
+constexpr int kRowsNamed = 10;
 
-std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef &needs)
+void checkValues(const Connection &c, const std::vector<TFieldDef> &fields, const TTableDef &needs,
+                 std::vector<std::string> &problems)
 {
-    const auto c = openExisting(fileName);
+    // Rows are named by their row id, which a users table shows as UserId.
+    const auto report = [&](Statement &s, const std::string &field, const std::string &what,
+                            bool showValue) {
+        int rows = 0;
+        while (s.step()) {
+            if (++rows > kRowsNamed) {
+                problems.push_back("more rows where '" + field + "' " + what);
+                return;
+            }
+            problems.push_back("row " + std::to_string(s.columnInt(0)) + ": '" + field + "' "
+                               + what
+                               + (showValue ? ": " + std::to_string(s.columnInt(1)) : ""));
+        }
+    };
+    for (const TFieldDef &need : needs.Fields) {
+        const int index = data::FindFieldDef(fields, need.Name);
+        if (index < 0)
+            continue;
+        const std::string name = QuoteIdent(fields[std::size_t(index)].Name);
+        Statement empty(c, "SELECT rowid FROM data WHERE " + name + " IS NULL ORDER BY rowid");
+        report(empty, need.Name, "is empty (NULL)", false);
+        if (need.DataType == ftInteger && (need.Min != INT64_MIN || need.Max != INT64_MAX)) {
+            Statement outside(c, "SELECT rowid, " + name + " FROM data WHERE " + name + " < ? OR "
+                                     + name + " > ? ORDER BY rowid");
+            outside.bindInt(need.Min);
+            outside.bindInt(need.Max);
+            report(outside, need.Name,
+                   "is outside " + std::to_string(need.Min) + " to " + std::to_string(need.Max),
+                   true);
+        }
+    }
+}
+
+std::vector<std::string> checkOpen(const Connection &c, const TTableDef &needs)
+{
     std::vector<std::string> problems;
     FileLayout layout;
     std::vector<TIndexDef> indexes;
     try {
-        Statement integrity(*c, "PRAGMA integrity_check(20)");
+        Statement integrity(c, "PRAGMA integrity_check(20)");
         while (integrity.step()) {
             const std::string line = integrity.columnBytes(0);
             if (line != "ok")
@@ -199,9 +301,12 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
         }
         if (!problems.empty())
             return problems;
-        layout = ReadLayout(*c);
-        indexes = ReadIndexes(*c);
+        layout = ReadLayout(c);
+        indexes = ReadIndexes(c);
+        checkValues(c, layout.fields, needs, problems);
     } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() == TDBErrorCode::RollbackPending)
+            throw;
         problems.push_back(e.Message());
         return problems;
     }
@@ -220,10 +325,22 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
     return problems;
 }
 
+} // namespace
+
+std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef &needs)
+{
+    try {
+        return lookAt(fileName, [&](const Connection &c) { return checkOpen(c, needs); });
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::RollbackPending)
+            throw;
+        return {e.Message()};
+    }
+}
+
 bool IsTableProtected(const std::string &fileName)
 {
-    const auto c = openExisting(fileName);
-    return !ReadLayout(*c).verifier.empty();
+    return lookAt(fileName, [](const Connection &c) { return !ReadLayout(c).verifier.empty(); });
 }
 
 } // namespace gatehold

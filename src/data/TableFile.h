@@ -6,6 +6,7 @@
 #include "FieldDefs.h"
 #include "gatehold_export.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,20 +22,24 @@ GATEHOLD_EXPORT std::string TableFileName(const std::string &directory,
 // Min is for tests; Interactive (64 MiB) is the usual choice.
 enum class TKdfLimit { Min, Interactive, Moderate };
 
-// Creates an empty table file. With a password the table is protected: it
-// opens only when the session holds exactly those bytes. Refuses an existing
-// file (EDBEngineError TableExists) and leaves nothing behind on failure.
+// Creates a table file, whole or not at all. With a password the table is
+// protected: it opens only when the session holds exactly those bytes. The
+// file is built under a temporary name beside `fileName` (hidden, ending in
+// ".db"); `fill`, when given, writes the first rows into that file, and only
+// then is it moved into place, so a process killed half-way leaves no table
+// behind. Refuses an existing file (EDBEngineError TableExists), even one
+// that appears meanwhile; on failure the temporary file is removed.
 GATEHOLD_EXPORT void CreateTable(const std::string &fileName, const TTableDef &definition,
                                  const std::optional<std::string> &password,
-                                 TKdfLimit kdf = TKdfLimit::Interactive);
-
-// The users table: "User Name", "Real Name", "Password", "UserId", "Access"
-// and its three indexes.
-GATEHOLD_EXPORT TTableDef UsersTableDef();
+                                 TKdfLimit kdf = TKdfLimit::Interactive,
+                                 const std::function<void(const std::string &builtFile)> &fill = {});
 
 // Reads a whole table file and lists what is wrong with it: not a table file,
-// damage, a field or index of `needs` that it lacks. Empty when it is sound.
-// Needs no password and shows no values.
+// damage, a field or index of `needs` that it lacks, rows with an empty
+// (NULL) value in a field of `needs` or an integer outside its Min to Max.
+// Empty when it is sound. Needs no password and shows no text values.
+// Waits for a writer that holds the file. A file left with an interrupted
+// write is rolled back when it can be written, else that is the problem.
 GATEHOLD_EXPORT std::vector<std::string> CheckTable(const std::string &fileName,
                                                     const TTableDef &needs);
 

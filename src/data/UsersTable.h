@@ -36,8 +36,8 @@ inline constexpr char ByAccess[] = "Access;User Name";
 inline constexpr int kStrongestAccess = 0;
 inline constexpr int kNoAccess = 10;
 
-// "User Name", "Real Name", "Password", "UserId", "Access" and the three
-// indexes.
+// "User Name", "Real Name", "Password", "UserId", "Access" (0 to 10) and
+// the three indexes; CheckTable with it finds damaged rows too.
 GATEHOLD_EXPORT TTableDef UsersTableDef();
 
 // One user's row as read for a login. A damaged row fails closed: an
@@ -136,10 +136,5 @@ GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TNewUser> &users,
                                       TKdfLimit kdf = TKdfLimit::Interactive);
-
-// What is wrong with a users table file: what CheckTable finds, and rows
-// that are damaged (an empty field, an access level outside 0 to 10). Empty
-// when it is sound. Needs no password.
-GATEHOLD_EXPORT std::vector<std::string> CheckUsersTable(const std::string &fileName);
 
 } // namespace gatehold

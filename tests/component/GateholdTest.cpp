@@ -11,6 +11,7 @@
 #include <Session.h>
 #include <Table.h>
 #include <TableFile.h>
+#include <UsersTable.h>
 
 #include <QDir>
 

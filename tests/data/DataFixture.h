@@ -4,6 +4,7 @@
 #include <Session.h>
 #include <Table.h>
 #include <TableFile.h>
+#include <UsersTable.h>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

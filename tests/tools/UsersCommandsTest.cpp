@@ -8,6 +8,7 @@
 #include <Session.h>
 #include <Table.h>
 #include <TableFile.h>
+#include <UsersTable.h>
 
 #include <QDir>
 #include <QFile>

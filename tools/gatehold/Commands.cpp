@@ -61,21 +61,30 @@ const std::vector<Command> &Commands()
         {"create", "FILE [--table-password TEXT] [--master-password TEXT] [--kdf LIMIT]",
          "create a users table holding the user 'master'", RunCreate,
          "Options:\n"
-         "  --table-password TEXT   protect the table: it opens only with this password\n"
+         "  --table-password TEXT   the password that the table opens with (asked when\n"
+         "                          not given)\n"
+         "  --table-password-env NAME\n"
+         "                          take the table password from the environment\n"
+         "                          variable NAME\n"
          "  --master-password TEXT  the password of 'master' (asked when not given)\n"
          "  --kdf min|interactive|moderate\n"
          "                          how costly the table password is to try (interactive)\n\n"
+         "Passwords not given are asked on the terminal, or read from standard input:\n"
+         "the table password on the first line, the master password on the next.\n"
          "A FILE without an extension gets \".db\", as the component names table files.\n"
-         "An existing FILE is never overwritten."},
+         "An existing FILE is never overwritten, and a FILE is there only once it is\n"
+         "complete."},
         {"users", "list|add|passwd|access|delete FILE [ARGUMENTS]",
          "list and change the users of a users table", nullptr,
          "Access levels run from 0 (the strongest) to 10 (no access).\n"
          "Passwords not given as options are asked on the terminal, or read as one\n"
-         "line from standard input when it is not a terminal.",
+         "line each from standard input when it is not a terminal: the table password\n"
+         "(of a protected table) first, then the user's.",
          &UsersCommands()},
         {"check", "FILE", "check that FILE is a sound users table", RunCheck,
-         "Prints \"FILE: ok\" and whether a table password protects it, or each problem\n"
-         "on its own line (exit status 1). Needs no password."},
+         "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
+         "line (exit status 1): damage, a missing field or index, damaged rows, no table\n"
+         "password. Needs no password."},
     };
     return commands;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <PasswordCipher.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,8 +17,5 @@ bool StdinIsTerminal();
 // read is longer than kMaxPasswordBytes.
 std::string AskPassword(std::string_view prompt, bool confirm);
 
-// The password cipher processes only (length modulo 256) bytes, so a longer
-// password would be stored as a different, shorter one.
-inline constexpr std::size_t kMaxPasswordBytes = 255;
 
 } // namespace gatehold::tool

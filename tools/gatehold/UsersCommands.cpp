@@ -4,13 +4,14 @@
 #include "Passwords.h"
 
 #include <DBErrors.h>
-#include <Database.h>
-#include <Gatehold.h>
-#include <Session.h>
+#include <PasswordCipher.h>
 #include <Table.h>
 #include <TableFile.h>
+#include <UsersTable.h>
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -19,8 +20,6 @@ namespace gatehold::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kNoAccess = 10;
 
 // The file the component would open for FILE: one without an extension has
 // the driver's ".db". Naming it the same way everywhere keeps `create` and
@@ -96,158 +95,156 @@ TKdfLimit kdfLimit(std::string_view text)
     throw UsageError("unknown --kdf '" + std::string(text) + "' (min, interactive or moderate)");
 }
 
-// One AddPassword undone by one RemovePassword, whatever happens in between.
-class SessionPassword {
+// The table password: from --table-password, from the variable that
+// --table-password-env names, or else asked (on a terminal) or read as one
+// line of standard input. A script need not put it on a command line, where
+// other users of the machine can read it.
+std::optional<std::string> givenTablePassword(const CommandLine &line)
+{
+    const auto text = passwordOption(line, "--table-password");
+    const auto variable = line.Option("--table-password-env");
+    if (text && variable)
+        throw UsageError("give --table-password or --table-password-env, not both");
+    if (!variable)
+        return text;
+    const std::string name(*variable);
+    const char *value = std::getenv(name.c_str());
+    if (name.empty() || name.find('=') != std::string::npos || !value)
+        throw std::runtime_error("--table-password-env: the environment variable '" + name
+                                 + "' is not set");
+    if (std::string_view(value).size() > kMaxPasswordBytes)
+        throw std::runtime_error("--table-password-env: a password is at most "
+                                 + std::to_string(kMaxPasswordBytes) + " bytes");
+    return std::string(value);
+}
+
+// A users table opened the way the component opens it. The table password
+// is asked only when the table has one.
+class UsersFile {
 public:
-    SessionPassword() = default;
-    ~SessionPassword()
+    UsersFile(const std::string &fileName, const CommandLine &line) : fileName_(fileName)
     {
-        if (password_)
-            Session->RemovePassword(*password_);
-    }
-    SessionPassword(const SessionPassword &) = delete;
-    SessionPassword &operator=(const SessionPassword &) = delete;
-
-    void Add(std::string password)
-    {
-        Session->AddPassword(password);
-        password_ = std::move(password);
-    }
-
-private:
-    std::optional<std::string> password_;
-};
-
-// A users table opened the way the component opens it: through a database
-// whose directory holds the file, with the enciphered table password in the
-// session.
-class UsersTable {
-public:
-    UsersTable(const std::string &fileName, std::optional<std::string> tablePassword)
-        : fileName_(fileName)
-    {
-        if (!tablePassword && IsTableProtected(fileName)) {
-            if (!StdinIsTerminal())
-                throw std::runtime_error(fileName + " is protected: give --table-password");
+        std::optional<std::string> tablePassword = givenTablePassword(line);
+        if (!tablePassword && IsTableProtected(fileName))
             tablePassword = AskPassword("Table password for " + fileName + ": ", false);
-        }
-        if (tablePassword)
-            password_.Add(EncryptPassword(*tablePassword));
-
-        const std::string databaseName = "gatehold-tool";
-        database_.SetDatabaseName(databaseName);
-        database_.SetDriverName("STANDARD");
-        database_.Params().Add("PATH=" + directoryOf(fileName).string());
-        database_.Open();
-        table_.SetDatabaseName(databaseName);
-        table_.SetTableName(fs::path(fileName).filename().string());
-        table_.SetIndexFieldNames("User Name");
-        table_.SetFieldDefs(UsersTableDef().Fields);
-        table_.Open();
+        file_.emplace(fileName, tablePassword);
     }
 
-    TTable &Table() noexcept { return table_; }
+    TTable &Table() const noexcept { return file_->Table(); }
+    TUsersTable Users() const noexcept { return file_->Users(); }
 
     // Makes the user's row current.
-    void FindUser(std::string_view name)
+    void FindUser(std::string_view name) const
     {
-        if (!table_.FindKey(std::string(name)))
+        if (!Users().FindUser(std::string(name)))
             throw std::runtime_error("no user '" + std::string(name) + "' in " + fileName_);
-    }
-
-    void SetPassword(const std::string &password)
-    {
-        table_.FieldByName("Password").SetAsString(EncryptPassword(password));
     }
 
 private:
     std::string fileName_;
-    // Declared in this order so that the table closes first.
-    SessionPassword password_;
-    TDatabase database_;
-    TTable table_;
+    std::optional<TUsersTableFile> file_;
 };
 
 constexpr std::string_view kTablePasswordHelp =
     "  --table-password TEXT  the password of a protected table (asked on a\n"
-    "                         terminal when not given)";
+    "                         terminal, or read as the first line of standard\n"
+    "                         input, when not given)\n"
+    "  --table-password-env NAME\n"
+    "                         take the table password from the environment\n"
+    "                         variable NAME";
+
+// What is damaged in the current row, for a list that shows every row.
+std::vector<std::string> damage(const TTable &t)
+{
+    std::vector<std::string> found;
+    for (int i = 0; i < t.FieldCount(); ++i)
+        if (t.Fields(i).IsNull())
+            found.push_back("'" + t.Fields(i).FieldName() + "' is empty (NULL)");
+    const TField &access = t.FieldByName(UsersField::Access);
+    if (!access.IsNull()
+        && (access.AsLargeInt() < kStrongestAccess || access.AsLargeInt() > kNoAccess))
+        found.push_back("'Access' is outside " + std::to_string(kStrongestAccess) + " to "
+                        + std::to_string(kNoAccess));
+    return found;
+}
 
 int list(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password"});
+    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 1, "users list FILE");
-    UsersTable users(tableFileName(line.operands[0]), passwordOption(line, "--table-password"));
+    const UsersFile users(tableFileName(line.operands[0]), line);
     TTable &t = users.Table();
-    for (t.First(); !t.Eof(); t.Next())
-        WriteLine(t.FieldByName("UserId").AsString() + '\t' + t.FieldByName("Access").AsString()
-                  + '\t' + printable(t.FieldByName("User Name").AsString()) + '\t'
-                  + printable(t.FieldByName("Real Name").AsString()));
-    return 0;
+    int damaged = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        // Printed as it reads, an empty field as nothing, then flagged.
+        WriteLine(t.FieldByName(UsersField::UserId).AsString() + '\t'
+                  + t.FieldByName(UsersField::Access).AsString() + '\t'
+                  + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
+                  + printable(t.FieldByName(UsersField::RealName).AsString()));
+        for (const std::string &what : damage(t)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
+                         t.FieldByName(UsersField::UserId).AsString().c_str(), what.c_str());
+            ++damaged;
+        }
+    }
+    return damaged ? 1 : 0;
 }
 
 int add(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--real-name", "--access", "--password", "--table-password"});
+        args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"});
     ExpectOperands(line, 2, "users add FILE NAME");
-    const std::string name = plainText(line.operands[1], "a user name");
-    if (name.empty())
+    TNewUser user;
+    user.UserName = plainText(line.operands[1], "a user name");
+    if (user.UserName.empty())
         throw UsageError("a user name cannot be empty");
-    const std::string realName = plainText(line.Option("--real-name").value_or(""), "a real name");
+    user.RealName = plainText(line.Option("--real-name").value_or(""), "a real name");
     const auto access = line.Option("--access");
-    const int level = access ? accessLevel(*access) : kNoAccess;
+    user.Access = access ? accessLevel(*access) : kNoAccess;
     std::optional<std::string> password = passwordOption(line, "--password");
 
     const std::string fileName = tableFileName(line.operands[0]);
-    UsersTable users(fileName, passwordOption(line, "--table-password"));
-    TTable &t = users.Table();
+    const UsersFile users(fileName, line);
     // Asked before the password, so that nobody types one for nothing.
-    if (t.FindKey(name))
-        throw std::runtime_error("user '" + name + "' already exists in " + fileName);
-    if (!password)
-        password = AskPassword("Password for " + name + ": ", true);
-    t.Insert();
-    t.FieldByName("User Name").SetAsString(name);
-    t.FieldByName("Real Name").SetAsString(realName);
-    t.FieldByName("Access").SetAsInteger(level);
-    users.SetPassword(*password);
-    t.Post();
+    if (users.Users().FindUser(user.UserName))
+        throw std::runtime_error("user '" + user.UserName + "' already exists in " + fileName);
+    user.Password = password ? *password : AskPassword("Password for " + user.UserName + ": ", true);
+    users.Users().AddUser(user);
     return 0;
 }
 
 int passwd(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--password", "--table-password"});
+    const CommandLine line =
+        ParseCommandLine(args, {"--password", "--table-password", "--table-password-env"});
     ExpectOperands(line, 2, "users passwd FILE NAME");
     std::optional<std::string> password = passwordOption(line, "--password");
-    UsersTable users(tableFileName(line.operands[0]), passwordOption(line, "--table-password"));
+    const UsersFile users(tableFileName(line.operands[0]), line);
     users.FindUser(line.operands[1]);
     if (!password)
         password = AskPassword("New password for " + std::string(line.operands[1]) + ": ", true);
-    users.Table().Edit();
-    users.SetPassword(*password);
-    users.Table().Post();
+    users.Users().ChangePassword(*password);
     return 0;
 }
 
 int access(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password"});
+    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 3, "users access FILE NAME LEVEL");
     const int level = accessLevel(line.operands[2]);
-    UsersTable users(tableFileName(line.operands[0]), passwordOption(line, "--table-password"));
+    const UsersFile users(tableFileName(line.operands[0]), line);
     users.FindUser(line.operands[1]);
-    users.Table().Edit();
-    users.Table().FieldByName("Access").SetAsInteger(level);
-    users.Table().Post();
+    users.Users().ChangeAccess(level);
     return 0;
 }
 
 int remove(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password"});
+    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 2, "users delete FILE NAME");
-    UsersTable users(tableFileName(line.operands[0]), passwordOption(line, "--table-password"));
+    const UsersFile users(tableFileName(line.operands[0]), line);
     users.FindUser(line.operands[1]);
     users.Table().Delete();
     return 0;
@@ -289,18 +286,18 @@ const std::vector<Command> &UsersCommands()
 
 int RunCreate(Args args)
 {
-    const CommandLine line =
-        ParseCommandLine(args, {"--table-password", "--master-password", "--kdf"});
+    const CommandLine line = ParseCommandLine(
+        args, {"--table-password", "--table-password-env", "--master-password", "--kdf"});
     ExpectOperands(line, 1, "create FILE");
     const std::string fileName = tableFileName(line.operands[0]);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
-    const std::optional<std::string> tablePassword = passwordOption(line, "--table-password");
+    std::optional<std::string> tablePassword = givenTablePassword(line);
     if (tablePassword && tablePassword->empty())
         throw UsageError("--table-password: an empty password protects nothing");
     std::optional<std::string> masterPassword = passwordOption(line, "--master-password");
 
-    // Found out before the password is asked, so that nobody types one for
-    // nothing; CreateTable still refuses a file that appears meanwhile.
+    // Found out before the passwords are asked, so that nobody types one for
+    // nothing; the creation still refuses a file that appears meanwhile.
     const std::string exists = fileName + " already exists; it is left as it is";
     std::error_code error;
     if (fs::exists(fs::symlink_status(fileName, error)))
@@ -308,31 +305,22 @@ int RunCreate(Args args)
     if (!fs::is_directory(directoryOf(fileName), error))
         throw std::runtime_error("no directory " + directoryOf(fileName).string() + " for "
                                  + fileName);
+    // The component opens only a table with a password, so one is asked
+    // for as the master password is.
+    if (!tablePassword) {
+        tablePassword = AskPassword("Table password for " + fileName + ": ", true);
+        if (tablePassword->empty())
+            throw std::runtime_error("an empty table password protects nothing");
+    }
     if (!masterPassword)
         masterPassword = AskPassword("Password for master: ", true);
 
     try {
-        CreateTable(fileName, UsersTableDef(),
-                    tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt,
-                    kdf);
+        CreateUsersTable(fileName, tablePassword,
+                         {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
     } catch (const EDBEngineError &e) {
         if (e.ErrorCode() == TDBErrorCode::TableExists)
             throw std::runtime_error(exists);
-        throw;
-    }
-    try {
-        UsersTable users(fileName, tablePassword);
-        TTable &t = users.Table();
-        t.Insert();
-        t.FieldByName("User Name").SetAsString("master");
-        t.FieldByName("Real Name").SetAsString("Master");
-        t.FieldByName("Access").SetAsInteger(0);
-        users.SetPassword(*masterPassword);
-        t.Post();
-    } catch (...) {
-        // The file is ours, and a users table nobody can log in to is no use.
-        fs::remove(fileName + "-journal", error);
-        fs::remove(fileName, error);
         throw;
     }
     return 0;
@@ -348,8 +336,13 @@ int RunCheck(Args args)
         WriteLine(fileName + ": " + problem);
     if (!problems.empty())
         return 1;
-    WriteLine(fileName + (IsTableProtected(fileName) ? ": ok, protected by a table password"
-                                                      : ": ok, not protected"));
+    if (!IsTableProtected(fileName)) {
+        WriteLine(fileName
+                  + ": not protected by a table password: any program opens it, and so does the"
+                    " component with any TablePassword");
+        return 1;
+    }
+    WriteLine(fileName + ": ok, protected by a table password");
     return 0;
 }
 
