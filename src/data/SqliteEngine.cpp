@@ -120,13 +120,15 @@ private:
     Bound literal(const FilterNode &node, TFieldType type) const;
     std::string orderBy(bool forward) const;
     std::string stepSql(bool fromRow, bool forward) const;
-    std::optional<Row> stepFromEmptyValues(const Row &from, bool forward);
+    bool holdsEmptyValues();
+    std::optional<Row> stepAmongEmptyValues(const Row &from, bool forward);
     std::optional<Row> fetchOne(Statement &s);
 
     SqliteTable &table_;
     std::vector<int> order_;
     std::string where_; // the filter as SQL, "" for none
     std::vector<Bound> binds_;
+    std::optional<bool> holdsEmpty_; // found out at the first step from a row
     std::unique_ptr<Statement> first_, last_, next_, prior_, seek_, count_;
 };
 
@@ -348,21 +350,41 @@ std::string SqliteQuery::stepSql(bool fromRow, bool forward) const
            + " ORDER BY " + orderBy(forward) + " LIMIT 1";
 }
 
-// The same step from a row with an empty (NULL) order field, which the row
-// value comparison cannot place: NULL is then spelled out as the smallest
-// value, as SQLite orders it. Only damaged rows take this way.
-std::optional<Row> SqliteQuery::stepFromEmptyValues(const Row &from, bool forward)
+// Whether an order field holds an empty (NULL) value, which our files never
+// do but a damaged or foreign one may. The smallest value of a field in
+// SQLite's order is NULL if there is one, and an index finds it at once.
+bool SqliteQuery::holdsEmptyValues()
+{
+    if (!holdsEmpty_) {
+        holdsEmpty_ = false;
+        for (const int field : order_) {
+            const std::string name = QuoteIdent(table_.Fields()[std::size_t(field)].Name);
+            Statement s(table_.connection(), "SELECT typeof(" + name + ") = 'null' FROM data"
+                                             " ORDER BY " + name + " LIMIT 1");
+            if (s.step() && s.columnInt(0) != 0)
+                holdsEmpty_ = true;
+        }
+    }
+    return *holdsEmpty_;
+}
+
+// The step where a row value comparison cannot place a row: with NULL among
+// the values, which it spells out as the smallest value, as SQLite orders
+// it. Only damaged tables take this way. (SQLite takes "IS NULL" on a NOT
+// NULL field for false; typeof() sees what is there.)
+std::optional<Row> SqliteQuery::stepAmongEmptyValues(const Row &from, bool forward)
 {
     // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
     std::string condition = forward ? "rowid > ?" : "rowid < ?";
     for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
         const std::string name = QuoteIdent(table_.Fields()[std::size_t(*field)].Name);
+        const std::string empty = "typeof(" + name + ") = 'null'";
         std::string beyond, same;
         if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
-            beyond = forward ? name + " IS NOT NULL" : "0";
-            same = name + " IS NULL";
+            beyond = forward ? "NOT " + empty : "0";
+            same = empty;
         } else {
-            beyond = forward ? name + " > ?" : "(" + name + " < ? OR " + name + " IS NULL)";
+            beyond = forward ? name + " > ?" : "(" + name + " < ? OR " + empty + ")";
             same = name + " = ?";
         }
         condition = "(" + beyond + " OR (" + same + " AND " + condition + "))";
@@ -385,10 +407,8 @@ std::optional<Row> SqliteQuery::stepFromEmptyValues(const Row &from, bool forwar
 
 std::optional<Row> SqliteQuery::Step(const Row *from, bool forward)
 {
-    if (from)
-        for (const int field : order_)
-            if (std::holds_alternative<std::monostate>(from->values[std::size_t(field)]))
-                return stepFromEmptyValues(*from, forward);
+    if (from && holdsEmptyValues())
+        return stepAmongEmptyValues(*from, forward);
     std::unique_ptr<Statement> &slot = from ? (forward ? next_ : prior_) : (forward ? first_ : last_);
     if (!slot)
         slot = std::make_unique<Statement>(table_.connection(), stepSql(from != nullptr, forward));

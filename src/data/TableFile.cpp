@@ -273,7 +273,10 @@ void checkValues(const Connection &c, const std::vector<TFieldDef> &fields, cons
         if (index < 0)
             continue;
         const std::string name = QuoteIdent(fields[std::size_t(index)].Name);
-        Statement empty(c, "SELECT rowid FROM data WHERE " + name + " IS NULL ORDER BY rowid");
+        // SQLite takes "IS NULL" on a NOT NULL field for false; typeof() sees
+        // what is there.
+        Statement empty(c, "SELECT rowid FROM data WHERE typeof(" + name + ") = 'null'"
+                           " ORDER BY rowid");
         report(empty, need.Name, "is empty (NULL)", false);
         if (need.DataType == ftInteger && (need.Min != INT64_MIN || need.Max != INT64_MAX)) {
             Statement outside(c, "SELECT rowid, " + name + " FROM data WHERE " + name + " < ? OR "
@@ -296,7 +299,8 @@ std::vector<std::string> checkOpen(const Connection &c, const TTableDef &needs)
         Statement integrity(c, "PRAGMA integrity_check(20)");
         while (integrity.step()) {
             const std::string line = integrity.columnBytes(0);
-            if (line != "ok")
+            // Empty values are named below, row by row.
+            if (line != "ok" && !line.starts_with("NULL value in "))
                 problems.push_back("damaged: " + line);
         }
         if (!problems.empty())

@@ -102,6 +102,48 @@ void RawConnection::exec(const std::string &sql)
     sqlite3_free(error);
 }
 
+namespace {
+
+// Rewrites the data table's definition; the version bump makes every
+// connection read it again.
+void rewriteSchema(const std::string &fileName, const std::string &from, const std::string &to)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(fileName.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *version = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &version, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+    const auto next = sqlite3_column_int64(version, 0) + 1;
+    sqlite3_finalize(version);
+    sqlite3_stmt *update = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE sqlite_schema SET sql = replace(sql, ?, ?)"
+                                     " WHERE type = 'table' AND name = 'data'",
+                                 -1, &update, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(update, 1, from.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(update, 2, to.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+    EXPECT_EQ(sqlite3_changes(db), 1) << "no '" << from << "' in the definition";
+    sqlite3_finalize(update);
+    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA schema_version = " + std::to_string(next)).c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+void WriteNull(const std::string &fileName, const std::string &field, const std::string &type,
+               const std::string &where)
+{
+    const std::string strict = "\"" + field + "\" " + type + " NOT NULL";
+    const std::string loose = "\"" + field + "\" " + type;
+    rewriteSchema(fileName, strict, loose);
+    RawConnection(fileName).exec("UPDATE data SET \"" + field + "\" = NULL WHERE " + where);
+    rewriteSchema(fileName, loose, strict);
+}
+
 std::string ReadFile(const std::string &fileName)
 {
     std::ifstream in(fileName, std::ios::binary);

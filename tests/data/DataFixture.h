@@ -76,6 +76,13 @@ private:
     ::sqlite3 *db_ = nullptr;
 };
 
+// Writes an empty value (NULL) into a field of our files, which never holds
+// one, as a damaged or hostile file may: the field's NOT NULL rule is lifted,
+// the rows matching `where` are written, and the rule is put back. `type` is
+// the field's declared type ("TEXT", "BLOB", "INTEGER").
+void WriteNull(const std::string &fileName, const std::string &field, const std::string &type,
+               const std::string &where);
+
 std::string ReadFile(const std::string &fileName);
 void WriteFile(const std::string &fileName, const std::string &bytes);
 

@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 
+#include <DBErrors.h>
 #include <DataSource.h>
 
 #include <QSignalSpy>
@@ -63,6 +64,37 @@ TEST_F(DataSourceTest, ControlsHearOfStateDataAndPosts)
     table_->Close();
     EXPECT_EQ(state.count(), 3);
     EXPECT_EQ(source_.State(), dsInactive);
+}
+
+// A grid repaints when told of a close: what it reads then is defined, and
+// nothing it throws may end the process (Close is noexcept).
+TEST_F(DataSourceTest, ListenersToldOfACloseReadEmptyFieldsAndCannotThrowThroughIt)
+{
+    TDataSource throwing;
+    throwing.SetDataSet(table_.get());
+    QObject::connect(&throwing, &TDataSource::StateChanged, [&] {
+        if (table_->State() == dsInactive)
+            table_->FieldByName("No Such Field");
+    });
+    std::vector<std::pair<TDataSetState, std::string>> seen;
+    QObject::connect(&source_, &TDataSource::DataChanged, [&](TField *) {
+        seen.emplace_back(table_->State(), table_->FieldByName("User Name").AsString() + "|"
+                                               + table_->Fields(3).AsString());
+    });
+    ASSERT_TRUE(table_->FindKey("amy"));
+    seen.clear();
+    table_->Close();
+    ASSERT_EQ(seen.size(), 1u); // the source after the throwing one heard too
+    EXPECT_EQ(seen[0], std::make_pair(dsInactive, std::string("|")));
+    EXPECT_THROW(table_->FieldByName("User Name"), EDatabaseError); // closed: no fields
+    // Closing while editing drops the edit the same way.
+    table_->Open();
+    table_->Edit();
+    table_->FieldByName("Real Name").SetAsString("dropped");
+    table_->Close();
+    table_->Open();
+    ASSERT_TRUE(table_->FindKey("amy"));
+    EXPECT_EQ(table_->FieldByName("Real Name").AsString(), "Pond, Amy");
 }
 
 TEST_F(DataSourceTest, SourceAndDataSetForgetEachOtherWhenEitherGoes)

@@ -145,6 +145,28 @@ TEST_F(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
     EXPECT_EQ(other->FieldByName("Access").AsInteger(), 9); // nothing else changed
 }
 
+// Reading a new row back can fail after it was committed (here another
+// program renamed a field the read names, not one the insert names); a
+// second Post must not write the row again.
+TEST_F(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
+{
+    auto table = openUsers();
+    RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Password\" TO \"Secret\"");
+    table->Insert();
+    table->FieldByName("User Name").SetAsString("new");
+    table->FieldByName("Access").SetAsInteger(4);
+    table->Post();
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(table->FieldByName("User Name").AsString(), "new");
+    EXPECT_EQ(table->FieldByName("Access").AsInteger(), 4);
+    EXPECT_THROW(table->Post(), EDatabaseError); // nothing left to post
+    RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Secret\" TO \"Password\"");
+    auto other = openUsers();
+    EXPECT_EQ(other->RecordCount(), 6);
+    ASSERT_TRUE(other->FindKey("new"));
+    EXPECT_EQ(other->FieldByName("Access").AsInteger(), 4);
+}
+
 TEST_F(TableTest, CancelDropsTheEditAndTheInsert)
 {
     auto table = openUsers();
