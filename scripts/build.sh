@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Configures and builds Gatehold in build/ (or $GATEHOLD_BUILD_DIR).
+# With GATEHOLD_SANITIZE set (e.g. address,undefined) everything is built with
+# those sanitizers, in build-sanitize/ unless GATEHOLD_BUILD_DIR says otherwise,
+# and without the benchmarks, whose figures would mean nothing there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-build=${GATEHOLD_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DGATEHOLD_WERROR=ON
+sanitize=${GATEHOLD_SANITIZE:-}
+if [ -n "$sanitize" ]; then
+  build=${GATEHOLD_BUILD_DIR:-build-sanitize}
+  benchmarks=OFF
+else
+  build=${GATEHOLD_BUILD_DIR:-build}
+  benchmarks=ON
+fi
+# Both options are passed every time, so that a build directory never keeps a
+# setting from an earlier run.
+cmake -S . -B "$build" -G Ninja -DGATEHOLD_WERROR=ON \
+  "-DGATEHOLD_SANITIZE=$sanitize" -DGATEHOLD_BUILD_BENCHMARKS=$benchmarks
 cmake --build "$build" -j2
