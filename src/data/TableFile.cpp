@@ -278,7 +278,8 @@ void checkValues(const Connection &c, const std::vector<TFieldDef> &fields, cons
         Statement empty(c, "SELECT rowid FROM data WHERE typeof(" + name + ") = 'null'"
                            " ORDER BY rowid");
         report(empty, need.Name, "is empty (NULL)", false);
-        if (need.DataType == ftInteger && (need.Min != INT64_MIN || need.Max != INT64_MAX)) {
+        if (need.DataType == ftInteger && fields[std::size_t(index)].DataType == ftInteger
+            && (need.Min != INT64_MIN || need.Max != INT64_MAX)) {
             Statement outside(c, "SELECT rowid, " + name + " FROM data WHERE " + name + " < ? OR "
                                      + name + " > ? ORDER BY rowid");
             outside.bindInt(need.Min);

@@ -308,6 +308,24 @@ TEST_F(GateholdBinding, TheSessionHoldsOnlyTheEncipheredTablePassword)
     EXPECT_FALSE(InSession(""));
 }
 
+// The cipher counts only 8 bits of length, so a longer password would be
+// stored as a shorter one that other passwords share.
+TEST_F(GateholdBinding, ATablePasswordTooLongForTheCipherIsRefused)
+{
+    TGatehold gatehold;
+    gatehold.SetName("Security");
+    const std::string longest(255, 'p');
+    gatehold.SetTablePassword(longest);
+    EXPECT_EQ(gatehold.GetTablePassword(), longest);
+    for (const std::size_t size : {256u, 257u, 511u}) {
+        const std::string message = ErrorOf([&] { gatehold.SetTablePassword(std::string(size, 'p')); });
+        EXPECT_NE(message.find("TablePassword of Security"), std::string::npos) << message;
+        EXPECT_NE(message.find("at most 255 bytes"), std::string::npos) << message;
+        EXPECT_EQ(gatehold.GetTablePassword(), longest) << size;
+    }
+    EXPECT_TRUE(InSession(EncryptPassword(longest)));
+}
+
 TEST_F(GateholdBinding, ADescriptionBindsTheComponentInDeclarationOrder)
 {
     const std::string xml = R"(<component class="TGatehold" name="Security">

@@ -142,6 +142,34 @@ TEST_F(LoginTest, AnEmptyStoredPasswordIsMatchedOnlyByAnEmptyOne)
     ExpectUser(gatehold->CurrentUser(), "carl", "Zimmer, Carl", 3, 9, "");
 }
 
+// A row damaged by another program must never give more than it says: an
+// access level that is empty or off the scale reads as no access, and an
+// empty password field matches nothing, not even an empty password.
+TEST_F(LoginTest, ADamagedRowGivesNoAccessOrNoLogin)
+{
+    const std::string file = path("users.db");
+    WriteNull(file, "Access", "INTEGER", "\"User Name\" = 'amy'");
+    RawConnection(file).exec("UPDATE data SET \"Access\" = -5 WHERE \"User Name\" = 'eve'");
+    RawConnection(file).exec(
+        "UPDATE data SET \"Access\" = 1099511627776 WHERE \"User Name\" = 'zed'");
+    WriteNull(file, "Password", "BLOB", "\"User Name\" = 'carl'");
+    auto gatehold = bound();
+    for (const auto &[name, password] : {std::pair{"amy", "pw-amy"}, std::pair{"eve", "pw-eve"},
+                                         std::pair{"zed", "zz"}}) {
+        DialogScript person;
+        typeLogin(person, name, password);
+        EXPECT_TRUE(LoginAs(*gatehold, person)) << name;
+        EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 10) << name;
+        EXPECT_FALSE(gatehold->AccessLevelOK(9)) << name;
+    }
+    DialogScript carl;
+    typeLogin(carl, "carl", "").answer(QMessageBox::Ok);
+    carl.waitFor("Login").key(Qt::Key_Escape);
+    EXPECT_FALSE(LoginAs(*gatehold, carl));
+    EXPECT_EQ(Texts(carl), std::vector<std::string>{"Invalid password"});
+    EXPECT_EQ(gatehold->CurrentUser().UserName, "zed");
+}
+
 // Someone at a desk where amy is logged in types master's name: the failed
 // tries must not leave master's name in CurrentUser, or the next password
 // change would overwrite master's password.

@@ -3,17 +3,19 @@
 #include "ToolProcess.h"
 
 #include <DBErrors.h>
-#include <Database.h>
-#include <Gatehold.h>
-#include <Session.h>
+#include <PasswordCipher.h>
 #include <Table.h>
 #include <TableFile.h>
 #include <UsersTable.h>
 
+#include <DataFixture.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -47,39 +49,24 @@ void writeFile(const QString &file, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-// A table file opened through the library, as the component opens it.
-struct OpenedTable {
-    explicit OpenedTable(const QString &file)
-    {
-        const QFileInfo info(file);
-        database.SetDatabaseName("test");
-        database.SetDriverName("STANDARD");
-        database.Params().Add("PATH=" + info.absolutePath().toStdString());
-        database.Open();
-        table.SetDatabaseName("test");
-        table.SetTableName(info.fileName().toStdString());
-        table.SetIndexFieldNames("User Name");
-        table.Open();
-    }
-
-    TDatabase database; // declared first: the table closes before it goes
-    TTable table;
-};
+constexpr char kTablePassword[] = "t";
 
 // The stored password of a user, read through the library as the component
 // reads it; nullopt when there is no such user.
 std::optional<std::string> storedPassword(const QString &file, const std::string &user,
-                                          const std::string &sessionPassword = {})
+                                          const std::optional<std::string> &tablePassword =
+                                              kTablePassword)
 {
-    struct Held {
-        std::string password;
-        explicit Held(std::string p) : password(std::move(p)) { Session->AddPassword(password); }
-        ~Held() { Session->RemovePassword(password); }
-    } held(sessionPassword);
-    OpenedTable opened(file);
-    if (!opened.table.FindKey(user))
+    TUsersTableFile opened(file.toStdString(), tablePassword);
+    if (!opened.Users().FindUser(user))
         return std::nullopt;
-    return opened.table.FieldByName("Password").AsString();
+    return opened.Table().FieldByName("Password").AsString();
+}
+
+// The words of a command on a table protected by kTablePassword.
+QStringList tp(QStringList args)
+{
+    return args << "--table-password" << kTablePassword;
 }
 
 class GateholdToolUsers : public ::testing::Test {
@@ -88,20 +75,26 @@ protected:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    // A users table whose master password is "m".
+    // A users table whose master password is "m", protected by
+    // kTablePassword unless `extra` gives another.
     QString createTable(const QString &name, const QStringList &extra = {})
     {
         const QString file = path(name);
-        const ToolRun run =
-            runTool(QStringList{"create", file, "--kdf", "min", "--master-password", "m"} + extra);
+        const QStringList protection =
+            extra.contains("--table-password") ? QStringList{} : QStringList{"--table-password", kTablePassword};
+        const ToolRun run = runTool(QStringList{"create", file, "--kdf", "min", "--master-password",
+                                                "m"} + protection + extra);
         EXPECT_EQ(run.exitCode, 0) << text(run.err);
         EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);
         return file;
     }
 
+    // The list of a table protected by kTablePassword, unless `extra` gives
+    // another password.
     QByteArray list(const QString &file, const QStringList &extra = {})
     {
-        const ToolRun run = runTool(QStringList{"users", "list", file} + extra);
+        const QStringList words = QStringList{"users", "list", file} + extra;
+        const ToolRun run = runTool(extra.isEmpty() ? tp(words) : words);
         EXPECT_EQ(run.exitCode, 0) << text(run.err);
         return run.out;
     }
@@ -134,8 +127,10 @@ TEST_F(GateholdToolUsers, CreateMakesASoundTableHoldingTheMaster)
     const QString file = createTable("users.db");
     EXPECT_EQ(list(file), kMasterOnly);
     EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
-    EXPECT_FALSE(IsTableProtected(file.toStdString()));
+    EXPECT_TRUE(IsTableProtected(file.toStdString()));
     EXPECT_TRUE(CheckTable(file.toStdString(), UsersTableDef()).empty());
+    // Made whole beside the file and moved into place: nothing else is left.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"users.db"});
 }
 
 TEST_F(GateholdToolUsers, AFileNamedWithoutExtensionIsTheOneTheComponentOpens)
@@ -144,7 +139,7 @@ TEST_F(GateholdToolUsers, AFileNamedWithoutExtensionIsTheOneTheComponentOpens)
     EXPECT_FALSE(QFileInfo::exists(path("staff")));
     EXPECT_TRUE(QFileInfo::exists(path("staff.db")));
     EXPECT_EQ(list(path("staff")), kMasterOnly);
-    ok({"users", "add", path("staff"), "bob", "--password", "b"});
+    ok(tp({"users", "add", path("staff"), "bob", "--password", "b"}));
     EXPECT_EQ(storedPassword(path("staff.db"), "bob"), EncryptPassword("b"));
 }
 
@@ -154,27 +149,41 @@ TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
     const std::string name = file.toStdString();
     ASSERT_TRUE(IsTableProtected(name));
     // The table carries the enciphered password, as the component hands it
-    // to the session; the plain one does not open it.
-    EXPECT_EQ(storedPassword(file, "master", EncryptPassword("open sesame")), EncryptPassword("m"));
-    EXPECT_THROW(storedPassword(file, "master", "open sesame"), EDBEngineError);
+    // to the session: the file opens with the password as the component is
+    // given it.
+    EXPECT_EQ(storedPassword(file, "master", "open sesame"), EncryptPassword("m"));
+    EXPECT_THROW(storedPassword(file, "master", "open"), EDBEngineError);
 
+    qputenv("GATEHOLD_TEST_TABLE_PASSWORD", "open sesame");
+    qputenv("GATEHOLD_TEST_WRONG_PASSWORD", "open");
+    qunsetenv("GATEHOLD_TEST_UNSET");
     struct Case {
         QStringList args;
+        QByteArray input;
         const char *message;
     };
     const Case refused[] = {
-        {{"users", "list", file}, "is protected: give --table-password"},
-        {{"users", "list", file, "--table-password", "open"}, "no password of the session fits"},
-        {{"users", "add", file, "bob", "--password", "b"}, "is protected: give --table-password"},
-        {{"users", "delete", file, "master", "--table-password", "x"},
+        {{"users", "list", file}, "", "no password on standard input"},
+        {{"users", "list", file}, "open\n", "no password of the session fits"},
+        {{"users", "list", file, "--table-password", "open"}, "", "no password of the session fits"},
+        {{"users", "add", file, "bob", "--password", "b"}, "", "no password on standard input"},
+        {{"users", "delete", file, "master", "--table-password", "x"}, "",
          "no password of the session fits"},
+        {{"users", "list", file, "--table-password-env", "GATEHOLD_TEST_WRONG_PASSWORD"}, "",
+         "no password of the session fits"},
+        {{"users", "list", file, "--table-password-env", "GATEHOLD_TEST_UNSET"}, "",
+         "the environment variable 'GATEHOLD_TEST_UNSET' is not set"},
     };
     for (const Case &c : refused)
-        expectFailure(runTool(c.args), 1, c.message, c.args.join(' ').toStdString());
+        expectFailure(runTool(c.args, c.input), 1, c.message, c.args.join(' ').toStdString());
 
     EXPECT_EQ(list(file, {"--table-password", "open sesame"}), kMasterOnly);
-    ok({"users", "add", file, "bob", "--password", "b", "--table-password", "open sesame"});
-    EXPECT_EQ(storedPassword(file, "bob", EncryptPassword("open sesame")), EncryptPassword("b"));
+    EXPECT_EQ(list(file, {"--table-password-env", "GATEHOLD_TEST_TABLE_PASSWORD"}), kMasterOnly);
+    ok({"users", "add", file, "bob", "--password", "b", "--table-password-env",
+        "GATEHOLD_TEST_TABLE_PASSWORD"});
+    ok({"users", "add", file, "carl"}, "open sesame\ncarl's\n"); // the table's line first
+    EXPECT_EQ(storedPassword(file, "bob", "open sesame"), EncryptPassword("b"));
+    EXPECT_EQ(storedPassword(file, "carl", "open sesame"), EncryptPassword("carl's"));
 }
 
 TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
@@ -195,26 +204,26 @@ TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
 TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
 {
     const QString file = createTable("users.db");
-    ok({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
-        "b0b"});
+    ok(tp({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
+           "b0b"}));
     // Options stand anywhere after the command, in either form.
-    ok({"users", "add", "--access=0", file, "--password=", "alice"});
+    ok(tp({"users", "add", "--access=0", file, "--password=", "alice"}));
     EXPECT_EQ(list(file), "3\t0\talice\t\n"
                           "2\t3\tbob\tBob Brown\n"
                           "1\t0\tmaster\tMaster\n");
     EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("b0b"));
     EXPECT_EQ(storedPassword(file, "alice"), "");
 
-    ok({"users", "passwd", file, "bob", "--password", "n3w pass"});
+    ok(tp({"users", "passwd", file, "bob", "--password", "n3w pass"}));
     EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("n3w pass"));
-    ok({"users", "access", file, "bob", "10"});
-    ok({"users", "access", file, "alice", "7"});
+    ok(tp({"users", "access", file, "bob", "10"}));
+    ok(tp({"users", "access", file, "alice", "7"}));
     EXPECT_EQ(list(file), "3\t7\talice\t\n"
                           "2\t10\tbob\tBob Brown\n"
                           "1\t0\tmaster\tMaster\n");
 
-    ok({"users", "delete", file, "bob"});
-    ok({"users", "delete", file, "alice"});
+    ok(tp({"users", "delete", file, "bob"}));
+    ok(tp({"users", "delete", file, "alice"}));
     EXPECT_EQ(list(file), kMasterOnly);
     EXPECT_EQ(storedPassword(file, "bob"), std::nullopt);
     EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
@@ -226,8 +235,8 @@ TEST_F(GateholdToolUsers, ListShowsControlCharactersEscaped)
 {
     const QString file = createTable("users.db");
     {
-        OpenedTable opened(file);
-        TTable &t = opened.table;
+        TUsersTableFile opened(file.toStdString(), kTablePassword);
+        TTable &t = opened.Table();
         t.Insert();
         t.FieldByName("User Name").SetAsString("tab\there");
         t.FieldByName("Real Name").SetAsString(std::string("two\nlines\x7f\0", 11));
@@ -240,11 +249,11 @@ TEST_F(GateholdToolUsers, ListShowsControlCharactersEscaped)
 TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
 {
     const QString file = createTable("users.db");
-    ok({"users", "add", file, "bob", "--real-name", "Bob", "--access", "5", "--password", "b"});
+    ok(tp({"users", "add", file, "bob", "--real-name", "Bob", "--access", "5", "--password", "b"}));
     const QByteArray before = list(file);
     for (const char *name : {"bob", "master"}) {
-        const ToolRun run = runTool({"users", "add", file, name, "--real-name", "Other",
-                                     "--access", "0", "--password", "other"});
+        const ToolRun run = runTool(tp({"users", "add", file, name, "--real-name", "Other",
+                                        "--access", "0", "--password", "other"}));
         expectFailure(run, 1, "user '" + std::string(name) + "' already exists", name);
     }
     EXPECT_EQ(list(file), before);
@@ -255,7 +264,7 @@ TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
 TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
 {
     const QString file = path("users.db");
-    ok({"create", file, "--kdf", "min"}, "first line\nsecond line\n");
+    ok({"create", file, "--kdf", "min"}, "t\nfirst line\nthird line\n");
     EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("first line"));
 
     struct Case {
@@ -270,10 +279,10 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         {"bytes", QByteArray("p\xc3\xa4ss \t\r\0x\n", 11), std::string("p\xc3\xa4ss \t\r\0x", 10)},
     };
     for (const Case &c : cases) {
-        ok({"users", "add", file, c.user}, c.input);
+        ok(tp({"users", "add", file, c.user}), c.input);
         EXPECT_EQ(storedPassword(file, c.user), EncryptPassword(c.password)) << c.user;
     }
-    ok({"users", "passwd", file, "plain"}, "changed\n");
+    ok(tp({"users", "passwd", file, "plain"}), "changed\n");
     EXPECT_EQ(storedPassword(file, "plain"), EncryptPassword("changed"));
 }
 
@@ -289,9 +298,12 @@ TEST_F(GateholdToolUsers, NoPasswordOnStandardInputIsAFailure)
     };
     const Case cases[] = {
         {{"create", other, "--kdf", "min"}, "", "no password on standard input"},
-        {{"users", "add", file, "bob"}, "", "no password on standard input"},
-        {{"users", "passwd", file, "master"}, "", "no password on standard input"},
-        {{"users", "add", file, "bob"}, QByteArray(256, 'x') + "\n", "at most 255 bytes"},
+        {{"create", other, "--kdf", "min"}, "t\n", "no password on standard input"},
+        {{"create", other, "--kdf", "min"}, "\nm\n", "an empty table password protects nothing"},
+        {{"create", other, "--kdf", "min"}, QByteArray(256, 't') + "\nm\n", "at most 255 bytes"},
+        {tp({"users", "add", file, "bob"}), "", "no password on standard input"},
+        {tp({"users", "passwd", file, "master"}), "", "no password on standard input"},
+        {tp({"users", "add", file, "bob"}), QByteArray(256, 'x') + "\n", "at most 255 bytes"},
     };
     for (const Case &c : cases)
         expectFailure(runTool(c.args, c.input), 1, c.message, c.args.join(' ').toStdString());
@@ -324,6 +336,10 @@ TEST_F(GateholdToolUsers, BadUsageExitsTwoAndChangesNothing)
         {{"users", "list", file, "--table-password", "a", "--table-password", "b"},
          "option --table-password given twice", "users list"},
         {{"users", "list", file, "-x"}, "unknown option '-x'", "users list"},
+        {{"users", "list", file, "--table-password", "t", "--table-password-env", "T"},
+         "not both", "users list"},
+        {{"create", fresh, "--table-password", "t", "--table-password-env", "T"}, "not both",
+         "create"},
         {{"users", "add", file}, "missing argument", "users add"},
         {{"users", "add", file, "bob", "--access", "11"}, "access level '11'", "users add"},
         {{"users", "add", file, "bob", "--access", "-1"}, "access level '-1'", "users add"},
@@ -378,12 +394,12 @@ TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
         {{"users", "list", notes}, "notes.txt"},
         {{"users", "delete", notes, "bob"}, "notes.txt"},
         {{"users", "list", items}, "'User Name'"},
-        {{"users", "passwd", file, "nobody", "--password", "x"},
+        {tp({"users", "passwd", file, "nobody", "--password", "x"}),
          "no user 'nobody' in " + file.toStdString()},
-        {{"users", "access", file, "nobody", "3"}, "no user 'nobody' in " + file.toStdString()},
-        {{"users", "delete", file, "nobody"}, "no user 'nobody' in " + file.toStdString()},
+        {tp({"users", "access", file, "nobody", "3"}), "no user 'nobody' in " + file.toStdString()},
+        {tp({"users", "delete", file, "nobody"}), "no user 'nobody' in " + file.toStdString()},
         // Names match exactly.
-        {{"users", "delete", file, "Master"}, "no user 'Master'"},
+        {tp({"users", "delete", file, "Master"}), "no user 'Master'"},
         {{"create", path("no/such/dir/users.db"), "--master-password", "m"}, "no directory"},
     };
     const QByteArray before = contents(file);
@@ -396,11 +412,16 @@ TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
 
 TEST_F(GateholdToolUsers, CheckTellsASoundTableFromOtherFiles)
 {
-    const QString plain = createTable("plain.db");
-    const QString secret = createTable("secret.db", {"--table-password", "t"});
-    const ToolRun sound = runTool({"check", plain});
-    EXPECT_EQ(sound.exitCode, 0) << text(sound.err);
-    EXPECT_EQ(sound.out, (plain + ": ok, not protected\n").toUtf8());
+    // A table without a password, as other programs may have made one.
+    const QString plain = path("plain.db");
+    CreateUsersTable(plain.toStdString(), std::nullopt, {{"master", "Master", "m", 0}},
+                     TKdfLimit::Min);
+    const QString secret = createTable("secret.db");
+    const ToolRun open = runTool({"check", plain});
+    EXPECT_EQ(open.exitCode, 1) << text(open.err);
+    EXPECT_EQ(open.out, (plain + ": not protected by a table password: any program opens it, and"
+                                 " so does the component with any TablePassword\n")
+                            .toUtf8());
     const ToolRun locked = runTool({"check", secret});
     EXPECT_EQ(locked.exitCode, 0) << text(locked.err);
     EXPECT_EQ(locked.out, (secret + ": ok, protected by a table password\n").toUtf8());
@@ -445,6 +466,79 @@ TEST_F(GateholdToolUsers, CheckTellsASoundTableFromOtherFiles)
     }
 }
 
+// A row that another program damaged is listed as far as it can be, and
+// named; check names it too.
+TEST_F(GateholdToolUsers, DamagedRowsAreListedFlaggedAndChecked)
+{
+    const QString file = createTable("users.db");
+    ok(tp({"users", "add", file, "amy", "--access", "3", "--password", "a"}));
+    ok(tp({"users", "add", file, "bob", "--access", "5", "--password", "b"}));
+    testing::WriteNull(file.toStdString(), "User Name", "TEXT", "\"User Name\" = 'amy'");
+    testing::RawConnection(file.toStdString())
+        .exec("UPDATE data SET \"Access\" = -5 WHERE \"User Name\" = 'bob'");
+
+    const ToolRun listed = runTool(tp({"users", "list", file}));
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_EQ(listed.out, "2\t3\t\t\n"
+                          "3\t-5\tbob\t\n"
+                          "1\t0\tmaster\tMaster\n");
+    EXPECT_EQ(listed.err, "gatehold: the row of UserId 2 is damaged: 'User Name' is empty (NULL)\n"
+                          "gatehold: the row of UserId 3 is damaged: 'Access' is outside 0 to 10\n");
+
+    const ToolRun checked = runTool({"check", file});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(checked.out, (file + ": row 2: 'User Name' is empty (NULL)\n" + file
+                            + ": row 3: 'Access' is outside 0 to 10: -5\n")
+                               .toUtf8());
+}
+
+// Writers wait for each other, and a check beside them waits too, instead of
+// failing with "database is locked".
+TEST_F(GateholdToolUsers, ParallelWritersAndChecksAllSucceed)
+{
+    const QString file = createTable("users.db");
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 12; ++i) {
+        auto run = std::make_unique<QProcess>();
+        const QStringList args = i % 4 == 3 ? QStringList{"check", file}
+                                            : tp({"users", "add", file, QString("user%1").arg(i),
+                                                  "--password", "p"});
+        run->start(QStringLiteral(GATEHOLD_TOOL), args);
+        runs.push_back(std::move(run));
+    }
+    for (const auto &run : runs) {
+        ASSERT_TRUE(run->waitForFinished(60000));
+        EXPECT_EQ(run->exitCode(), 0) << run->arguments().join(' ').toStdString() << ": "
+                                      << run->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(list(file).count('\n'), 1 + 9);
+}
+
+// A create killed at any moment leaves either no table or a whole one that
+// holds its master, never a file that blocks the next create.
+TEST_F(GateholdToolUsers, AKilledCreateLeavesNoTableOrAWholeOne)
+{
+    int whole = 0;
+    for (int i = 0; i < 24; ++i) {
+        const QString file = path(QString("killed%1.db").arg(i));
+        QProcess run;
+        run.start(QStringLiteral(GATEHOLD_TOOL), tp({"create", file, "--kdf", "min", "--master-password", "m"}));
+        ASSERT_TRUE(run.waitForStarted());
+        QThread::usleep(std::uint64_t(i) * 1500);
+        run.kill();
+        run.waitForFinished();
+        if (!QFileInfo::exists(file)) {
+            ok(tp({"create", file, "--kdf", "min", "--master-password", "m"}));
+            continue;
+        }
+        ++whole;
+        EXPECT_EQ(runTool({"check", file}).exitCode, 0) << file.toStdString();
+        EXPECT_EQ(list(file), kMasterOnly) << file.toStdString();
+    }
+    // Every file in sight is a whole table (what a kill leaves is hidden).
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 24) << whole << " finished";
+}
+
 TEST_F(GateholdToolUsers, HelpDescribesEachCommandAndDoesNothingElse)
 {
     const QString file = path("users.db");
@@ -484,7 +578,7 @@ TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(run.echoed.count('\n'), 2) << text(run.echoed);
     EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
-    EXPECT_EQ(storedPassword(file, "master", EncryptPassword("t")), EncryptPassword("typed-secret"));
+    EXPECT_EQ(storedPassword(file, "master", "t"), EncryptPassword("typed-secret"));
 
     // A protected table asks for its password once, then the new user's twice.
     run = test::runToolOnTerminal({"users", "add", file, "bob"},
@@ -494,7 +588,7 @@ TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(run.echoed.count('\n'), 3) << text(run.echoed);
     EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
-    EXPECT_EQ(storedPassword(file, "bob", EncryptPassword("t")), EncryptPassword("bob-secret"));
+    EXPECT_EQ(storedPassword(file, "bob", "t"), EncryptPassword("bob-secret"));
 }
 
 TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)
@@ -502,15 +596,26 @@ TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)
     const QString created = path("created.db");
     // On a terminal the prompts share stderr with the message.
     const QByteArray refused = "Again: gatehold: the passwords do not match\n";
-    auto run = test::runToolOnTerminal({"create", created, "--kdf", "min"},
-                                       {{"Password for master: ", "one\n"}, {"Again: ", "two\n"}});
+    auto run = test::runToolOnTerminal(
+        {"create", created, "--kdf", "min"},
+        {{"Table password for " + created.toUtf8() + ": ", "one\n"}, {"Again: ", "two\n"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
+    EXPECT_FALSE(QFileInfo::exists(created));
+    run = test::runToolOnTerminal({"create", created, "--kdf", "min"},
+                                  {{"Table password for " + created.toUtf8() + ": ", "t\n"},
+                                   {"Again: ", "t\n"},
+                                   {"Password for master: ", "one\n"},
+                                   {"Again: ", "two\n"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
     EXPECT_FALSE(QFileInfo::exists(created));
 
     const QString file = createTable("users.db");
     run = test::runToolOnTerminal({"users", "passwd", file, "master"},
-                                  {{"New password for master: ", "one\n"}, {"Again: ", "two\n"}});
+                                  {{"Table password for " + file.toUtf8() + ": ", "t\n"},
+                                   {"New password for master: ", "one\n"},
+                                   {"Again: ", "two\n"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
     EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
