@@ -91,7 +91,7 @@ TEST_F(UsersTableTest, PasswordsAndLevelsChangeInTheRowFound)
 
 // A taken name is refused with a code that callers act on, on insert and on
 // rename alike, and the table is as it was.
-TEST_F(UsersTableTest, ATakenNameIsAKeyViolation)
+TEST_F(UsersTableTest, ATakenNameIsAKeyViolationAndOtherRulesAConstraintViolation)
 {
     TUsersTableFile file(path("users.db"), "table");
     const TUsersTable users = file.Users();
@@ -111,6 +111,16 @@ TEST_F(UsersTableTest, ATakenNameIsAKeyViolation)
     file.Table().Edit();
     file.Table().FieldByName(UsersField::UserName).SetAsString("amy");
     EXPECT_EQ(codeOf([&] { file.Table().Post(); }), TDBErrorCode::KeyViolation);
+    file.Table().Cancel();
+    EXPECT_EQ(file.Table().RecordCount(), int(kUsers.size()));
+
+    // A rule of another kind, which another program's trigger may add, is
+    // the row refused too, and no I/O error.
+    RawConnection(path("users.db"))
+        .exec("CREATE TRIGGER no_eve BEFORE INSERT ON data WHEN NEW.\"User Name\" = 'eve'"
+              " BEGIN SELECT RAISE(ABORT, 'eve is not welcome'); END");
+    EXPECT_EQ(codeOf([&] { users.AddUser({"eve", "", "x", 0}); }),
+              TDBErrorCode::ConstraintViolation);
     file.Table().Cancel();
     EXPECT_EQ(file.Table().RecordCount(), int(kUsers.size()));
 }
