@@ -18,8 +18,13 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
 show() { echo "\$ gatehold $*"; "$tool" "$@"; }
-show create users.db --master-password master --table-password demo
-echo "\$ echo secret | gatehold users add users.db amy --real-name 'Amy Pond' --access 3 --table-password demo"
-echo secret | "$tool" users add users.db amy --real-name 'Amy Pond' --access 3 --table-password demo
-show users list users.db --table-password demo
+# Secrets stay off command lines, where other users of the machine see them:
+# the table password comes from a variable, the others from standard input.
+echo "\$ export USERS_TABLE_PASSWORD=demo"
+export USERS_TABLE_PASSWORD=demo
+echo "\$ echo master | gatehold create users.db --table-password-env USERS_TABLE_PASSWORD"
+echo master | "$tool" create users.db --table-password-env USERS_TABLE_PASSWORD
+echo "\$ echo secret | gatehold users add users.db amy --real-name 'Amy Pond' --access 3 --table-password-env USERS_TABLE_PASSWORD"
+echo secret | "$tool" users add users.db amy --real-name 'Amy Pond' --access 3 --table-password-env USERS_TABLE_PASSWORD
+show users list users.db --table-password-env USERS_TABLE_PASSWORD
 show check users.db
