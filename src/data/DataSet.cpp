@@ -433,9 +433,13 @@ void TDataSet::Post()
                              "Table '" + d->table->FileName()
                                  + "': the row was deleted by someone else");
     if (!reread) {
-        // What was written is what is known of the row until it is read again.
+        // What was written is what is known of the row until it is read
+        // again; an auto-increment field is the row id.
         fresh = std::move(d->buffer);
         fresh->rowId = rowId;
+        for (std::size_t i = 0; i < d->fields.size(); ++i)
+            if (d->fields[i]->DataType() == ftAutoInc)
+                fresh->values[i] = rowId;
     }
     d->moveTo(std::move(fresh), false, false);
     if (!d->current)

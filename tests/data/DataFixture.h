@@ -30,17 +30,7 @@ struct UserRow {
 const std::vector<UserRow> &SampleUsers();
 
 // A session password for the life of the object.
-class SessionPassword {
-public:
-    explicit SessionPassword(std::string password) : password_(std::move(password))
-    {
-        Session->AddPassword(password_);
-    }
-    ~SessionPassword() { Session->RemovePassword(password_); }
-
-private:
-    std::string password_;
-};
+using SessionPassword = TSessionPassword;
 
 // A temporary directory, connected as the database "dbTest".
 class DataTest : public ::testing::Test {

@@ -159,6 +159,7 @@ TEST_F(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
     EXPECT_EQ(table->State(), dsBrowse);
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "new");
     EXPECT_EQ(table->FieldByName("Access").AsInteger(), 4);
+    EXPECT_EQ(table->FieldByName("UserId").AsInteger(), 6);
     EXPECT_THROW(table->Post(), EDatabaseError); // nothing left to post
     RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Secret\" TO \"Password\"");
     auto other = openUsers();
