@@ -77,7 +77,8 @@ TEST_F(DataSourceTest, ListenersToldOfACloseReadEmptyFieldsAndCannotThrowThrough
             table_->FieldByName("No Such Field");
     });
     std::vector<std::pair<TDataSetState, std::string>> seen;
-    QObject::connect(&source_, &TDataSource::DataChanged, [&](TField *) {
+    QObject listening; // goes before the fixture's table closes again
+    QObject::connect(&source_, &TDataSource::DataChanged, &listening, [&](TField *) {
         seen.emplace_back(table_->State(), table_->FieldByName("User Name").AsString() + "|"
                                                + table_->Fields(3).AsString());
     });
