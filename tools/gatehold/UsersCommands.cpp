@@ -95,10 +95,10 @@ TKdfLimit kdfLimit(std::string_view text)
     throw UsageError("unknown --kdf '" + std::string(text) + "' (min, interactive or moderate)");
 }
 
-// The table password: from --table-password, from the variable that
-// --table-password-env names, or else asked (on a terminal) or read as one
-// line of standard input. A script need not put it on a command line, where
-// other users of the machine can read it.
+// The table password that the command line gives: the text of
+// --table-password, or the value of the variable that --table-password-env
+// names, so that a script need not put it where other users of the machine
+// can read it. None when neither is there: the caller asks for it.
 std::optional<std::string> givenTablePassword(const CommandLine &line)
 {
     const auto text = passwordOption(line, "--table-password");
@@ -293,7 +293,7 @@ int RunCreate(Args args)
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
     std::optional<std::string> tablePassword = givenTablePassword(line);
     if (tablePassword && tablePassword->empty())
-        throw UsageError("--table-password: an empty password protects nothing");
+        throw UsageError("an empty table password protects nothing");
     std::optional<std::string> masterPassword = passwordOption(line, "--master-password");
 
     // Found out before the passwords are asked, so that nobody types one for
