@@ -346,6 +346,50 @@ void BM_FindKey_NameInRealNameOrder(benchmark::State &state)
 }
 BENCHMARK(BM_FindKey_NameInRealNameOrder)->Apply(tableSizes);
 
+// Walking the rows one by one, as a grid scrolls: each step is one indexed
+// query from the row before.
+void BM_Next_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        Connected connected;
+        TTable t;
+        openUsers(t, tables().table(int(state.range(0))));
+        t.First();
+        for (auto _ : state) {
+            t.Next();
+            if (t.Eof())
+                t.First();
+            std::string user = t.FieldByName("User Name").AsString();
+            benchmark::DoNotOptimize(user);
+        }
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_Next_Gatehold)->Apply(tableSizes);
+
+// A new order, then a step from the current row: what choosing an order in
+// the administration window costs, including the one look per order at
+// whether a field holds empty values (which only damaged files do).
+void BM_OrderChangeThenNext_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        Connected connected;
+        TTable t;
+        openUsers(t, tables().table(int(state.range(0))));
+        t.FindKey(keys(int(state.range(0)))[0]);
+        bool byRealName = false;
+        for (auto _ : state) {
+            byRealName = !byRealName;
+            t.SetIndexFieldNames(byRealName ? "Real Name" : "User Name");
+            t.Next();
+            std::string user = t.FieldByName("User Name").AsString();
+            benchmark::DoNotOptimize(user);
+        }
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_OrderChangeThenNext_Gatehold)->Apply(tableSizes);
+
 void BM_FindKey_RawSqlite(benchmark::State &state)
 {
     guarded(state, [&] {
