@@ -19,7 +19,7 @@ class TTable;
 // An event handler: the object that fired it, or null.
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 
-// The users table cannot be opened.
+// The users table cannot be opened, or a table password is too long to keep.
 class GATEHOLD_EXPORT EGateholdError : public Exception {
 public:
     using Exception::Exception;
