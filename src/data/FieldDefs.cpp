@@ -51,5 +51,21 @@ std::string FieldProblem(const std::vector<TFieldDef> &fields, const TFieldDef &
     return {};
 }
 
+std::string EmptyValueProblem(const TFieldDef &need)
+{
+    return "'" + need.Name + "' is empty (NULL)";
+}
+
+std::string OutOfRangeProblem(const TFieldDef &need)
+{
+    return "'" + need.Name + "' is outside " + std::to_string(need.Min) + " to "
+           + std::to_string(need.Max);
+}
+
+bool HasRange(const TFieldDef &need)
+{
+    return need.DataType == ftInteger && (need.Min != INT64_MIN || need.Max != INT64_MAX);
+}
+
 } // namespace data
 } // namespace gatehold

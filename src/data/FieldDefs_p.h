@@ -20,4 +20,10 @@ int FindFieldDef(const std::vector<TFieldDef> &fields, std::string_view name);
 // holds text, not integer"; "" when nothing does.
 std::string FieldProblem(const std::vector<TFieldDef> &fields, const TFieldDef &need);
 
+// What is wrong with one value of `need`: "'X' is empty (NULL)", "'X' is
+// outside 0 to 10". Whether an integer field has a range at all.
+std::string EmptyValueProblem(const TFieldDef &need);
+std::string OutOfRangeProblem(const TFieldDef &need);
+bool HasRange(const TFieldDef &need);
+
 } // namespace gatehold::data

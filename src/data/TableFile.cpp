@@ -255,16 +255,14 @@ void checkValues(const Connection &c, const std::vector<TFieldDef> &fields, cons
                  std::vector<std::string> &problems)
 {
     // Rows are named by their row id, which a users table shows as UserId.
-    const auto report = [&](Statement &s, const std::string &field, const std::string &what,
-                            bool showValue) {
+    const auto report = [&](Statement &s, const std::string &problem, bool showValue) {
         int rows = 0;
         while (s.step()) {
             if (++rows > kRowsNamed) {
-                problems.push_back("more rows where '" + field + "' " + what);
+                problems.push_back("more rows where " + problem);
                 return;
             }
-            problems.push_back("row " + std::to_string(s.columnInt(0)) + ": '" + field + "' "
-                               + what
+            problems.push_back("row " + std::to_string(s.columnInt(0)) + ": " + problem
                                + (showValue ? ": " + std::to_string(s.columnInt(1)) : ""));
         }
     };
@@ -277,16 +275,13 @@ void checkValues(const Connection &c, const std::vector<TFieldDef> &fields, cons
         // what is there.
         Statement empty(c, "SELECT rowid FROM data WHERE typeof(" + name + ") = 'null'"
                            " ORDER BY rowid");
-        report(empty, need.Name, "is empty (NULL)", false);
-        if (need.DataType == ftInteger && fields[std::size_t(index)].DataType == ftInteger
-            && (need.Min != INT64_MIN || need.Max != INT64_MAX)) {
+        report(empty, data::EmptyValueProblem(need), false);
+        if (data::HasRange(need) && fields[std::size_t(index)].DataType == ftInteger) {
             Statement outside(c, "SELECT rowid, " + name + " FROM data WHERE " + name + " < ? OR "
                                      + name + " > ? ORDER BY rowid");
             outside.bindInt(need.Min);
             outside.bindInt(need.Max);
-            report(outside, need.Name,
-                   "is outside " + std::to_string(need.Min) + " to " + std::to_string(need.Max),
-                   true);
+            report(outside, data::OutOfRangeProblem(need), true);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "DBErrors.h"
 #include "Database.h"
+#include "FieldDefs_p.h"
 #include "PasswordCipher.h"
 #include "Session.h"
 #include "Table.h"
@@ -78,6 +79,20 @@ bool TUsersTable::PasswordMatches(const std::string &typed) const
     const bool match = plain == typed;
     sodium_memzero(plain.data(), plain.size());
     return match;
+}
+
+std::vector<std::string> TUsersTable::CurrentRowProblems() const
+{
+    std::vector<std::string> problems;
+    for (const TFieldDef &need : UsersTableDef().Fields) {
+        const TField &field = table_.FieldByName(need.Name);
+        if (field.IsNull())
+            problems.push_back(data::EmptyValueProblem(need));
+        else if (data::HasRange(need)
+                 && (field.AsLargeInt() < need.Min || field.AsLargeInt() > need.Max))
+            problems.push_back(data::OutOfRangeProblem(need));
+    }
+    return problems;
 }
 
 void TUsersTable::WritePassword(const std::string &plain) const

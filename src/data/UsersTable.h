@@ -73,6 +73,9 @@ public:
     TUserRow CurrentUser() const;
     // Whether `typed` is the current row's password, byte for byte.
     bool PasswordMatches(const std::string &typed) const;
+    // What is damaged in the current row, as CheckTable words it for a
+    // file: "'User Name' is empty (NULL)", "'Access' is outside 0 to 10".
+    std::vector<std::string> CurrentRowProblems() const;
 
     // Inserts and posts one row; a user name that is there already raises
     // EDBEngineError (KeyViolation) and leaves the table in insert state.

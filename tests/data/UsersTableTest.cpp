@@ -7,7 +7,8 @@
 #include <PasswordCipher.h>
 #include <UsersTable.h>
 
-#include <QDir>
+#include <algorithm>
+#include <functional>
 
 #include <chrono>
 #include <filesystem>
@@ -235,20 +236,18 @@ TEST_F(UsersTableTest, CreationIsWholeOrLeavesNothing)
 TEST_F(UsersTableTest, CheckWaitsForAWriter)
 {
     RawConnection writer(path("users.db"));
-    writer.exec("BEGIN EXCLUSIVE");
-    std::thread release([&] {
-        std::this_thread::sleep_for(300ms);
-        writer.exec("COMMIT");
-    });
-    EXPECT_EQ(check(), std::vector<std::string>{});
-    release.join();
-    writer.exec("BEGIN EXCLUSIVE");
-    std::thread releaseAgain([&] {
-        std::this_thread::sleep_for(300ms);
-        writer.exec("COMMIT");
-    });
-    EXPECT_TRUE(IsTableProtected(path("users.db")));
-    releaseAgain.join();
+    // Runs `look` while the writer holds the file, for a while yet.
+    const auto besideTheWriter = [&](const std::function<void()> &look) {
+        writer.exec("BEGIN EXCLUSIVE");
+        std::thread release([&] {
+            std::this_thread::sleep_for(300ms);
+            writer.exec("COMMIT");
+        });
+        look();
+        release.join();
+    };
+    besideTheWriter([&] { EXPECT_EQ(check(), std::vector<std::string>{}); });
+    besideTheWriter([&] { EXPECT_TRUE(IsTableProtected(path("users.db"))); });
 }
 
 // A writer killed mid-write leaves its journal; whoever looks next rolls it

@@ -118,20 +118,26 @@ std::optional<std::string> givenTablePassword(const CommandLine &line)
     return std::string(value);
 }
 
-// A users table opened the way the component opens it. The table password
-// is asked only when the table has one.
+// The password that opens an existing table: given, or asked only when the
+// table has one.
+std::optional<std::string> tablePasswordFor(const std::string &fileName, const CommandLine &line)
+{
+    std::optional<std::string> tablePassword = givenTablePassword(line);
+    if (!tablePassword && IsTableProtected(fileName))
+        tablePassword = AskPassword("Table password for " + fileName + ": ", false);
+    return tablePassword;
+}
+
+// A users table opened the way the component opens it.
 class UsersFile {
 public:
-    UsersFile(const std::string &fileName, const CommandLine &line) : fileName_(fileName)
+    UsersFile(const std::string &fileName, const CommandLine &line)
+        : fileName_(fileName), file_(fileName, tablePasswordFor(fileName, line))
     {
-        std::optional<std::string> tablePassword = givenTablePassword(line);
-        if (!tablePassword && IsTableProtected(fileName))
-            tablePassword = AskPassword("Table password for " + fileName + ": ", false);
-        file_.emplace(fileName, tablePassword);
     }
 
-    TTable &Table() const noexcept { return file_->Table(); }
-    TUsersTable Users() const noexcept { return file_->Users(); }
+    TTable &Table() const noexcept { return file_.Table(); }
+    TUsersTable Users() const noexcept { return file_.Users(); }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
@@ -142,7 +148,7 @@ public:
 
 private:
     std::string fileName_;
-    std::optional<TUsersTableFile> file_;
+    TUsersTableFile file_;
 };
 
 constexpr std::string_view kTablePasswordHelp =
@@ -152,21 +158,6 @@ constexpr std::string_view kTablePasswordHelp =
     "  --table-password-env NAME\n"
     "                         take the table password from the environment\n"
     "                         variable NAME";
-
-// What is damaged in the current row, for a list that shows every row.
-std::vector<std::string> damage(const TTable &t)
-{
-    std::vector<std::string> found;
-    for (int i = 0; i < t.FieldCount(); ++i)
-        if (t.Fields(i).IsNull())
-            found.push_back("'" + t.Fields(i).FieldName() + "' is empty (NULL)");
-    const TField &access = t.FieldByName(UsersField::Access);
-    if (!access.IsNull()
-        && (access.AsLargeInt() < kStrongestAccess || access.AsLargeInt() > kNoAccess))
-        found.push_back("'Access' is outside " + std::to_string(kStrongestAccess) + " to "
-                        + std::to_string(kNoAccess));
-    return found;
-}
 
 int list(Args args)
 {
@@ -181,7 +172,7 @@ int list(Args args)
                   + t.FieldByName(UsersField::Access).AsString() + '\t'
                   + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
                   + printable(t.FieldByName(UsersField::RealName).AsString()));
-        for (const std::string &what : damage(t)) {
+        for (const std::string &what : users.Users().CurrentRowProblems()) {
             std::fflush(stdout);
             std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
                          t.FieldByName(UsersField::UserId).AsString().c_str(), what.c_str());
