@@ -297,11 +297,13 @@ TEST_F(GateholdToolUsers, NoPasswordOnStandardInputIsAFailure)
         const char *message;
     };
     const Case cases[] = {
-        {{"create", other, "--kdf", "min"}, "", "no password on standard input"},
-        {{"create", other, "--kdf", "min"}, "t\n", "no password on standard input"},
+        // The message names the password that is missing.
+        {{"create", other, "--kdf", "min"}, "", "no password on standard input (table password for"},
+        {{"create", other, "--kdf", "min"}, "t\n",
+         "no password on standard input (password for master)"},
         {{"create", other, "--kdf", "min"}, "\nm\n", "an empty table password protects nothing"},
         {{"create", other, "--kdf", "min"}, QByteArray(256, 't') + "\nm\n", "at most 255 bytes"},
-        {tp({"users", "add", file, "bob"}), "", "no password on standard input"},
+        {tp({"users", "add", file, "bob"}), "", "no password on standard input (password for bob)"},
         {tp({"users", "passwd", file, "master"}), "", "no password on standard input"},
         {tp({"users", "add", file, "bob"}), QByteArray(256, 'x') + "\n", "at most 255 bytes"},
     };

@@ -1,5 +1,6 @@
 #include "Passwords.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
@@ -67,12 +68,15 @@ bool readLine(std::string &line)
     return c == '\n' || !line.empty();
 }
 
-std::string readPassword()
+// `what` names the password in a message, as its prompt does: several may
+// be read one after the other.
+std::string readPassword(std::string_view what)
 {
     std::string password;
     if (!readLine(password))
-        throw std::runtime_error(StdinIsTerminal() ? "no password given"
-                                                   : "no password on standard input");
+        throw std::runtime_error((StdinIsTerminal() ? "no password given ("
+                                                    : "no password on standard input (")
+                                 + std::string(what) + ")");
     if (password.size() > kMaxPasswordBytes)
         throw std::runtime_error("a password is at most " + std::to_string(kMaxPasswordBytes)
                                  + " bytes");
@@ -94,14 +98,18 @@ bool StdinIsTerminal()
 
 std::string AskPassword(std::string_view text, bool confirm)
 {
+    // "Password for bob: " names "password for bob".
+    std::string what(text.substr(0, text.find_last_not_of(": ") + 1));
+    if (!what.empty())
+        what[0] = char(std::tolower(static_cast<unsigned char>(what[0])));
     if (!StdinIsTerminal())
-        return readPassword();
+        return readPassword(what);
     const EchoOff silence;
     prompt(text);
-    const std::string password = readPassword();
+    const std::string password = readPassword(what);
     if (confirm) {
         prompt("Again: ");
-        if (readPassword() != password)
+        if (readPassword(what) != password)
             throw std::runtime_error("the passwords do not match");
     }
     return password;
