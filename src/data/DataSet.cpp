@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <map>
 #include <optional>
 
 namespace gatehold {
@@ -39,6 +40,13 @@ struct TDataSet::Private {
     Row buffer; // the row being edited or inserted
     std::vector<bool> modified;
 
+    // What is known of places in the order, until the rows change: the
+    // current row's place, the count, and rows read at known places, from
+    // which neighbouring places are reached without counting from an end.
+    std::optional<std::int64_t> recNo; // from 0
+    std::optional<std::int64_t> count;
+    std::map<std::int64_t, Row> anchors;
+
     std::vector<TDataSource *> sources;
 
     explicit Private(TDataSet *owner) : q(owner) {}
@@ -53,6 +61,7 @@ struct TDataSet::Private {
         fetched = true;
         bof = true;
         eof = !current;
+        recNo = current ? std::optional<std::int64_t>(0) : std::nullopt;
     }
 
     void moveTo(std::optional<Row> row, bool atStart, bool atEnd)
@@ -69,6 +78,12 @@ struct TDataSet::Private {
         auto row = query->Step(nullptr, forward);
         const bool empty = !row;
         moveTo(std::move(row), forward || empty, !forward || empty);
+        if (empty)
+            recNo.reset();
+        else if (forward)
+            recNo = 0;
+        else
+            recNo = count ? std::optional<std::int64_t>(*count - 1) : std::nullopt;
         notifyData(nullptr);
     }
 
@@ -85,20 +100,77 @@ struct TDataSet::Private {
             return;
         }
         moveTo(std::move(row), false, false);
+        if (recNo)
+            *recNo += forward ? 1 : -1;
         notifyData(nullptr);
     }
 
-    // Past a row that is gone: the next one, or else the one before. Its
-    // place in the order is still known, so its neighbours are.
-    void moveBeyond(const Row &gone)
+    // Past a row that is gone: the next one, which takes its place, or else
+    // the one before. Its place in the order is still known, so its
+    // neighbours are.
+    void moveBeyond(const Row &gone, std::optional<std::int64_t> place)
     {
         if (auto next = query->Step(&gone, true)) {
             moveTo(std::move(next), false, false);
+            recNo = place;
         } else {
             auto prior = query->Step(&gone, false);
             const bool empty = !prior;
             moveTo(std::move(prior), empty, true);
+            recNo = place && !empty ? std::optional<std::int64_t>(*place - 1) : std::nullopt;
         }
+    }
+
+    // The rows changed: nothing known of places holds any more.
+    void rowsChanged()
+    {
+        recNo.reset();
+        count.reset();
+        anchors.clear();
+        for (const QPointer<TDataSource> &source : listeners())
+            if (source)
+                emit source->DataSetChanged();
+    }
+
+    std::int64_t total()
+    {
+        if (!count)
+            count = query->Count();
+        return *count;
+    }
+
+    // Up to `n` rows from place `first` on, reached from whichever known
+    // place (an end, or a row read before) has the fewest rows between.
+    std::vector<Row> readAt(std::int64_t first, std::int64_t n)
+    {
+        const std::int64_t last = first + n - 1;
+        const Row *from = nullptr;
+        bool forward = true;
+        std::int64_t skip = first;
+        const auto consider = [&](const Row *row, bool ahead, std::int64_t passed) {
+            if (passed < skip) {
+                from = row;
+                forward = ahead;
+                skip = passed;
+            }
+        };
+        consider(nullptr, false, total() - 1 - last);
+        if (auto above = anchors.lower_bound(last + 1); above != anchors.end())
+            consider(&above->second, false, above->first - last - 1);
+        if (auto below = anchors.lower_bound(first); below != anchors.begin()) {
+            --below;
+            consider(&below->second, true, first - below->first - 1);
+        }
+        std::vector<Row> rows = query->Range(from, forward, skip, n);
+        if (!forward)
+            std::reverse(rows.begin(), rows.end());
+        if (anchors.size() > 1024)
+            anchors.clear();
+        if (!rows.empty()) {
+            anchors.insert_or_assign(first, rows.front());
+            anchors.insert_or_assign(first + std::int64_t(rows.size()) - 1, rows.back());
+        }
+        return rows;
     }
 
     // In edit or insert state: post what changed, or cancel when nothing did.
@@ -149,6 +221,8 @@ struct TDataSet::Private {
             try {
                 if (source)
                     emit source->StateChanged();
+                if (source)
+                    emit source->DataSetChanged();
                 if (source)
                     emit source->DataChanged(nullptr);
             } catch (...) {
@@ -293,6 +367,7 @@ void TDataSet::SetActive(bool active)
     }
     d->fetched = false;
     d->setState(dsBrowse);
+    d->rowsChanged();
     d->notifyData(nullptr);
 }
 
@@ -307,6 +382,9 @@ void TDataSet::Close() noexcept
     d->modified.clear();
     d->fetched = false;
     d->bof = d->eof = false;
+    d->recNo.reset();
+    d->count.reset();
+    d->anchors.clear();
     TableClosed();
     d->state = dsInactive;
     // Listeners hear of the close while the fields still exist: they are
@@ -447,6 +525,7 @@ void TDataSet::Post()
     d->buffer = {};
     d->modified.clear();
     d->setState(dsBrowse);
+    d->rowsChanged();
     d->notifyData(nullptr);
 }
 
@@ -474,7 +553,9 @@ void TDataSet::Delete()
         throw EDatabaseError("Cannot delete from an empty dataset");
     const Row removed = *d->current;
     d->table->Delete(removed.rowId);
-    d->moveBeyond(removed);
+    const std::optional<std::int64_t> place = d->recNo;
+    d->rowsChanged();
+    d->moveBeyond(removed, place);
     d->notifyData(nullptr);
 }
 
@@ -482,11 +563,12 @@ void TDataSet::Refresh()
 {
     d->checkBrowseMode();
     d->sync();
+    d->rowsChanged();
     if (d->current) {
         if (auto fresh = d->table->Fetch(d->current->rowId))
             d->current = std::move(fresh);
         else
-            d->moveBeyond(Row(*d->current));
+            d->moveBeyond(Row(*d->current), std::nullopt);
     } else {
         d->fetched = false; // rows may have come since
     }
@@ -509,8 +591,10 @@ void TDataSet::SetFilter(const std::string &filter)
     }
     d->filterText = filter;
     d->filterTree = std::move(tree);
-    if (Active() && d->filtered)
+    if (Active() && d->filtered) {
+        d->rowsChanged();
         d->notifyData(nullptr);
+    }
 }
 
 void TDataSet::SetFiltered(bool filtered)
@@ -523,14 +607,76 @@ void TDataSet::SetFiltered(bool filtered)
         d->fetched = false;
     }
     d->filtered = filtered;
-    if (Active())
+    if (Active()) {
+        d->rowsChanged();
         d->notifyData(nullptr);
+    }
 }
 
 int TDataSet::RecordCount()
 {
     CheckActive();
     return int(std::min<std::int64_t>(d->query->Count(), INT_MAX));
+}
+
+int TDataSet::RecNo()
+{
+    CheckActive();
+    if (d->state == dsInsert)
+        return 0;
+    d->sync();
+    if (!d->current)
+        return 0;
+    if (!d->recNo) {
+        d->recNo = d->query->Position(*d->current);
+        d->anchors.insert_or_assign(*d->recNo, *d->current);
+    }
+    return int(std::min<std::int64_t>(*d->recNo + 1, INT_MAX));
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    d->checkBrowseMode();
+    const std::int64_t place = std::int64_t(recNo) - 1;
+    std::vector<Row> rows;
+    if (place >= 0 && place < d->total())
+        rows = d->readAt(place, 1);
+    if (rows.empty())
+        throw EDatabaseError("There is no row at place " + std::to_string(recNo) + " (of "
+                             + std::to_string(d->total()) + ")");
+    d->moveTo(std::move(rows.front()), false, false);
+    d->recNo = place;
+    d->notifyData(nullptr);
+}
+
+bool TDataSet::CanMove(bool forward)
+{
+    CheckActive();
+    d->sync();
+    return d->current && d->query->Step(&*d->current, forward);
+}
+
+std::vector<TRowText> TDataSet::ReadRows(int first, int count)
+{
+    CheckActive();
+    std::vector<TRowText> out;
+    if (first < 0 || count <= 0 || first >= d->total())
+        return out;
+    for (Row &row : d->readAt(first, std::min<std::int64_t>(count, d->total() - first))) {
+        TRowText text;
+        text.RowId = row.rowId;
+        text.Values.reserve(row.values.size());
+        for (Value &v : row.values) {
+            if (const auto *i = std::get_if<std::int64_t>(&v))
+                text.Values.push_back(std::to_string(*i));
+            else if (auto *bytes = std::get_if<std::string>(&v))
+                text.Values.push_back(std::move(*bytes));
+            else
+                text.Values.emplace_back();
+        }
+        out.push_back(std::move(text));
+    }
+    return out;
 }
 
 int TDataSet::FieldCount() const { return int(d->fields.size()); }
@@ -579,6 +725,7 @@ void TDataSet::OrderChanged()
     auto order = OrderFields(*d->table);
     d->query = d->table->Prepare(order, d->activeFilter());
     d->order = std::move(order);
+    d->rowsChanged();
     d->notifyData(nullptr);
 }
 
@@ -590,6 +737,7 @@ bool TDataSet::Seek(const std::string *text, const long long *number)
     if (!row)
         return false;
     d->moveTo(std::move(row), false, false);
+    d->recNo.reset();
     d->notifyData(nullptr);
     return true;
 }

@@ -17,6 +17,13 @@ class Table;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// A row as a control that shows many rows reads it: each field's value as
+// AsString reads it.
+struct TRowText {
+    long long RowId = 0; // the row's identity in its table
+    std::vector<std::string> Values; // in field order
+};
+
 // One field of a dataset's current row. Owned by the dataset while it is
 // open; a reference is good until the dataset closes.
 class GATEHOLD_EXPORT TField {
@@ -102,6 +109,19 @@ public:
     void SetFiltered(bool filtered);
     // The rows that the filter lets through.
     int RecordCount();
+
+    // The current row's place among the rows the filter lets through, from
+    // 1; 0 in an empty dataset and while a new row is being inserted.
+    int RecNo();
+    // Makes the row at that place current; a move, so an edit is posted
+    // first. A place without a row raises EDatabaseError.
+    void SetRecNo(int recNo);
+    // Whether Next (forward) or Prior would reach another row.
+    bool CanMove(bool forward);
+    // Up to `count` rows from place `first` (from 0) on, in the order, without
+    // moving the current row. Reading near rows read before, or near either
+    // end, costs what reading those rows costs, however far down they are.
+    std::vector<TRowText> ReadRows(int first, int count);
 
     int FieldCount() const;
     TField &Fields(int index) const;

@@ -32,6 +32,10 @@ signals:
     // changed or moved, or the rows themselves changed (filter, order, a
     // write, a refresh): read everything again.
     void DataChanged(gatehold::TField *field);
+    // The rows themselves changed (opened, closed, filtered, ordered anew,
+    // written, deleted or read again): places and the count may differ.
+    // Comes before the DataChanged(nullptr) of the same change.
+    void DataSetChanged();
     // A post is about to write the row: controls put in what they hold.
     void UpdateData();
 

@@ -29,12 +29,19 @@ struct Row {
 class Query {
 public:
     virtual ~Query();
+    // Up to `limit` rows after (forward) or before `from`, in the direction
+    // of the walk, once `skip` rows have been passed over; from the first (or
+    // the last) row when `from` is null.
+    virtual std::vector<Row> Range(const Row *from, bool forward, std::int64_t skip,
+                                   std::int64_t limit) = 0;
     // The row after (forward) or before `from`; the first or last row when
     // `from` is null.
-    virtual std::optional<Row> Step(const Row *from, bool forward) = 0;
+    std::optional<Row> Step(const Row *from, bool forward);
     // The first row whose first order field equals `key`.
     virtual std::optional<Row> Seek(const Value &key) = 0;
     virtual std::int64_t Count() = 0;
+    // How many rows come before `row` in the order.
+    virtual std::int64_t Position(const Row &row) = 0;
 };
 
 class Table {

@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,14 @@ namespace gatehold::engine {
 
 Query::~Query() = default;
 Table::~Table() = default;
+
+std::optional<Row> Query::Step(const Row *from, bool forward)
+{
+    std::vector<Row> rows = Range(from, forward, 0, 1);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
 
 namespace {
 
@@ -111,25 +120,34 @@ class SqliteQuery final : public Query {
 public:
     SqliteQuery(SqliteTable &table, std::vector<int> order, const FilterNode *filter);
 
-    std::optional<Row> Step(const Row *from, bool forward) override;
+    std::vector<Row> Range(const Row *from, bool forward, std::int64_t skip,
+                           std::int64_t limit) override;
     std::optional<Row> Seek(const Value &key) override;
     std::int64_t Count() override;
+    std::int64_t Position(const Row &row) override;
 
 private:
+    // The statements a query runs again and again, prepared once each.
+    enum Kind { FromFirst, FromLast, After, Before, SeekKey, CountAll, CountBefore, KindCount };
+
     std::string compile(const FilterNode &node);
     Bound literal(const FilterNode &node, TFieldType type) const;
     std::string orderBy(bool forward) const;
-    std::string stepSql(bool fromRow, bool forward) const;
+    std::string where(const std::string &condition) const;
+    std::string beyond(const Row &from, bool forward, bool amongEmpty) const;
+    void bindBeyond(Statement &s, const Row &from, bool amongEmpty) const;
+    void bindFilter(Statement &s) const;
     bool holdsEmptyValues();
-    std::optional<Row> stepAmongEmptyValues(const Row &from, bool forward);
-    std::optional<Row> fetchOne(Statement &s);
+    template <class MakeSql>
+    Statement &statement(Kind kind, bool once, MakeSql &&sql);
 
     SqliteTable &table_;
     std::vector<int> order_;
     std::string where_; // the filter as SQL, "" for none
     std::vector<Bound> binds_;
-    std::optional<bool> holdsEmpty_; // found out at the first step from a row
-    std::unique_ptr<Statement> first_, last_, next_, prior_, seek_, count_;
+    std::optional<bool> holdsEmpty_; // found out at the first use of a row's place
+    std::unique_ptr<Statement> statements_[KindCount];
+    std::unique_ptr<Statement> once_; // a statement for one use only
 };
 
 class SqliteTable final : public Table {
@@ -313,14 +331,10 @@ Bound SqliteQuery::literal(const FilterNode &node, TFieldType type) const
     return b;
 }
 
-// Binds the filter's values after what the caller bound, and reads one row.
-std::optional<Row> SqliteQuery::fetchOne(Statement &s)
+void SqliteQuery::bindFilter(Statement &s) const
 {
     for (const Bound &b : binds_)
         bind(s, b);
-    if (!s.step())
-        return std::nullopt;
-    return table_.readRow(s);
 }
 
 std::string SqliteQuery::orderBy(bool forward) const
@@ -331,28 +345,72 @@ std::string SqliteQuery::orderBy(bool forward) const
     return sql + (forward ? "rowid ASC" : "rowid DESC");
 }
 
-// The row next to a given one is the first beyond its (order fields, row id),
-// which an index on the order fields finds without a scan.
-std::string SqliteQuery::stepSql(bool fromRow, bool forward) const
+// A condition joined with the filter. Marks: the condition's, then the
+// filter's.
+std::string SqliteQuery::where(const std::string &condition) const
 {
-    std::string where = where_;
-    if (fromRow) {
+    if (condition.empty())
+        return where_.empty() ? std::string() : " WHERE " + where_;
+    return " WHERE " + condition + (where_.empty() ? "" : " AND " + where_);
+}
+
+// The rows beyond a given one are those beyond its (order fields, row id),
+// which an index on the order fields finds without a scan.
+//
+// A row value comparison cannot place an empty (NULL) value, which our files
+// never hold but a damaged or foreign one may; among empty values the
+// condition is spelled out, NULL being the smallest value as SQLite orders
+// it. (SQLite takes "IS NULL" on a NOT NULL field for false; typeof() sees
+// what is there.)
+std::string SqliteQuery::beyond(const Row &from, bool forward, bool amongEmpty) const
+{
+    if (!amongEmpty) {
         std::string keys, marks;
         for (const int field : order_) {
             keys += QuoteIdent(table_.Fields()[std::size_t(field)].Name) + ", ";
             marks += "?, ";
         }
-        const std::string beyond = "(" + keys + "rowid) " + (forward ? ">" : "<") + " (" + marks
-                                   + "?)";
-        where = where.empty() ? beyond : beyond + " AND " + where;
+        return "(" + keys + "rowid) " + (forward ? ">" : "<") + " (" + marks + "?)";
     }
-    return "SELECT " + table_.columns() + " FROM data" + (where.empty() ? "" : " WHERE " + where)
-           + " ORDER BY " + orderBy(forward) + " LIMIT 1";
+    // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
+    std::string condition = forward ? "rowid > ?" : "rowid < ?";
+    for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
+        const std::string name = QuoteIdent(table_.Fields()[std::size_t(*field)].Name);
+        const std::string empty = "typeof(" + name + ") = 'null'";
+        std::string past, same;
+        if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
+            past = forward ? "NOT " + empty : "0";
+            same = empty;
+        } else {
+            past = forward ? name + " > ?" : "(" + name + " < ? OR " + empty + ")";
+            same = name + " = ?";
+        }
+        condition = "(" + past + " OR (" + same + " AND " + condition + "))";
+    }
+    return condition;
 }
 
-// Whether an order field holds an empty (NULL) value, which our files never
-// do but a damaged or foreign one may. The smallest value of a field in
-// SQLite's order is NULL if there is one, and an index finds it at once.
+// The marks of beyond() in the order they appear: each order value (twice
+// each when spelled out among empty values, which have no mark), then the
+// row id.
+void SqliteQuery::bindBeyond(Statement &s, const Row &from, bool amongEmpty) const
+{
+    for (const int field : order_) {
+        const TFieldType type = table_.Fields()[std::size_t(field)].DataType;
+        const Value &v = from.values[std::size_t(field)];
+        if (!amongEmpty) {
+            bindValue(s, type, v);
+        } else if (!std::holds_alternative<std::monostate>(v)) {
+            bindValue(s, type, v);
+            bindValue(s, type, v);
+        }
+    }
+    s.bindInt(from.rowId);
+}
+
+// Whether an order field holds an empty (NULL) value. The smallest value of a
+// field in SQLite's order is NULL if there is one, and an index finds it at
+// once.
 bool SqliteQuery::holdsEmptyValues()
 {
     if (!holdsEmpty_) {
@@ -368,59 +426,43 @@ bool SqliteQuery::holdsEmptyValues()
     return *holdsEmpty_;
 }
 
-// The step where a row value comparison cannot place a row: with NULL among
-// the values, which it spells out as the smallest value, as SQLite orders
-// it. Only damaged tables take this way. (SQLite takes "IS NULL" on a NOT
-// NULL field for false; typeof() sees what is there.)
-std::optional<Row> SqliteQuery::stepAmongEmptyValues(const Row &from, bool forward)
+// The statement of a kind, prepared at its first use; a statement whose text
+// depends on the values bound (`once`) is prepared for this use only.
+template <class MakeSql>
+Statement &SqliteQuery::statement(Kind kind, bool once, MakeSql &&sql)
 {
-    // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
-    std::string condition = forward ? "rowid > ?" : "rowid < ?";
-    for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
-        const std::string name = QuoteIdent(table_.Fields()[std::size_t(*field)].Name);
-        const std::string empty = "typeof(" + name + ") = 'null'";
-        std::string beyond, same;
-        if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
-            beyond = forward ? "NOT " + empty : "0";
-            same = empty;
-        } else {
-            beyond = forward ? name + " > ?" : "(" + name + " < ? OR " + empty + ")";
-            same = name + " = ?";
-        }
-        condition = "(" + beyond + " OR (" + same + " AND " + condition + "))";
+    if (once) {
+        once_ = std::make_unique<Statement>(table_.connection(), sql());
+        return *once_;
     }
-    Statement s(table_.connection(),
-                "SELECT " + table_.columns() + " FROM data WHERE " + condition
-                    + (where_.empty() ? "" : " AND " + where_) + " ORDER BY " + orderBy(forward)
-                    + " LIMIT 1");
-    // The marks in the order they appear: each known value twice, then the row id.
-    for (const int field : order_) {
-        const Value &v = from.values[std::size_t(field)];
-        if (std::holds_alternative<std::monostate>(v))
-            continue;
-        bindValue(s, table_.Fields()[std::size_t(field)].DataType, v);
-        bindValue(s, table_.Fields()[std::size_t(field)].DataType, v);
-    }
-    s.bindInt(from.rowId);
-    return fetchOne(s);
+    std::unique_ptr<Statement> &slot = statements_[kind];
+    if (!slot)
+        slot = std::make_unique<Statement>(table_.connection(), sql());
+    return *slot;
 }
 
-std::optional<Row> SqliteQuery::Step(const Row *from, bool forward)
+std::vector<Row> SqliteQuery::Range(const Row *from, bool forward, std::int64_t skip,
+                                    std::int64_t limit)
 {
-    if (from && holdsEmptyValues())
-        return stepAmongEmptyValues(*from, forward);
-    std::unique_ptr<Statement> &slot = from ? (forward ? next_ : prior_) : (forward ? first_ : last_);
-    if (!slot)
-        slot = std::make_unique<Statement>(table_.connection(), stepSql(from != nullptr, forward));
-    Statement &s = *slot;
+    std::vector<Row> rows;
+    if (limit <= 0)
+        return rows;
+    const bool amongEmpty = from && holdsEmptyValues();
+    const Kind kind = from ? (forward ? After : Before) : (forward ? FromFirst : FromLast);
+    Statement &s = statement(kind, amongEmpty, [&] {
+        return "SELECT " + table_.columns() + " FROM data"
+               + where(from ? beyond(*from, forward, amongEmpty) : std::string()) + " ORDER BY "
+               + orderBy(forward) + " LIMIT ? OFFSET ?";
+    });
     ResetGuard guard(s);
-    if (from) {
-        for (const int field : order_)
-            bindValue(s, table_.Fields()[std::size_t(field)].DataType,
-                      from->values[std::size_t(field)]);
-        s.bindInt(from->rowId);
-    }
-    return fetchOne(s);
+    if (from)
+        bindBeyond(s, *from, amongEmpty);
+    bindFilter(s);
+    s.bindInt(limit);
+    s.bindInt(std::max<std::int64_t>(skip, 0));
+    while (s.step())
+        rows.push_back(table_.readRow(s));
+    return rows;
 }
 
 std::optional<Row> SqliteQuery::Seek(const Value &key)
@@ -441,26 +483,36 @@ std::optional<Row> SqliteQuery::Seek(const Value &key)
     } else if (const auto *i = std::get_if<std::int64_t>(&key)) {
         converted = std::to_string(*i);
     }
-    if (!seek_)
-        seek_ = std::make_unique<Statement>(
-            table_.connection(), "SELECT " + table_.columns() + " FROM data WHERE "
-                                     + QuoteIdent(field.Name) + " = ?"
-                                     + (where_.empty() ? "" : " AND " + where_) + " ORDER BY "
-                                     + orderBy(true) + " LIMIT 1");
-    ResetGuard guard(*seek_);
-    bindValue(*seek_, field.DataType, converted);
-    return fetchOne(*seek_);
+    Statement &s = statement(SeekKey, false, [&] {
+        return "SELECT " + table_.columns() + " FROM data" + where(QuoteIdent(field.Name) + " = ?")
+               + " ORDER BY " + orderBy(true) + " LIMIT 1";
+    });
+    ResetGuard guard(s);
+    bindValue(s, field.DataType, converted);
+    bindFilter(s);
+    if (!s.step())
+        return std::nullopt;
+    return table_.readRow(s);
 }
 
 std::int64_t SqliteQuery::Count()
 {
-    if (!count_)
-        count_ = std::make_unique<Statement>(
-            table_.connection(), "SELECT count(*) FROM data" + (where_.empty() ? "" : " WHERE " + where_));
-    Statement &s = *count_;
+    Statement &s = statement(CountAll, false, [&] { return "SELECT count(*) FROM data" + where({}); });
     ResetGuard guard(s);
-    for (const Bound &b : binds_)
-        bind(s, b);
+    bindFilter(s);
+    s.step();
+    return s.columnInt(0);
+}
+
+std::int64_t SqliteQuery::Position(const Row &row)
+{
+    const bool amongEmpty = holdsEmptyValues();
+    Statement &s = statement(CountBefore, amongEmpty, [&] {
+        return "SELECT count(*) FROM data" + where(beyond(row, false, amongEmpty));
+    });
+    ResetGuard guard(s);
+    bindBeyond(s, row, amongEmpty);
+    bindFilter(s);
     s.step();
     return s.columnInt(0);
 }
