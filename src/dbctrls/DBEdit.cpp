@@ -1,0 +1,94 @@
+#include "DBEdit.h"
+
+#include "Application.h"
+#include "FieldText_p.h"
+
+namespace gatehold {
+
+using dbctrls::FieldText;
+
+TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, &TDBEdit::Typed);
+}
+
+TDBEdit::~TDBEdit() = default;
+
+void TDBEdit::SetDataSource(TDataSource *source)
+{
+    if (source == source_)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
+            if (!field || field == Field())
+                Reload();
+        });
+        connect(source_, &TDataSource::StateChanged, this, &TDBEdit::Reload);
+    }
+    Reload();
+}
+
+void TDBEdit::SetDataField(const std::string &fieldName)
+{
+    dataField_ = fieldName;
+    Reload();
+}
+
+void TDBEdit::SetMaskText(const QString &maskText)
+{
+    maskText_ = maskText;
+    Reload();
+}
+
+TField *TDBEdit::Field() const
+{
+    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    return set && set->Active() ? set->FindField(dataField_) : nullptr;
+}
+
+void TDBEdit::Reload()
+{
+    if (writing_)
+        return;
+    TField *field = Field();
+    QString text;
+    if (field && !maskText_.isEmpty())
+        text = maskText_;
+    else if (field)
+        Guarded([&] { text = FieldText(field->AsString(), field->DataType()); });
+    // Typing is taken only where it can be written.
+    setReadOnly(!field || field->ReadOnly() || !maskText_.isEmpty());
+    if (text != QLineEdit::text())
+        setText(text);
+}
+
+void TDBEdit::Typed(const QString &text)
+{
+    TField *field = Field();
+    if (!field || isReadOnly())
+        return;
+    const int cursor = cursorPosition();
+    writing_ = true;
+    bool written = false;
+    // Going into edit state reads the row again; what was typed is put back
+    // over it and written.
+    Guarded([&] {
+        if (source_->Edit()) {
+            field->SetAsString(dbctrls::FieldValue(text, field->DataType()));
+            written = true;
+        }
+    });
+    writing_ = false;
+    if (!written) {
+        Reload(); // refused: the edit shows what the row holds
+        return;
+    }
+    if (QLineEdit::text() != text)
+        setText(text);
+    setCursorPosition(cursor);
+}
+
+} // namespace gatehold

@@ -1,0 +1,210 @@
+#include "DBGrid.h"
+
+#include "Application.h"
+#include "DBGridModel_p.h"
+
+#include <QEvent>
+#include <QHeaderView>
+
+namespace gatehold {
+
+using dbctrls::TDBGridModel;
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent), model_(std::make_unique<TDBGridModel>(*this))
+{
+    setModel(model_.get());
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+
+    QHeaderView *indicator = verticalHeader();
+    // Every row is as high as the next: a table of any size is laid out
+    // without measuring its rows.
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setFixedWidth(14);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    QHeaderView *titles = horizontalHeader();
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setHighlightSections(false);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont bold;
+    bold.setBold(true);
+    titles->setFont(bold); // only the weight is set: the rest follows the grid's font
+    connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (column >= 0 && column < ColumnCount())
+            columns_[std::size_t(column)].Width = width;
+    });
+    connect(model_.get(), &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyWidths);
+    FitRows();
+}
+
+TDBGrid::~TDBGrid()
+{
+    // The view lets go of the model before the model goes.
+    setModel(nullptr);
+}
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    if (source == source_)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &TDataSource::DataSetChanged, this, [this] { model_->Reload(); });
+        connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
+            if (field)
+                model_->CurrentRowChanged();
+            else
+                FollowCursor();
+        });
+        connect(source_, &TDataSource::StateChanged, this, [this] { model_->CurrentRowChanged(); });
+        connect(source_, &QObject::destroyed, this, [this] {
+            model_->Reload();
+            FollowCursor();
+        });
+    }
+    model_->Reload();
+    FollowCursor();
+}
+
+TColumn &TDBGrid::AddColumn(const std::string &fieldName, int width)
+{
+    TColumn column;
+    column.FieldName = fieldName;
+    column.TitleCaption = QString::fromStdString(fieldName);
+    column.Width = width;
+    columns_.push_back(std::move(column));
+    ColumnsChanged();
+    return columns_.back();
+}
+
+void TDBGrid::SetColumnTitle(int index, const QString &caption)
+{
+    columns_.at(std::size_t(index)).TitleCaption = caption;
+    emit model_->headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void TDBGrid::SetColumnMask(int index, const QString &maskText)
+{
+    columns_.at(std::size_t(index)).MaskText = maskText;
+    viewport()->update();
+}
+
+QStringList TDBGrid::ColumnFields() const
+{
+    QStringList list;
+    for (const TColumn &c : columns_)
+        list << QString::fromStdString(c.FieldName);
+    return list;
+}
+
+void TDBGrid::setColumnFields(const QStringList &fields)
+{
+    columns_.resize(std::size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        columns_[std::size_t(i)].FieldName = fields[i].toStdString();
+        if (columns_[std::size_t(i)].TitleCaption.isEmpty())
+            columns_[std::size_t(i)].TitleCaption = fields[i];
+    }
+    ColumnsChanged();
+}
+
+QStringList TDBGrid::ColumnTitles() const
+{
+    QStringList list;
+    for (const TColumn &c : columns_)
+        list << c.TitleCaption;
+    return list;
+}
+
+void TDBGrid::setColumnTitles(const QStringList &titles)
+{
+    for (qsizetype i = 0; i < titles.size() && i < ColumnCount(); ++i)
+        SetColumnTitle(int(i), titles[i]);
+}
+
+QStringList TDBGrid::ColumnWidths() const
+{
+    QStringList list;
+    for (const TColumn &c : columns_)
+        list << QString::number(c.Width);
+    return list;
+}
+
+void TDBGrid::setColumnWidths(const QStringList &widths)
+{
+    for (qsizetype i = 0; i < widths.size() && i < ColumnCount(); ++i)
+        columns_[std::size_t(i)].Width = widths[i].toInt();
+    ApplyWidths();
+}
+
+void TDBGrid::ColumnsChanged()
+{
+    model_->Reload();
+    FollowCursor();
+}
+
+void TDBGrid::ApplyWidths()
+{
+    // Read before resizing: each resize writes its width back into columns_.
+    const std::vector<TColumn> columns = columns_;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        horizontalHeader()->resizeSection(int(c), columns[c].Width);
+}
+
+void TDBGrid::FitRows()
+{
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void TDBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitRows();
+}
+
+void TDBGrid::FollowCursor()
+{
+    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    int row = -1;
+    if (set && set->Active())
+        Guarded([&] { row = set->RecNo() - 1; });
+    if (row >= model_->rowCount())
+        model_->Reload(); // rows came from elsewhere since they were counted
+    model_->SetCurrentRow(row);
+    following_ = true;
+    if (row >= 0) {
+        const QModelIndex at = model_->index(row, std::max(currentIndex().column(), 0));
+        setCurrentIndex(at);
+        scrollTo(at);
+    } else {
+        setCurrentIndex({});
+    }
+    following_ = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid() || current.row() == model_->CurrentRow())
+        return;
+    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    if (!set || !set->Active())
+        return;
+    const int row = current.row();
+    Guarded([&] { set->SetRecNo(row + 1); });
+    // A move the dataset refused (an edit that could not be posted) leaves
+    // the cursor where it was: the grid goes back there once this change of
+    // its own current row is over.
+    if (model_->CurrentRow() != row)
+        QMetaObject::invokeMethod(this, &TDBGrid::FollowCursor, Qt::QueuedConnection);
+}
+
+} // namespace gatehold

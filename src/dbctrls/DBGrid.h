@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DataSource.h"
+#include "gatehold_export.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+namespace dbctrls {
+class TDBGridModel;
+}
+
+// One column of a grid: the field it shows, its title and its width.
+class GATEHOLD_EXPORT TColumn {
+public:
+    std::string FieldName;
+    QString TitleCaption;
+    int Width = 64;
+    // When not empty, shown in every row instead of the value, so that a
+    // value that must not be read (a stored password) keeps its column
+    // without showing even its length.
+    QString MaskText;
+};
+
+// A read-only grid of a data source's rows in the dataset's order: a row
+// indicator, whole-row selection, columns that can be resized. The grid's
+// current row and the dataset's cursor move together, whichever moves first.
+// Rows are read in blocks as they come into view, and only a few blocks are
+// kept, so a table of any size opens and scrolls in the same time and memory;
+// the scroll bar knows the number of rows from the start.
+class GATEHOLD_EXPORT TDBGrid : public QTableView {
+    Q_OBJECT
+    // The columns as a form's description stores them, one entry each.
+    Q_PROPERTY(QStringList columnFields READ ColumnFields WRITE setColumnFields)
+    Q_PROPERTY(QStringList columnTitles READ ColumnTitles WRITE setColumnTitles)
+    Q_PROPERTY(QStringList columnWidths READ ColumnWidths WRITE setColumnWidths)
+
+public:
+    explicit TDBGrid(QWidget *parent = nullptr);
+    ~TDBGrid() override;
+
+    TDataSource *DataSource() const noexcept { return source_; }
+    void SetDataSource(TDataSource *source);
+
+    int ColumnCount() const noexcept { return int(columns_.size()); }
+    const TColumn &Columns(int index) const { return columns_.at(std::size_t(index)); }
+    TColumn &AddColumn(const std::string &fieldName, int width);
+    void SetColumnTitle(int index, const QString &caption);
+    void SetColumnMask(int index, const QString &maskText);
+
+    QStringList ColumnFields() const;
+    void setColumnFields(const QStringList &fields);
+    QStringList ColumnTitles() const;
+    void setColumnTitles(const QStringList &titles);
+    QStringList ColumnWidths() const;
+    void setColumnWidths(const QStringList &widths);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void ColumnsChanged();
+    void ApplyWidths();
+    void FitRows();
+    // The dataset moved: the grid follows.
+    void FollowCursor();
+
+    QPointer<TDataSource> source_;
+    std::vector<TColumn> columns_;
+    std::unique_ptr<dbctrls::TDBGridModel> model_;
+    bool following_ = false; // the grid is moving to where the cursor is
+};
+
+} // namespace gatehold

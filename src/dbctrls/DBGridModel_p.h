@@ -1,0 +1,61 @@
+#pragma once
+
+#include "DataSet.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace gatehold {
+class TDBGrid;
+}
+
+namespace gatehold::dbctrls {
+
+// The rows of a grid's dataset, read by place in blocks as the view asks for
+// them. The number of rows is counted once per change of the rows, and a
+// bounded number of blocks is kept, the least recently used dropped first.
+class TDBGridModel final : public QAbstractTableModel {
+public:
+    static constexpr int kBlockRows = 64;
+    static constexpr std::size_t kMaxBlocks = 48;
+
+    explicit TDBGridModel(TDBGrid &grid);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The rows changed: count them again and forget what was read.
+    void Reload();
+    // The columns changed: resolve their fields again.
+    void ColumnsChanged();
+    // The current row, or -1; the row indicator and the row being edited
+    // are shown there.
+    int CurrentRow() const noexcept { return currentRow_; }
+    void SetCurrentRow(int row);
+    // The current row's values or state changed.
+    void CurrentRowChanged();
+
+private:
+    TDataSet *dataSet() const;
+    const std::vector<TRowText> &block(int index) const;
+
+    TDBGrid &grid_;
+    int rows_ = 0;
+    int currentRow_ = -1;
+    std::vector<int> fieldIndex_; // per column: the field's index, or -1
+    std::vector<TFieldType> fieldType_;
+
+    struct Block {
+        std::vector<TRowText> rows;
+        std::uint64_t lastUse = 0;
+    };
+    mutable std::unordered_map<int, Block> blocks_;
+    mutable std::uint64_t uses_ = 0;
+};
+
+} // namespace gatehold::dbctrls

@@ -1,0 +1,126 @@
+#include "DBNavigator.h"
+
+#include "Application.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace gatehold {
+
+namespace {
+
+// The four glyphs, drawn rather than taken from a font or a theme, so they
+// look the same everywhere: a bar and a triangle for the ends, a triangle for
+// one step.
+QIcon Glyph(TNavigateBtn which)
+{
+    const int size = 16;
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mode == QIcon::Normal ? QColor(Qt::black) : QColor(160, 160, 160));
+        const bool back = which == nbFirst || which == nbPrior;
+        const bool end = which == nbFirst || which == nbLast;
+        // Drawn pointing right, then mirrored for the backward buttons.
+        if (back) {
+            p.translate(size, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath triangle;
+        triangle.moveTo(end ? 4 : 5, 3);
+        triangle.lineTo(end ? 10 : 11, 8);
+        triangle.lineTo(end ? 4 : 5, 13);
+        triangle.closeSubpath();
+        p.drawPath(triangle);
+        if (end)
+            p.drawRect(QRectF(10.5, 3, 2, 10));
+        p.end();
+        icon.addPixmap(pixmap, mode);
+    }
+    return icon;
+}
+
+} // namespace
+
+TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
+{
+    static const char *const names[] = {"nbFirst", "nbPrior", "nbNext", "nbLast"};
+    for (int i = 0; i < 4; ++i) {
+        const auto which = TNavigateBtn(i);
+        auto *button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(names[i]));
+        button->setIcon(Glyph(which));
+        button->setAutoRaise(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
+        buttons_[i] = button;
+    }
+    UpdateButtons();
+}
+
+TDBNavigator::~TDBNavigator() = default;
+
+void TDBNavigator::SetDataSource(TDataSource *source)
+{
+    if (source == source_)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
+            if (!field)
+                UpdateButtons();
+        });
+        connect(source_, &TDataSource::StateChanged, this, &TDBNavigator::UpdateButtons);
+        connect(source_, &QObject::destroyed, this, &TDBNavigator::UpdateButtons);
+    }
+    UpdateButtons();
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn which)
+{
+    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    if (!set || !set->Active())
+        return;
+    Guarded([&] {
+        switch (which) {
+        case nbFirst: set->First(); break;
+        case nbPrior: set->Prior(); break;
+        case nbNext: set->Next(); break;
+        case nbLast: set->Last(); break;
+        }
+    });
+}
+
+void TDBNavigator::UpdateButtons()
+{
+    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    bool back = false, ahead = false;
+    if (set && set->Active()) {
+        Guarded([&] {
+            back = set->CanMove(false);
+            ahead = set->CanMove(true);
+        });
+    }
+    buttons_[nbFirst]->setEnabled(back);
+    buttons_[nbPrior]->setEnabled(back);
+    buttons_[nbNext]->setEnabled(ahead);
+    buttons_[nbLast]->setEnabled(ahead);
+}
+
+void TDBNavigator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The buttons share the width, as the control's stored size gives it.
+    const int w = width();
+    for (int i = 0; i < 4; ++i)
+        buttons_[i]->setGeometry(w * i / 4, 0, w * (i + 1) / 4 - w * i / 4, height());
+}
+
+} // namespace gatehold

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DataSource.h"
+#include "gatehold_export.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+
+namespace gatehold {
+
+enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast };
+
+// Buttons that move a data source's cursor: First, Prior, Next, Last, each
+// enabled when it would move it. Moving posts a row being edited, as every
+// move does.
+class GATEHOLD_EXPORT TDBNavigator : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TDBNavigator(QWidget *parent = nullptr);
+    ~TDBNavigator() override;
+
+    TDataSource *DataSource() const noexcept { return source_; }
+    void SetDataSource(TDataSource *source);
+    QToolButton *Button(TNavigateBtn which) const { return buttons_[which]; }
+    // Presses a button as a click would.
+    void BtnClick(TNavigateBtn which);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void UpdateButtons();
+
+    QPointer<TDataSource> source_;
+    QToolButton *buttons_[4];
+};
+
+} // namespace gatehold
