@@ -16,9 +16,6 @@ namespace gatehold {
 class TDatabase;
 class TTable;
 
-// An event handler: the object that fired it, or null.
-using TNotifyEvent = std::function<void(QObject *Sender)>;
-
 // The users table cannot be opened, or a table password is too long to keep.
 class GATEHOLD_EXPORT EGateholdError : public Exception {
 public:
@@ -97,6 +94,10 @@ public:
     bool AccessLevelOK(int level) const;
     // Lets the logged-in user replace his own password.
     void ChangeUserPassword();
+    // Shows the users administration window on the users table, which must
+    // be open (EGateholdError otherwise), and returns once it has closed.
+    // The order chosen there stays in force for later key searches.
+    void UsersAdm();
 
     // The logged-in user; before any login, the initial values.
     const TUser &CurrentUser() const;

@@ -1,5 +1,5 @@
-// Login, the access check and the own password change: the operations that
-// show dialogs.
+// Login, the access check, the own password change and the administration
+// window: the operations that show dialogs.
 
 #include "Gatehold.h"
 
@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "Gateholdres.h"
 #include "Login.h"
+#include "Usersadm.h"
 #include "Strings.h"
 #include "Table.h"
 
@@ -17,30 +18,6 @@
 #include <memory>
 
 namespace gatehold {
-
-namespace {
-
-// Holds a dialog in its unit's variable for one call and frees it on every
-// way out of the call.
-template <class Form>
-class HeldDialog {
-public:
-    explicit HeldDialog(Form *&variable) : variable_(variable), form_(new Form(nullptr))
-    {
-        variable_ = form_.get();
-    }
-    ~HeldDialog() { variable_ = nullptr; }
-    HeldDialog(const HeldDialog &) = delete;
-    HeldDialog &operator=(const HeldDialog &) = delete;
-
-    Form *operator->() const { return form_.get(); }
-
-private:
-    Form *&variable_;
-    std::unique_ptr<Form> form_;
-};
-
-} // namespace
 
 void TGatehold::Loaded()
 {
@@ -85,7 +62,7 @@ bool TGatehold::Login()
     const TUsersTable users(*UsersTable);
     bool success = false;
     {
-        HeldDialog<TLogin> dialog(uLogin);
+        HeldForm<TLogin> dialog(uLogin);
         for (int tries = 1; !success && tries < 4; ++tries) {
             dialog->ShowModal();
             if (dialog->ModalResult() == mrCancel)
@@ -121,7 +98,7 @@ void TGatehold::ChangeUserPassword()
 {
     std::string newPassword;
     {
-        HeldDialog<TMudaPwd> dialog(uMudaPwd);
+        HeldForm<TMudaPwd> dialog(uMudaPwd);
         dialog->OldPassword = CurrentUser().Password;
         if (dialog->ShowModal() == mrOk)
             newPassword = dialog->Password1->text().toStdString();
@@ -144,6 +121,17 @@ void TGatehold::ChangeUserPassword()
             UsersTable->Cancel();
         MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);
     }
+}
+
+void TGatehold::UsersAdm()
+{
+    // The window works on the table as it is; opening it is Login's or
+    // OpenTable's, and a closed one would only fail half-way through.
+    if (!UsersTable->Active())
+        throw EGateholdError("The users table of " + Name()
+                             + " is not open: call OpenTable or Login first");
+    HeldForm<TUsersAdministration> window(UsersAdministration);
+    window->Call(onShowAcessLevels_, *UsersTable);
 }
 
 } // namespace gatehold

@@ -56,7 +56,7 @@ void TDBGrid::SetDataSource(TDataSource *source)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     if (source_) {
-        connect(source_, &TDataSource::DataSetChanged, this, [this] { model_->Reload(); });
+        connect(source_, &TDataSource::DataSetChanged, this, &TDBGrid::Reload);
         connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
             if (field)
                 model_->CurrentRowChanged();
@@ -65,12 +65,34 @@ void TDBGrid::SetDataSource(TDataSource *source)
         });
         connect(source_, &TDataSource::StateChanged, this, [this] { model_->CurrentRowChanged(); });
         connect(source_, &QObject::destroyed, this, [this] {
-            model_->Reload();
+            Reload();
             FollowCursor();
         });
     }
-    model_->Reload();
+    Reload();
     FollowCursor();
+}
+
+// A hidden grid (on a page not shown, or before its window shows) reads
+// nothing until it shows: a window that sets up its dataset in several steps
+// counts the rows once.
+void TDBGrid::Reload()
+{
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    model_->Reload();
+}
+
+void TDBGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (stale_) {
+        Reload();
+        FollowCursor();
+    }
 }
 
 TColumn &TDBGrid::AddColumn(const std::string &fieldName, int width)
@@ -146,7 +168,7 @@ void TDBGrid::setColumnWidths(const QStringList &widths)
 
 void TDBGrid::ColumnsChanged()
 {
-    model_->Reload();
+    Reload();
     FollowCursor();
 }
 
@@ -172,12 +194,16 @@ void TDBGrid::changeEvent(QEvent *event)
 
 void TDBGrid::FollowCursor()
 {
+    if (stale_ || !isVisible()) {
+        stale_ = true; // the grid follows once it shows
+        return;
+    }
     TDataSet *set = source_ ? source_->DataSet() : nullptr;
     int row = -1;
     if (set && set->Active())
         Guarded([&] { row = set->RecNo() - 1; });
     if (row >= model_->rowCount())
-        model_->Reload(); // rows came from elsewhere since they were counted
+        Reload(); // rows came from elsewhere since they were counted
     model_->SetCurrentRow(row);
     following_ = true;
     if (row >= 0) {

@@ -65,8 +65,10 @@ public:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void Reload();
     void ColumnsChanged();
     void ApplyWidths();
     void FitRows();
@@ -77,6 +79,7 @@ private:
     std::vector<TColumn> columns_;
     std::unique_ptr<dbctrls::TDBGridModel> model_;
     bool following_ = false; // the grid is moving to where the cursor is
+    bool stale_ = false;     // the rows changed while the grid was hidden
 };
 
 } // namespace gatehold

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAbstractButton;
 class QLabel;
@@ -70,6 +71,26 @@ private:
     TModalResult modalResult_ = mrNone;
     std::map<QWidget *, std::function<void()>> onEnter_;
     std::map<QWidget *, std::function<void()>> onExit_;
+};
+
+// Holds a form in its unit's variable (uLogin, uNewUser, ...) for one call,
+// and frees it on every way out of the call.
+template <class Form>
+class HeldForm {
+public:
+    explicit HeldForm(Form *&variable) : variable_(variable), form_(new Form(nullptr))
+    {
+        variable_ = form_.get();
+    }
+    ~HeldForm() { variable_ = nullptr; }
+    HeldForm(const HeldForm &) = delete;
+    HeldForm &operator=(const HeldForm &) = delete;
+
+    Form *operator->() const { return form_.get(); }
+
+private:
+    Form *&variable_;
+    std::unique_ptr<Form> form_;
 };
 
 } // namespace gatehold

@@ -13,6 +13,9 @@
 
 namespace gatehold {
 
+// An event handler: the object that fired it, or null.
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
 enum TComponentStateFlag {
     csLoading = 0x1,   // stored property values are being applied
     csDesigning = 0x2, // the component sits in a form designer

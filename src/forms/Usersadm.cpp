@@ -1,0 +1,429 @@
+#include "Usersadm.h"
+
+#include "Application.h"
+#include "DBErrors.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "DataSource.h"
+#include "Gateholdres.h"
+#include "Newuser.h"
+#include "Strings.h"
+#include "Table.h"
+#include "UsersTable.h"
+#include "ui_Usersadm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+
+namespace gatehold {
+
+TUsersAdministration *UsersAdministration = nullptr;
+
+const QString TUsersAdministration::PasswordMask = QStringLiteral("********");
+
+namespace {
+
+// The entries of cbIndice, in their order.
+const char *const kIndexes[] = {UsersIndex::ByUserName, UsersIndex::ByRealName,
+                                UsersIndex::ByAccess};
+
+// An open eye, for the button that shows a typed password.
+QIcon EyeIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    QPainterPath lid;
+    lid.moveTo(1.5, 8);
+    lid.quadTo(8, 1, 14.5, 8);
+    lid.quadTo(8, 15, 1.5, 8);
+    p.drawPath(lid);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+    p.end();
+    return QIcon(pixmap);
+}
+
+bool Editing(const TTable &table)
+{
+    return table.State() == dsEdit || table.State() == dsInsert;
+}
+
+bool Inside(const QWidget *widget, const QWidget *container)
+{
+    return widget && (widget == container || container->isAncestorOf(widget));
+}
+
+} // namespace
+
+TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
+{
+    Ui::TUsersAdministration ui;
+    ui.setupUi(this);
+    dstblUsers = new TDataSource();
+    dstblUsers->setParent(this);
+    dstblUsers->SetName("dstblUsers");
+    pc = ui.pc;
+    tbshtUsersList = ui.tbshtUsersList;
+    tbshtUsersData = ui.tbshtUsersData;
+    DBGrid1 = ui.DBGrid1;
+    ToolBar = ui.ToolBar;
+    sbNewUser = ui.sbNewUser;
+    sbChangeData = ui.sbChangeData;
+    sbChangeAccess = ui.sbChangeAccess;
+    sbDeleteUser = ui.sbDeleteUser;
+    Panel1 = ui.Panel1;
+    DBNavigator1 = ui.DBNavigator1;
+    cbIndice = ui.cbIndice;
+    lblIndex = ui.lblIndex;
+    sbAccessLevels = ui.sbAccessLevels;
+    sbExit = ui.sbExit;
+    Panel2 = ui.Panel2;
+    DBEdit1 = ui.DBEdit1;
+    lblUserName = ui.lblUserName;
+    lblRealName = ui.lblRealName;
+    DBEdit2 = ui.DBEdit2;
+    lblPassword = ui.lblPassword;
+    DBEdit3 = ui.DBEdit3;
+    btnChangePassword = ui.btnChangePassword;
+    edtNovaSenha = ui.edtNovaSenha;
+    sbRevealPassword = ui.sbRevealPassword;
+    lblNewPassword = ui.lblNewPassword;
+    lblId = ui.lblId;
+    DBEdit4 = ui.DBEdit4;
+    lblAccessLevel = ui.lblAccessLevel;
+    cbAccessLevels = ui.cbAccessLevels;
+    Prepare(624, 448);
+
+    for (TDBEdit *edit : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
+        edit->SetDataSource(dstblUsers);
+    DBGrid1->SetDataSource(dstblUsers);
+    DBNavigator1->SetDataSource(dstblUsers);
+    DBGrid1->SetColumnMask(2, PasswordMask);
+    DBEdit3->SetMaskText(PasswordMask);
+    lblNewPassword->hide();
+    edtNovaSenha->hide();
+    sbRevealPassword->hide();
+    sbRevealPassword->setText({});
+    sbRevealPassword->setIcon(EyeIcon());
+
+    OnClick(sbNewUser, [this] { sbNewUserClick(); });
+    OnClick(sbChangeData, [this] { sbChangeDataClick(); });
+    OnClick(sbChangeAccess, [this] { sbChangeAccessClick(); });
+    OnClick(sbDeleteUser, [this] { sbDeleteUserClick(); });
+    OnClick(sbAccessLevels, [this] { sbAccessLevelsClick(); });
+    OnClick(sbExit, [this] { sbExitClick(); });
+    OnClick(btnChangePassword, [this] { btnChangePasswordClick(); });
+    OnExit(edtNovaSenha, [this] { edtNovaSenhaExit(); });
+    // A choice by the person, by mouse or key; not one made in code.
+    connect(cbIndice, &QComboBox::activated, this, [this] { Guarded([this] { cbIndiceChange(); }); });
+    connect(cbAccessLevels, &QComboBox::activated, this,
+            [this] { Guarded([this] { cbAccessLevelsChange(); }); });
+    connect(pc, &QTabWidget::currentChanged, this, [this] {
+        if (!changingPage_)
+            Guarded([this] { pcChange(); });
+    });
+    connect(sbRevealPassword, &QToolButton::toggled, this, [this](bool on) {
+        edtNovaSenha->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(qApp, &QApplication::focusChanged, this, &TUsersAdministration::FocusChanged);
+}
+
+TUsersAdministration::~TUsersAdministration()
+{
+    // Nothing typed stays in memory once the window is gone.
+    edtNovaSenha->clear();
+}
+
+TTable &TUsersAdministration::Table() const
+{
+    return *table_;
+}
+
+void TUsersAdministration::Call(TNotifyEvent onShowAcessLevels, TTable &table)
+{
+    table_ = &table;
+    dstblUsers->SetDataSet(&table);
+    table.SetFiltered(true);
+    table.SetFilter("[User Name]<>'master'");
+    FOnShowAcessLevels = std::move(onShowAcessLevels);
+    cbIndice->setCurrentIndex(0);
+    ApplyEnablingRule();
+    SetActivePage(tbshtUsersList);
+    ShowModal();
+    table.SetFiltered(false);
+    table.SetFilter("");
+}
+
+void TUsersAdministration::ApplyEnablingRule()
+{
+    const bool any = Table().RecordCount() > 0;
+    for (QWidget *w : {static_cast<QWidget *>(sbChangeData), static_cast<QWidget *>(sbChangeAccess),
+                       static_cast<QWidget *>(sbDeleteUser), static_cast<QWidget *>(pc)})
+        w->setEnabled(any);
+}
+
+void TUsersAdministration::SetActivePage(QWidget *page)
+{
+    changingPage_ = true;
+    pc->setCurrentWidget(page);
+    changingPage_ = false;
+}
+
+void TUsersAdministration::FormActivate()
+{
+    SetCaption(SAdmCaption);
+    SetCaption(lblIndex, SAdmIndex);
+    const int titles[] = {SAdmColUserName, SAdmColRealName, SAdmColPassword, SAdmColUserId,
+                          SAdmColAccess};
+    for (int column = 0; column < 5; ++column)
+        DBGrid1->SetColumnTitle(column, QString::fromStdString(LoadStr(titles[column])));
+    pc->setTabText(pc->indexOf(tbshtUsersData), QString::fromStdString(LoadStr(SAdmTabUsersData)));
+    pc->setTabText(pc->indexOf(tbshtUsersList), QString::fromStdString(LoadStr(SAdmTabUsersList)));
+    SetCaption(lblUserName, SAdmUserName);
+    SetCaption(lblRealName, SAdmRealName);
+    SetCaption(lblPassword, SAdmPassword);
+    SetCaption(lblNewPassword, SAdmNewPassword);
+    SetCaption(lblId, SAdmUserId);
+    SetCaption(lblAccessLevel, SAdmAccessLevel);
+    SetCaption(btnChangePassword, SAdmChangePassword);
+    SetCaption(sbNewUser, SAdmNewUser);
+    SetCaption(sbChangeData, SAdmChangeData);
+    SetCaption(sbChangeAccess, SAdmChangeAccess);
+    SetCaption(sbDeleteUser, SAdmDeleteUser);
+    SetCaption(sbAccessLevels, SAdmAccessLevels);
+    SetCaption(sbExit, SAdmExit);
+    cbIndice->clear();
+    for (int id : {SAdmByUserName, SAdmByRealName, SAdmByAccessLevel})
+        cbIndice->addItem(QString::fromStdString(LoadStr(id)));
+    cbAccessLevels->clear();
+    for (char digit = '0'; digit <= '9'; ++digit)
+        cbAccessLevels->addItem(QString::fromStdString(LoadStr(SAdmLevel) + ' ' + digit));
+    cbAccessLevels->addItem(QString::fromStdString(LoadStr(SAdmNoAccess)));
+
+    // The refill leaves both lists without a selection; they show what is in
+    // force instead: the table's order, and the current row's level.
+    const std::string order = Table().IndexFieldNames();
+    for (int i = 0; i < 3; ++i)
+        if (order == kIndexes[i])
+            cbIndice->setCurrentIndex(i);
+    if (Table().Active() && !Table().IsEmpty())
+        cbAccessLevels->setCurrentIndex(Table().FieldByName(UsersField::Access).AsInteger());
+}
+
+void TUsersAdministration::FormKeyDown(QWidget *sender, int &key, Qt::KeyboardModifiers shift)
+{
+    TForm::FormKeyDown(sender, key, shift); // Enter moves on
+    if (key == 0)
+        return;
+    if (sender == cbAccessLevels)
+        cbAccessLevelsChange(); // cbAccessLevelsKeyDown, before the list acts on the key
+    else if (sender == edtNovaSenha && key == Qt::Key_Escape)
+        edtNovaSenhaExit(); // edtNovaSenhaKeyDown
+}
+
+void TUsersAdministration::keyPressEvent(QKeyEvent *event)
+{
+    // The window has no Cancel button: Escape closes nothing (in the
+    // new-password edit it asks whether to drop the new password).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+void TUsersAdministration::done(int result)
+{
+    // A row still being edited is posted, as leaving the data page posts it;
+    // when it cannot be, the person sees why and the window stays open, with
+    // what was typed.
+    if (table_ && Table().Active() && Editing(Table())) {
+        Guarded([this] { Table().Post(); });
+        if (Editing(Table()))
+            return;
+    }
+    TForm::done(result);
+}
+
+void TUsersAdministration::cbIndiceChange()
+{
+    const int item = cbIndice->currentIndex();
+    if (item >= 0 && item < 3)
+        Table().SetIndexFieldNames(kIndexes[item]);
+}
+
+void TUsersAdministration::sbNewUserClick()
+{
+    {
+        HeldForm<TNewUser> dialog(uNewUser); // freed on every path, an exception's too
+        if (dialog->ShowModal() == mrOk) {
+            const std::string userName = dialog->NomeUsuario->text().toStdString();
+            try {
+                TUsersTable(Table()).AddUser({userName, dialog->NomeReal->text().toStdString(),
+                                              dialog->Password1->text().toStdString(), kNoAccess});
+                Table().Refresh();
+                MessageDlg(LoadStr(SNewUserCreated), mtInformation, {mbOK}, 0);
+            } catch (const EDBEngineError &) {
+                RecoverFromFailedInsert(userName);
+            }
+        }
+    }
+    ApplyEnablingRule();
+}
+
+// The engine refused the new row: it is dropped, and the person hears why.
+// The name is looked up by "User Name" whatever the list's order.
+void TUsersAdministration::RecoverFromFailedInsert(const std::string &userName)
+{
+    int message = SCannotAddUser;
+    try {
+        if (!Table().Active())
+            Table().Open();
+        if (Table().State() == dsInsert)
+            Table().Cancel();
+        if (TUsersTable(Table()).FindUser(userName))
+            message = SUserAlreadyExists;
+    } catch (const std::exception &) {
+        // The recovery failed in turn: the person hears that the user was not added.
+    }
+    MessageDlg(LoadStr(message), mtInformation, {mbOK}, 0);
+}
+
+void TUsersAdministration::sbDeleteUserClick()
+{
+    const std::string userName = Table().FieldByName(UsersField::UserName).AsString();
+    if (MessageDlg(FmtStr(LoadStr(SConfirmDeleteUser), {userName}), mtConfirmation, {mbYes, mbNo},
+                   0)
+        != mrYes)
+        return;
+    Table().Delete();
+    MessageDlg(LoadStr(SUserDeleted), mtInformation, {mbOK}, 0);
+    ApplyEnablingRule();
+}
+
+void TUsersAdministration::sbExitClick()
+{
+    close();
+}
+
+void TUsersAdministration::sbAccessLevelsClick()
+{
+    if (FOnShowAcessLevels)
+        FOnShowAcessLevels(nullptr);
+}
+
+void TUsersAdministration::sbChangeDataClick()
+{
+    SetActivePage(tbshtUsersData);
+    Table().Edit();
+    DBEdit1->setFocus();
+}
+
+void TUsersAdministration::sbChangeAccessClick()
+{
+    SetActivePage(tbshtUsersData);
+    Table().Edit();
+    cbAccessLevels->setFocus();
+}
+
+void TUsersAdministration::pcChange()
+{
+    cbAccessLevels->setCurrentIndex(Table().FieldByName(UsersField::Access).AsInteger());
+}
+
+void TUsersAdministration::tbshtUsersDataEnter()
+{
+    pcChange();
+}
+
+void TUsersAdministration::tbshtUsersDataExit()
+{
+    if (Editing(Table()))
+        Table().Post();
+}
+
+// The focus entering or leaving the data page, between controls of this
+// window (a message box opening over it moves the focus out of the window,
+// which is no exit).
+void TUsersAdministration::FocusChanged(QWidget *old, QWidget *now)
+{
+    if (!table_ || !old || !now || old->window() != this || now->window() != this)
+        return;
+    const bool wasIn = Inside(old, tbshtUsersData), isIn = Inside(now, tbshtUsersData);
+    if (!wasIn && isIn)
+        Guarded([this] { tbshtUsersDataEnter(); });
+    else if (wasIn && !isIn)
+        Guarded([this] { tbshtUsersDataExit(); });
+}
+
+void TUsersAdministration::cbAccessLevelsChange()
+{
+    const int level = cbAccessLevels->currentIndex();
+    // No entry selected: there is no level to write.
+    if (level < 0 || Table().FieldByName(UsersField::Access).AsInteger() == level)
+        return;
+    if (!Editing(Table())) {
+        try {
+            Table().Edit();
+        } catch (...) {
+            if (Editing(Table()))
+                Table().Cancel();
+            throw;
+        }
+    }
+    Table().FieldByName(UsersField::Access).SetAsInteger(level);
+}
+
+void TUsersAdministration::btnChangePasswordClick()
+{
+    if (btnChangePassword->text().toStdString() != LoadStr(SConfirmPasswordCaption)) {
+        lblNewPassword->show();
+        edtNovaSenha->show();
+        sbRevealPassword->show();
+        edtNovaSenha->setFocus();
+        btnChangePassword->setText(QString::fromStdString(LoadStr(SConfirmPasswordCaption)));
+    } else if (!edtNovaSenha->text().isEmpty()) {
+        TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString());
+        Table().Refresh();
+        EndPasswordChange();
+        edtNovaSenha->clear();
+        MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
+    } else {
+        MessageDlg(LoadStr(SInvalidPassword), mtError, {mbOK}, 0);
+        edtNovaSenha->setFocus();
+    }
+}
+
+void TUsersAdministration::EndPasswordChange()
+{
+    edtNovaSenha->hide();
+    lblNewPassword->hide();
+    sbRevealPassword->setChecked(false);
+    sbRevealPassword->hide();
+    btnChangePassword->setText(QString::fromStdString(LoadStr(SChangePasswordCaption)));
+}
+
+void TUsersAdministration::edtNovaSenhaExit()
+{
+    if (edtNovaSenha->isHidden() || QApplication::focusWidget() == btnChangePassword)
+        return;
+    if (MessageDlg(LoadStr(SConfirmCancelPassword), mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
+        EndPasswordChange(); // the typed text stays, for the next change
+    else
+        edtNovaSenha->setFocus();
+}
+
+} // namespace gatehold

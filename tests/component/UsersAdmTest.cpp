@@ -1,0 +1,536 @@
+// The users administration window, opened by the component on its own table
+// and driven as an administrator would: clicks on the toolbar, the grid and
+// the tabs, keys in the lists and edits, answers to the message boxes.
+
+#include "GateholdFixture.h"
+
+#include <DBEdit.h>
+#include <DBGrid.h>
+#include <Newuser.h>
+#include <Table.h>
+#include <Usersadm.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace gatehold::testing {
+namespace {
+
+TUsersAdministration &Window()
+{
+    return *UsersAdministration;
+}
+
+QWidget *Focus()
+{
+    return QApplication::focusWidget();
+}
+
+// The user names that the grid shows, top to bottom.
+QStringList GridNames()
+{
+    const QAbstractItemModel *model = Window().DBGrid1->model();
+    QStringList names;
+    for (int r = 0; r < model->rowCount(); ++r)
+        names << model->index(r, 0).data().toString();
+    return names;
+}
+
+void ClickRow(const QString &userName)
+{
+    TDBGrid *grid = Window().DBGrid1;
+    const int row = int(GridNames().indexOf(userName));
+    ASSERT_GE(row, 0) << "no row " << userName.toStdString();
+    const QModelIndex at = grid->model()->index(row, 1);
+    grid->scrollTo(at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+}
+
+void ClickTab(QWidget *page)
+{
+    QTabBar *bar = Window().pc->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Window().pc->indexOf(page)).center());
+}
+
+// Which of Change Data, Change Access, Delete User and the pages can be used.
+std::string Enabled()
+{
+    std::string s;
+    for (QWidget *w : std::initializer_list<QWidget *>{Window().sbChangeData, Window().sbChangeAccess,
+                                                       Window().sbDeleteUser, Window().pc})
+        s += w->isEnabled() ? "1" : "0";
+    return s;
+}
+
+// Fills the new-user dialog with Enter between the edits and presses OK.
+DialogScript &TypeNewUser(DialogScript &person, const QString &name, const QString &realName,
+                          const QString &password)
+{
+    return person.click("sbNewUser")
+        .waitFor("NewUser")
+        .type(name)
+        .key(Qt::Key_Return)
+        .type(realName)
+        .key(Qt::Key_Return)
+        .type(password)
+        .key(Qt::Key_Return)
+        .type(password)
+        .key(Qt::Key_Return)
+        .key(Qt::Key_Return);
+}
+
+class UsersAdmTest : public GateholdTest {
+protected:
+    void SetUp() override
+    {
+        GateholdTest::SetUp();
+        gatehold_ = bound();
+        gatehold_->OpenTable();
+    }
+
+    // Runs the window while the person plays the script, which ends by
+    // closing it with Exit.
+    void run(DialogScript &person)
+    {
+        person.click("sbExit");
+        person.run([&] { gatehold_->UsersAdm(); });
+        EXPECT_TRUE(person.completed()) << person.report().toStdString();
+        EXPECT_EQ(UsersAdministration, nullptr);
+        EXPECT_EQ(uNewUser, nullptr);
+    }
+
+    static std::vector<std::string> Texts(const DialogScript &person)
+    {
+        std::vector<std::string> texts;
+        for (const SeenMessageBox &box : person.boxes())
+            texts.push_back(box.text.toStdString());
+        return texts;
+    }
+
+    TTable &table() { return usersTable(*gatehold_); }
+    // A row of the file, read through a table of its own.
+    std::string stored(const std::string &userName, const char *field)
+    {
+        SessionPassword key(EncryptPassword(kTablePassword));
+        auto t = openUsers();
+        if (!t->FindKey(userName))
+            return "<no row>";
+        return t->FieldByName(field).AsString();
+    }
+
+    std::unique_ptr<TGatehold> gatehold_;
+};
+
+TEST_F(UsersAdmTest, OpensOnTheListWithTheTableTextsAndWithoutMaster)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        TUsersAdministration &w = Window();
+        EXPECT_EQ(w.windowTitle(), "Users Administration");
+        EXPECT_EQ(w.pc->currentWidget(), w.tbshtUsersList);
+        EXPECT_EQ(w.pc->tabText(0), "Users' List");
+        EXPECT_EQ(w.pc->tabText(1), "Users' Data");
+        EXPECT_EQ(w.DBGrid1->ColumnTitles(),
+                  (QStringList{"User Name", "Real Name", "Password (Encrypted)", "Code",
+                               "Access Level"}));
+        for (auto [button, text] : {std::pair{w.sbNewUser, "New User"}, {w.sbExit, "Exit"},
+                                    {w.sbAccessLevels, "Access Levels"}}) {
+            EXPECT_EQ(button->text(), text);
+            EXPECT_FALSE(button->property("hint").toString().isEmpty()); // kept, shown nowhere
+            EXPECT_TRUE(button->toolTip().isEmpty());
+        }
+        EXPECT_EQ(w.btnChangePassword->text(), "Change Password");
+        EXPECT_EQ(w.cbIndice->count(), 3);
+        EXPECT_EQ(w.cbIndice->currentText(), "by User Name"); // the order in force
+        ASSERT_EQ(w.cbAccessLevels->count(), 11);
+        EXPECT_EQ(w.cbAccessLevels->itemText(0), "Level 0");
+        EXPECT_EQ(w.cbAccessLevels->itemText(9), "Level 9");
+        EXPECT_EQ(w.cbAccessLevels->itemText(10), "No Access");
+        EXPECT_EQ(GridNames(), (QStringList{"amy", "carl", "eve", "zed"}));
+        EXPECT_EQ(Enabled(), "1111");
+        // No stored password shows, not even its length.
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(w.DBGrid1->model()->index(r, 2).data().toString(),
+                      TUsersAdministration::PasswordMask);
+        EXPECT_EQ(w.DBEdit3->text(), TUsersAdministration::PasswordMask);
+        EXPECT_FALSE(w.DBEdit3->isEnabled());
+    });
+    run(person);
+    EXPECT_FALSE(table().Filtered());
+    EXPECT_EQ(table().Filter(), "");
+    EXPECT_EQ(table().RecordCount(), 5) << "master is seen again";
+}
+
+TEST_F(UsersAdmTest, OnAMasterOnlyTableTheFirstUserEnablesTheCommandsAndTheLastDisablesThem)
+{
+    table().Close();
+    RawConnection(path("users.db")).exec("DELETE FROM data WHERE \"User Name\" <> 'master'");
+    gatehold_->OpenTable();
+
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_TRUE(GridNames().isEmpty());
+        EXPECT_EQ(Enabled(), "0000");
+        EXPECT_TRUE(Window().sbNewUser->isEnabled());
+    });
+    TypeNewUser(person, "dora", "Dora Day", "pw-dora").answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(GridNames(), QStringList{"dora"});
+        EXPECT_EQ(Enabled(), "1111");
+    });
+    person.click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_TRUE(GridNames().isEmpty());
+        EXPECT_EQ(Enabled(), "0000");
+    });
+    run(person);
+    EXPECT_EQ(Texts(person), (std::vector<std::string>{"New user has been created",
+                                                       "You want really eliminate user dora ?",
+                                                       "User was eliminated"}));
+    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(person.boxes()[1].icon, QMessageBox::Question);
+}
+
+TEST_F(UsersAdmTest, ANewUserHasNoAccessAndItsPasswordStoredEnciphered)
+{
+    DialogScript person;
+    TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "pw-dora")
+        .answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(GridNames(), (QStringList{"amy", "carl", "dora", "eve", "zed"}));
+    });
+    run(person);
+    EXPECT_EQ(Texts(person), std::vector<std::string>{"New user has been created"});
+    EXPECT_EQ(stored("dora", "Access"), "10");
+    EXPECT_EQ(stored("dora", "Real Name"), "Dora Day");
+    EXPECT_EQ(stored("dora", "Password"), EncryptPassword("pw-dora"));
+    EXPECT_EQ(stored("dora", "UserId"), "6");
+}
+
+TEST_F(UsersAdmTest, CancellingTheNewUserDialogWritesNothing)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").click("sbNewUser").waitFor("NewUser").type("dora");
+    person.key(Qt::Key_Escape).waitFor("UsersAdministration");
+    run(person);
+    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(stored("dora", "UserName"), "<no row>");
+    EXPECT_EQ(table().RecordCount(), 5);
+}
+
+// The engine refuses the row; the half-made row is dropped, and the person
+// hears why whatever the order of the list.
+TEST_F(UsersAdmTest, ARefusedNewUserIsDroppedAndSaidWhyUnderEveryOrder)
+{
+    // A rule in the file that refuses one name, as a foreign constraint may.
+    RawConnection(path("users.db"))
+        .exec("CREATE TRIGGER refuse BEFORE INSERT ON data WHEN NEW.\"User Name\" = 'blocked' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    struct Case {
+        Qt::Key toOrder; // from "by User Name", in cbIndice
+        const char *name;
+        const char *said;
+    };
+    const Case cases[] = {
+        {Qt::Key_unknown, "amy", "User already exists"},
+        {Qt::Key_Down, "amy", "User already exists"}, // by Real Name: eve's real name is amy
+        {Qt::Key_End, "carl", "User already exists"}, // by Access Level
+        {Qt::Key_unknown, "blocked", "Imposible to add new user"},
+        {Qt::Key_Down, "blocked", "Imposible to add new user"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " after key " + std::to_string(c.toOrder));
+        table().SetIndexFieldNames("User Name");
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([&](QWidget *) {
+            if (c.toOrder != Qt::Key_unknown) {
+                Window().cbIndice->setFocus();
+                QTest::keyClick(Window().cbIndice, c.toOrder);
+            }
+        });
+        TypeNewUser(person, c.name, "Someone Else", "pw").answer(QMessageBox::Ok);
+        person.waitFor("UsersAdministration").check([&](QWidget *) {
+            EXPECT_EQ(table().State(), dsBrowse);
+            EXPECT_EQ(GridNames().size(), 4);
+            EXPECT_EQ(Enabled(), "1111");
+        });
+        run(person);
+        EXPECT_EQ(Texts(person), std::vector<std::string>{c.said});
+        EXPECT_EQ(table().RecordCount(), 5);
+    }
+    EXPECT_EQ(stored("amy", "Real Name"), "Pond, Amy");
+}
+
+TEST_F(UsersAdmTest, DeleteAsksFirstAndNoChangesNothing)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("eve"); });
+    person.click("sbDeleteUser").answer(QMessageBox::No);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(GridNames().size(), 4);
+        EXPECT_EQ(table().FieldByName("User Name").AsString(), "eve");
+    });
+    person.click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(GridNames(), (QStringList{"amy", "carl", "zed"}));
+        EXPECT_EQ(Window().DBGrid1->currentIndex().row(), 2); // on the next row
+        EXPECT_EQ(table().FieldByName("User Name").AsString(), "zed");
+    });
+    run(person);
+    EXPECT_EQ(Texts(person), (std::vector<std::string>{"You want really eliminate user eve ?",
+                                                       "You want really eliminate user eve ?",
+                                                       "User was eliminated"}));
+    EXPECT_EQ(stored("eve", "UserName"), "<no row>");
+}
+
+TEST_F(UsersAdmTest, TheOrderChosenStaysForTheComponentsLaterSearches)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        Window().cbIndice->setFocus();
+        QTest::keyClick(Window().cbIndice, Qt::Key_Down);
+        EXPECT_EQ(table().IndexFieldNames(), "Real Name");
+        EXPECT_EQ(GridNames(), (QStringList{"zed", "amy", "eve", "carl"}));
+        QTest::keyClick(Window().cbIndice, Qt::Key_Down);
+        EXPECT_EQ(table().IndexFieldNames(), "Access;User Name");
+        EXPECT_EQ(GridNames(), (QStringList{"amy", "eve", "carl", "zed"}));
+        QTest::keyClick(Window().cbIndice, Qt::Key_Up);
+    });
+    run(person);
+    EXPECT_EQ(table().IndexFieldNames(), "Real Name");
+
+    // A later login of "eve", whose real name is another user's name.
+    DialogScript login;
+    typeLogin(login, "eve", "pw-eve");
+    EXPECT_TRUE(LoginAs(*gatehold_, login));
+    EXPECT_EQ(gatehold_->CurrentUser().RealName, "amy");
+
+    // The window opens again showing the order in force.
+    DialogScript again;
+    again.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(Window().cbIndice->currentText(), "by Real Name");
+    });
+    run(again);
+}
+
+TEST_F(UsersAdmTest, AccessLevelsCallsTheHandlerWithANullSenderAndTheWindowStays)
+{
+    int calls = 0;
+    gatehold_->SetOnShowAcessLevels([&](QObject *sender) {
+        ++calls;
+        EXPECT_EQ(sender, nullptr);
+        EXPECT_TRUE(Window().isVisible());
+    });
+    DialogScript person;
+    person.waitFor("UsersAdministration").click("sbAccessLevels").click("sbAccessLevels");
+    run(person);
+    EXPECT_EQ(calls, 2);
+
+    gatehold_->SetOnShowAcessLevels({});
+    DialogScript without;
+    without.waitFor("UsersAdministration").click("sbAccessLevels").check([](QWidget *w) {
+        EXPECT_TRUE(w->isVisible());
+    });
+    run(without);
+    EXPECT_TRUE(without.boxes().empty());
+}
+
+TEST_F(UsersAdmTest, ChangeDataEditsTheRowAndLeavingThePagePostsIt)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("carl"); });
+    person.click("sbChangeData").check([&](QWidget *) {
+        EXPECT_EQ(Window().pc->currentWidget(), Window().tbshtUsersData);
+        EXPECT_EQ(table().State(), dsEdit);
+        EXPECT_EQ(Focus(), Window().DBEdit1);
+        EXPECT_EQ(Window().DBEdit1->text(), "carl");
+        EXPECT_EQ(Window().cbAccessLevels->currentIndex(), 9);
+    });
+    person.key(Qt::Key_Return).type(" Jr.").check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().DBEdit2);
+        ClickTab(Window().tbshtUsersList);
+        EXPECT_EQ(table().State(), dsBrowse);
+    });
+    run(person);
+    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(stored("carl", "Real Name"), "Zimmer, Carl Jr.");
+}
+
+TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
+{
+    struct Case {
+        const char *user;
+        Qt::Key key;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"amy", Qt::Key_End, "10"}, // No Access
+        {"zed", Qt::Key_Home, "0"},
+        {"eve", Qt::Key_Up, "4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.user);
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([&](QWidget *) { ClickRow(c.user); });
+        person.click("sbChangeAccess").check([&](QWidget *) {
+            EXPECT_EQ(Focus(), Window().cbAccessLevels);
+            EXPECT_EQ(Window().cbAccessLevels->currentIndex(),
+                      std::stoi(stored(c.user, "Access")));
+        });
+        person.key(c.key).check([&](QWidget *) {
+            EXPECT_EQ(table().FieldByName("Access").AsString(), c.stored);
+            ClickTab(Window().tbshtUsersList);
+        });
+        run(person);
+        EXPECT_EQ(stored(c.user, "Access"), c.stored);
+    }
+
+    // The level the row has already: nothing is written, the row stays
+    // in browse state.
+    DialogScript same;
+    same.waitFor("UsersAdministration").check([&](QWidget *) {
+        ClickRow("carl");
+        ClickTab(Window().tbshtUsersData);
+        EXPECT_EQ(Window().cbAccessLevels->currentIndex(), 9);
+        Window().cbAccessLevels->setFocus();
+        QTest::keyClick(Window().cbAccessLevels, Qt::Key_Down); // past the end of... No Access
+        QTest::keyClick(Window().cbAccessLevels, Qt::Key_Up);   // and back to 9
+        EXPECT_EQ(table().FieldByName("Access").AsInteger(), 9);
+    });
+    run(same);
+    EXPECT_EQ(stored("carl", "Access"), "9");
+}
+
+TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfirm)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
+    person.click("sbChangeData").click("btnChangePassword").check([&](QWidget *) {
+        TUsersAdministration &w = Window();
+        EXPECT_TRUE(w.edtNovaSenha->isVisible());
+        EXPECT_TRUE(w.lblNewPassword->isVisible());
+        EXPECT_EQ(w.lblNewPassword->text(), "New Password (Decrypted)");
+        EXPECT_EQ(Focus(), w.edtNovaSenha);
+        EXPECT_EQ(w.btnChangePassword->text(), "Confirm");
+        EXPECT_EQ(w.edtNovaSenha->echoMode(), QLineEdit::Password);
+    });
+    // Confirm with nothing typed: refused, the edit stays.
+    person.click("btnChangePassword").answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().edtNovaSenha);
+        EXPECT_EQ(Window().btnChangePassword->text(), "Confirm");
+    });
+    person.type("n3w-pw").click("sbRevealPassword").check([&](QWidget *) {
+        EXPECT_EQ(Window().edtNovaSenha->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(Focus(), Window().edtNovaSenha) << "the toggle leaves the focus in the edit";
+    });
+    person.click("sbRevealPassword").check([&](QWidget *) {
+        EXPECT_EQ(Window().edtNovaSenha->echoMode(), QLineEdit::Password);
+    });
+    person.click("btnChangePassword").answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        TUsersAdministration &w = Window();
+        EXPECT_FALSE(w.edtNovaSenha->isVisible());
+        EXPECT_FALSE(w.sbRevealPassword->isVisible());
+        EXPECT_EQ(w.edtNovaSenha->text(), "");
+        EXPECT_EQ(w.btnChangePassword->text(), "Change Password");
+        EXPECT_EQ(w.DBEdit3->text(), TUsersAdministration::PasswordMask);
+        EXPECT_EQ(table().State(), dsBrowse);
+    });
+    run(person);
+    EXPECT_EQ(Texts(person), (std::vector<std::string>{"Invalid password", "Password changed"}));
+    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(stored("amy", "Password"), EncryptPassword("n3w-pw"));
+}
+
+TEST_F(UsersAdmTest, LeavingTheNewPasswordAsksWhetherToDropIt)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
+    person.click("sbChangeData").click("btnChangePassword").type("half");
+    // Escape asks, though the focus stays; No keeps the edit.
+    person.key(Qt::Key_Escape).answer(QMessageBox::No);
+    person.waitFor("UsersAdministration").check([&](QWidget *w) {
+        EXPECT_TRUE(w->isVisible()) << "Escape does not close the window";
+        EXPECT_EQ(Focus(), Window().edtNovaSenha);
+        EXPECT_TRUE(Window().edtNovaSenha->isVisible());
+    });
+    // Enter moves on to the code, which leaves the edit: Yes drops the change
+    // and keeps the text for the next one.
+    person.key(Qt::Key_Return).answer(QMessageBox::Yes);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().DBEdit4);
+        EXPECT_FALSE(Window().edtNovaSenha->isVisible());
+        EXPECT_EQ(Window().btnChangePassword->text(), "Change Password");
+    });
+    person.click("btnChangePassword").check([&](QWidget *) {
+        EXPECT_EQ(Window().edtNovaSenha->text(), "half");
+    });
+    person.key(Qt::Key_Escape).answer(QMessageBox::Yes).waitFor("UsersAdministration");
+    run(person);
+    const std::string question = "You want to cancel the change of password ?";
+    EXPECT_EQ(Texts(person), (std::vector<std::string>{question, question, question}));
+    EXPECT_EQ(stored("amy", "Password"), EncryptPassword("pw-amy"));
+}
+
+TEST_F(UsersAdmTest, EnterMovesOnThroughTheDataPage)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").click("sbChangeData");
+    person.key(Qt::Key_Return).check([&](QWidget *) { EXPECT_EQ(Focus(), Window().DBEdit2); });
+    person.key(Qt::Key_Return).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().btnChangePassword) << "the disabled edit is passed over";
+    });
+    person.check([&](QWidget *) { Window().DBEdit4->setFocus(); });
+    person.key(Qt::Key_Return).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().cbAccessLevels);
+    });
+    run(person);
+    EXPECT_TRUE(person.boxes().empty());
+}
+
+TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zed"); });
+    // Exit is a toolbar button: the focus never leaves the data page.
+    person.click("sbChangeData").type("a").click("sbExit").check([](QWidget *w) {
+        EXPECT_FALSE(w->isVisible());
+    });
+    person.run([&] { gatehold_->UsersAdm(); });
+    EXPECT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_EQ(stored("zeda", "Real Name"), "Brown, Zed");
+
+    DialogScript failing;
+    failing.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zeda"); });
+    failing.click("sbChangeData").key(Qt::Key_Backspace).key(Qt::Key_Backspace).type("my");
+    failing.click("sbExit").answer(QMessageBox::Ok); // "amy" is taken: the error
+    failing.waitFor("UsersAdministration").check([&](QWidget *w) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(table().State(), dsEdit);
+        EXPECT_EQ(Window().DBEdit1->text(), "zemy");
+        Window().DBEdit1->setText("zoe");
+        Q_EMIT Window().DBEdit1->textEdited("zoe");
+    });
+    run(failing);
+    ASSERT_EQ(failing.boxes().size(), 1u);
+    EXPECT_EQ(failing.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(stored("zoe", "Real Name"), "Brown, Zed");
+}
+
+TEST_F(UsersAdmTest, OnATableThatIsNotOpenNoWindowShows)
+{
+    gatehold_->CloseTable();
+    EXPECT_THROW(gatehold_->UsersAdm(), EGateholdError);
+    EXPECT_EQ(UsersAdministration, nullptr);
+}
+
+} // namespace
+} // namespace gatehold::testing
