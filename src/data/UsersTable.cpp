@@ -100,7 +100,7 @@ void TUsersTable::WritePassword(const std::string &plain) const
     table_.FieldByName(UsersField::Password).SetAsString(EncryptPassword(plain));
 }
 
-void TUsersTable::AddUser(const TNewUser &user) const
+void TUsersTable::AddUser(const TNewUserRow &user) const
 {
     table_.Insert();
     table_.FieldByName(UsersField::UserName).SetAsString(user.UserName);
@@ -191,13 +191,13 @@ TTable &TUsersTableFile::Table() const noexcept { return d->table; }
 TUsersTable TUsersTableFile::Users() const noexcept { return TUsersTable(d->table); }
 
 void CreateUsersTable(const std::string &fileName, const std::optional<std::string> &tablePassword,
-                      const std::vector<TNewUser> &users, TKdfLimit kdf)
+                      const std::vector<TNewUserRow> &users, TKdfLimit kdf)
 {
     const std::optional<std::string> stored =
         tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt;
     CreateTable(fileName, UsersTableDef(), stored, kdf, [&](const std::string &built) {
         TUsersTableFile file(built, tablePassword);
-        for (const TNewUser &user : users)
+        for (const TNewUserRow &user : users)
             file.Users().AddUser(user);
     });
 }

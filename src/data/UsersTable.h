@@ -51,7 +51,7 @@ struct TUserRow {
 };
 
 // A user to be added.
-struct TNewUser {
+struct TNewUserRow {
     std::string UserName;
     std::string RealName;
     std::string Password; // plain; stored enciphered
@@ -79,7 +79,7 @@ public:
 
     // Inserts and posts one row; a user name that is there already raises
     // EDBEngineError (KeyViolation) and leaves the table in insert state.
-    void AddUser(const TNewUser &user) const;
+    void AddUser(const TNewUserRow &user) const;
     // Writes the stored form of `plain` into the row being edited or inserted.
     void WritePassword(const std::string &plain) const;
     // Edits the current row and posts its new password, or its new level.
@@ -137,7 +137,7 @@ private:
 // is the plain one; none makes a table that any program opens.
 GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
                                       const std::optional<std::string> &tablePassword,
-                                      const std::vector<TNewUser> &users,
+                                      const std::vector<TNewUserRow> &users,
                                       TKdfLimit kdf = TKdfLimit::Interactive);
 
 } // namespace gatehold

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::vector<TNewUser> kUsers = {
+const std::vector<TNewUserRow> kUsers = {
     {"master", "Master", "m", 0},
     {"amy", "Pond, Amy", "pw-amy", 3},
     {"bob", "Adams, Bob", std::string("b\0b", 3), 5},
@@ -55,7 +55,7 @@ TEST_F(UsersTableTest, UsersAreFoundByNameInEveryOrderAndTheOrderStays)
     for (const char *order : {UsersIndex::ByUserName, UsersIndex::ByRealName, UsersIndex::ByAccess}) {
         SCOPED_TRACE(order);
         file.Table().SetIndexFieldNames(order);
-        for (const TNewUser &user : kUsers) {
+        for (const TNewUserRow &user : kUsers) {
             ASSERT_TRUE(users.FindUser(user.UserName));
             const TUserRow row = users.CurrentUser();
             EXPECT_EQ(row.UserName, user.UserName);
@@ -170,7 +170,7 @@ TEST_F(UsersTableTest, DamagedRowsFailClosedAndCheckNamesThem)
         EXPECT_EQ(file.Users().CurrentUser().Access, c.access);
         // zed's password was "", which an empty field must not pass for.
         const auto user = std::find_if(kUsers.begin(), kUsers.end(),
-                                       [&](const TNewUser &u) { return u.UserName == c.user; });
+                                       [&](const TNewUserRow &u) { return u.UserName == c.user; });
         EXPECT_EQ(file.Users().PasswordMatches(user->Password), c.passwordWorks);
     }
 }
@@ -208,8 +208,8 @@ TEST_F(UsersTableTest, CreationIsWholeOrLeavesNothing)
 {
     const std::vector<std::string> before = files();
     // The second "amy" fails half-way, after the first rows were written.
-    const std::vector<TNewUser> twice = {{"master", "", "m", 0}, {"amy", "", "a", 3},
-                                         {"amy", "", "b", 3}};
+    const std::vector<TNewUserRow> twice = {{"master", "", "m", 0}, {"amy", "", "a", 3},
+                                            {"amy", "", "b", 3}};
     EXPECT_THROW(CreateUsersTable(path("half.db"), "table", twice, TKdfLimit::Min),
                  EDBEngineError);
     EXPECT_EQ(files(), before);

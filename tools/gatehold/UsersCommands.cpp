@@ -187,7 +187,7 @@ int add(Args args)
     const CommandLine line = ParseCommandLine(
         args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"});
     ExpectOperands(line, 2, "users add FILE NAME");
-    TNewUser user;
+    TNewUserRow user;
     user.UserName = plainText(line.operands[1], "a user name");
     if (user.UserName.empty())
         throw UsageError("a user name cannot be empty");
