@@ -12,6 +12,7 @@
 #include <gatehold/Chngpwd.h>
 #include <gatehold/Gatehold.h>
 #include <gatehold/Login.h>
+#include <gatehold/Newuser.h>
 #include <gatehold/Gateholdres.h>
 #include <gatehold/Strings.h>
 

@@ -3,6 +3,7 @@
 
 #include <Chngpwd.h>
 #include <Login.h>
+#include <Newuser.h>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -86,6 +87,23 @@ TEST(FormDesign, EachFormIsBuiltAsDesigned)
          {"SenhaAntiga", "Password1", "Password2", "OKBtn", "CancelBtn"},
          {"SenhaAntiga", "Password1", "Password2"},
          10},
+        {"NewUser",
+         [] { return std::make_unique<TNewUser>(); },
+         {238, 228},
+         "Novo Usuário",
+         {{"lblUserName", {8, 9, 147, 13}, "Digite o nome do novo &usuário:"},
+          {"lblPassword", {8, 100, 71, 13}, "Digite a &senha:"},
+          {"lblPasswordAgain", {8, 145, 127, 13}, "Digite a senha &novamente:"},
+          {"lblRealName", {8, 54, 167, 13}, "Digite o nome real do novo &usuário:"},
+          {"NomeUsuario", {8, 24, 217, 21}, ""},
+          {"OKBtn", {80, 193, 71, 25}, "OK"},
+          {"CancelBtn", {157, 193, 75, 25}, "Cancelar"},
+          {"Password1", {8, 116, 217, 21}, ""},
+          {"Password2", {8, 160, 217, 21}, ""},
+          {"NomeReal", {8, 68, 217, 21}, ""}},
+         {"NomeUsuario", "NomeReal", "Password1", "Password2", "OKBtn", "CancelBtn"},
+         {"Password1", "Password2"},
+         32767},
     };
     for (const Design &d : designs) {
         SCOPED_TRACE(d.form);

@@ -4,6 +4,7 @@
 #include <Chngpwd.h>
 #include <DialogScript.h>
 #include <Login.h>
+#include <Newuser.h>
 
 #include <QDir>
 #include <QImage>
@@ -55,6 +56,17 @@ TEST(Screenshots, ChangePasswordDialog)
     Picture(dialog, "change-password.png", [&] {
         dialog.SenhaAntiga->setText("pw-amy");
         dialog.Password1->setText("new-pw");
+    });
+}
+
+TEST(Screenshots, NewUserDialog)
+{
+    TNewUser dialog;
+    Picture(dialog, "new-user.png", [&] {
+        dialog.NomeUsuario->setText("amy");
+        dialog.NomeReal->setText("Amy Pond");
+        dialog.Password1->setText("pw-amy");
+        dialog.Password2->setText("pw-amy");
     });
 }
 

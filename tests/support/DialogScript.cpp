@@ -82,7 +82,21 @@ DialogScript &DialogScript::type(const QString &text)
 {
     return add(
         "type \"" + text + "\"", [this] { return currentIsActive(); },
-        [text] { QTest::keyClicks(keyTarget(), text); });
+        [text] {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].unicode() < 0x80) {
+                    QTest::keyClick(keyTarget(), text[i].toLatin1());
+                    continue;
+                }
+                // QTest knows the keys of ASCII only; any other character
+                // comes as a key press with the character as its text, the
+                // way an input method delivers it.
+                const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+                QTest::sendKeyEvent(QTest::Click, keyTarget(), Qt::Key_unknown, text.mid(i, n),
+                                    Qt::NoModifier);
+                i += n - 1;
+            }
+        });
 }
 
 DialogScript &DialogScript::key(Qt::Key k, Qt::KeyboardModifiers modifiers)

@@ -50,7 +50,8 @@ public:
     // Waits until a top-level window with this object name is shown and
     // active; later steps act on it.
     DialogScript &waitFor(const QString &objectName);
-    // Types into the focused control of the current window.
+    // Types into the focused control of the current window; any characters,
+    // not only those of ASCII.
     DialogScript &type(const QString &text);
     DialogScript &key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // A left click in the middle of the named control of the current window.
