@@ -3,7 +3,10 @@
 #include <Application.h>
 #include <Gatehold.h>
 
+#include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +15,23 @@
 using namespace gatehold;
 
 namespace {
+
+// The demo's functions and the weakest level each is open to; the buttons
+// and the Access Levels screen both read them from here.
+struct Function {
+    const char *name;
+    int level;
+};
+constexpr Function kPayroll{"Payroll", 0};
+constexpr Function kReports{"Reports", 3};
+constexpr Function kNoticeBoard{"Notice board", 10};
+constexpr Function kAdministration{"Users Administration", 0};
+constexpr Function kFunctions[] = {kPayroll, kReports, kNoticeBoard, kAdministration};
+
+QString Label(const Function &f)
+{
+    return QString("%1 (level %2)").arg(f.name).arg(f.level);
+}
 
 QPushButton *AddButton(QLayout *layout, const QString &text, std::function<void()> action)
 {
@@ -34,10 +54,18 @@ DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
 
     auto *functions = new QGroupBox("Functions, each open to one access level and stronger ones");
     auto *row = new QHBoxLayout(functions);
-    AddButton(row, "Payroll (level 0)", [this] { tryFunction("Payroll", 0); });
-    AddButton(row, "Reports (level 3)", [this] { tryFunction("Reports", 3); });
-    AddButton(row, "Notice board (level 10)", [this] { tryFunction("Notice board", 10); });
+    for (const Function &f : {kPayroll, kReports, kNoticeBoard})
+        AddButton(row, Label(f), [this, f] { tryFunction(f.name, f.level); });
     layout->addWidget(functions);
+
+    auto *admin = new QHBoxLayout;
+    AddButton(admin, Label(kAdministration), [this] {
+        tryFunction(kAdministration.name, kAdministration.level, [this] { security_.UsersAdm(); });
+    });
+    layout->addLayout(admin);
+    // The administration window's Access Levels button shows the demo's own
+    // screen: which function each level may use.
+    security_.SetOnShowAcessLevels([this](QObject *) { showAccessLevels(); });
     layout->addWidget(outcome_);
 
     auto *own = new QHBoxLayout;
@@ -62,10 +90,43 @@ void DemoWindow::showUser()
     outcome_->clear();
 }
 
-void DemoWindow::tryFunction(const QString &name, int level)
+void DemoWindow::tryFunction(const QString &name, int level, const std::function<void()> &action)
 {
-    if (security_.AccessLevelOK(level))
-        outcome_->setText(name + ": allowed.");
-    else
+    if (!security_.AccessLevelOK(level)) {
         outcome_->setText(name + QString(": refused; it needs level %1 or stronger.").arg(level));
+        return;
+    }
+    outcome_->setText(name + ": allowed.");
+    if (action)
+        action();
+}
+
+void DemoWindow::showAccessLevels()
+{
+    QDialog screen(this);
+    screen.setObjectName("AccessLevels");
+    screen.setWindowTitle("Access Levels");
+    auto *layout = new QVBoxLayout(&screen);
+    layout->addWidget(new QLabel("Which of the demo's functions each access level may use"));
+    auto *grid = new QTableWidget(11, int(std::size(kFunctions)), &screen);
+    grid->setObjectName("levels");
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < int(std::size(kFunctions)); ++c)
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(kFunctions[c].name));
+    for (int level = 0; level <= 10; ++level) {
+        grid->setVerticalHeaderItem(
+            level, new QTableWidgetItem(level == 10 ? QString("10 (no access)")
+                                                    : QString("Level %1").arg(level)));
+        // A function open to level n is open to n and every stronger level.
+        for (int c = 0; c < int(std::size(kFunctions)); ++c)
+            grid->setItem(level, c,
+                          new QTableWidgetItem(level <= kFunctions[c].level ? "yes" : "-"));
+    }
+    grid->resizeColumnsToContents();
+    layout->addWidget(grid);
+    auto *close = new QPushButton("Close");
+    QObject::connect(close, &QPushButton::clicked, &screen, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    screen.resize(560, 400);
+    screen.exec();
 }

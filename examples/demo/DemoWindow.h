@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace gatehold {
@@ -18,7 +20,10 @@ public:
 
 private:
     void showUser();
-    void tryFunction(const QString &name, int level);
+    // Runs `action` when the logged-in user may use the function, and says
+    // whether he could.
+    void tryFunction(const QString &name, int level, const std::function<void()> &action = {});
+    void showAccessLevels();
 
     gatehold::TGatehold &security_;
     QLabel *user_;

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <map>
 
 namespace gatehold::testing {
 namespace {
@@ -521,6 +525,38 @@ TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
     ASSERT_EQ(failing.boxes().size(), 1u);
     EXPECT_EQ(failing.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(stored("zoe", "Real Name"), "Brown, Zed");
+}
+
+// A picture of each page as the administrator sees it. With
+// GATEHOLD_SCREENSHOTS set to a directory, they are written there (the
+// README shows them).
+TEST_F(UsersAdmTest, PicturesOfBothPages)
+{
+    std::map<QString, QImage> pictures;
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *w) {
+        ClickRow("eve");
+        pictures["users-administration.png"] = w->grab().toImage();
+    });
+    person.click("sbChangeData").click("btnChangePassword").type("n3w-pw").check([&](QWidget *w) {
+        pictures["users-data.png"] = w->grab().toImage();
+    });
+    person.key(Qt::Key_Escape).answer(QMessageBox::Yes).waitFor("UsersAdministration");
+    run(person);
+    for (const auto &[file, image] : pictures) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(image.size(), QSize(624, 448) * image.devicePixelRatio());
+        // Text was drawn: more than the background colour.
+        const QRgb background = image.pixel(image.width() / 2, image.height() - 3);
+        int other = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                other += image.pixel(x, y) != background;
+        EXPECT_GT(other, image.width() * image.height() / 100);
+        if (const QString dir = qEnvironmentVariable("GATEHOLD_SCREENSHOTS"); !dir.isEmpty()) {
+            EXPECT_TRUE(image.save(QDir(dir).filePath(file), "PNG"));
+        }
+    }
 }
 
 TEST_F(UsersAdmTest, OnATableThatIsNotOpenNoWindowShows)
