@@ -143,7 +143,9 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
 
 TUsersAdministration::~TUsersAdministration()
 {
-    // Nothing typed stays in memory once the window is gone.
+    // The controls go after this part of the window: their focus changes
+    // must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
     edtNovaSenha->clear();
 }
 

@@ -153,6 +153,7 @@ TEST_F(UsersAdmTest, OpensOnTheListWithTheTableTextsAndWithoutMaster)
         EXPECT_EQ(w.btnChangePassword->text(), "Change Password");
         EXPECT_EQ(w.cbIndice->count(), 3);
         EXPECT_EQ(w.cbIndice->currentText(), "by User Name"); // the order in force
+        EXPECT_EQ(w.cbAccessLevels->currentText(), "Level 3");    // amy's, the current row
         ASSERT_EQ(w.cbAccessLevels->count(), 11);
         EXPECT_EQ(w.cbAccessLevels->itemText(0), "Level 0");
         EXPECT_EQ(w.cbAccessLevels->itemText(9), "Level 9");
@@ -410,6 +411,23 @@ TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
     });
     run(same);
     EXPECT_EQ(stored("carl", "Access"), "9");
+
+    // A level outside the scale, as a damaged row may hold: no entry is
+    // selected, and a key that selects none writes nothing.
+    table().Close();
+    RawConnection(path("users.db")).exec("UPDATE data SET Access = 42 WHERE \"User Name\" = 'zed'");
+    gatehold_->OpenTable();
+    DialogScript damaged;
+    damaged.waitFor("UsersAdministration").check([&](QWidget *) { ClickRow("zed"); });
+    damaged.click("sbChangeAccess").check([&](QWidget *) {
+        EXPECT_EQ(Window().cbAccessLevels->currentIndex(), -1);
+    });
+    damaged.key(Qt::Key_Shift).check([&](QWidget *) {
+        EXPECT_EQ(table().FieldByName("Access").AsInteger(), 42);
+        ClickTab(Window().tbshtUsersList);
+    });
+    run(damaged);
+    EXPECT_EQ(stored("zed", "Access"), "42");
 }
 
 TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfirm)
@@ -484,10 +502,12 @@ TEST_F(UsersAdmTest, LeavingTheNewPasswordAsksWhetherToDropIt)
     EXPECT_EQ(stored("amy", "Password"), EncryptPassword("pw-amy"));
 }
 
-TEST_F(UsersAdmTest, EnterMovesOnThroughTheDataPage)
+TEST_F(UsersAdmTest, EnterMovesOnThroughTheListAndTheDataPage)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").click("sbChangeData");
+    person.waitFor("UsersAdministration").check([](QWidget *) { Window().DBGrid1->setFocus(); });
+    person.key(Qt::Key_Return).check([&](QWidget *) { EXPECT_EQ(Focus(), Window().cbIndice); });
+    person.click("sbChangeData");
     person.key(Qt::Key_Return).check([&](QWidget *) { EXPECT_EQ(Focus(), Window().DBEdit2); });
     person.key(Qt::Key_Return).check([&](QWidget *) {
         EXPECT_EQ(Focus(), Window().btnChangePassword) << "the disabled edit is passed over";
