@@ -1,6 +1,7 @@
 #include "DBEdit.h"
 
 #include "Application.h"
+#include "DataLink_p.h"
 #include "FieldText_p.h"
 
 namespace gatehold {
@@ -16,19 +17,14 @@ TDBEdit::~TDBEdit() = default;
 
 void TDBEdit::SetDataSource(TDataSource *source)
 {
-    if (source == source_)
-        return;
-    if (source_)
-        disconnect(source_, nullptr, this, nullptr);
-    source_ = source;
-    if (source_) {
-        connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
-            if (!field || field == Field())
-                Reload();
-        });
-        connect(source_, &TDataSource::StateChanged, this, &TDBEdit::Reload);
-    }
-    Reload();
+    if (dbctrls::Bind(this, source_, source, [this](TDataSource *s) {
+            connect(s, &TDataSource::DataChanged, this, [this](TField *field) {
+                if (!field || field == Field())
+                    Reload();
+            });
+            connect(s, &TDataSource::StateChanged, this, &TDBEdit::Reload);
+        }))
+        Reload();
 }
 
 void TDBEdit::SetDataField(const std::string &fieldName)
@@ -45,8 +41,8 @@ void TDBEdit::SetMaskText(const QString &maskText)
 
 TField *TDBEdit::Field() const
 {
-    TDataSet *set = source_ ? source_->DataSet() : nullptr;
-    return set && set->Active() ? set->FindField(dataField_) : nullptr;
+    TDataSet *set = dbctrls::ActiveDataSet(source_);
+    return set ? set->FindField(dataField_) : nullptr;
 }
 
 void TDBEdit::Reload()

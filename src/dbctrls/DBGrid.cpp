@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DBGridModel_p.h"
+#include "DataLink_p.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -50,25 +51,21 @@ TDBGrid::~TDBGrid()
 
 void TDBGrid::SetDataSource(TDataSource *source)
 {
-    if (source == source_)
-        return;
-    if (source_)
-        disconnect(source_, nullptr, this, nullptr);
-    source_ = source;
-    if (source_) {
-        connect(source_, &TDataSource::DataSetChanged, this, &TDBGrid::Reload);
-        connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
-            if (field)
-                model_->CurrentRowChanged();
-            else
+    if (!dbctrls::Bind(this, source_, source, [this](TDataSource *s) {
+            connect(s, &TDataSource::DataSetChanged, this, &TDBGrid::Reload);
+            connect(s, &TDataSource::DataChanged, this, [this](TField *field) {
+                if (field)
+                    model_->CurrentRowChanged();
+                else
+                    FollowCursor();
+            });
+            connect(s, &TDataSource::StateChanged, this, [this] { model_->CurrentRowChanged(); });
+            connect(s, &QObject::destroyed, this, [this] {
+                Reload();
                 FollowCursor();
-        });
-        connect(source_, &TDataSource::StateChanged, this, [this] { model_->CurrentRowChanged(); });
-        connect(source_, &QObject::destroyed, this, [this] {
-            Reload();
-            FollowCursor();
-        });
-    }
+            });
+        }))
+        return;
     Reload();
     FollowCursor();
 }
@@ -198,9 +195,9 @@ void TDBGrid::FollowCursor()
         stale_ = true; // the grid follows once it shows
         return;
     }
-    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    TDataSet *set = dbctrls::ActiveDataSet(source_);
     int row = -1;
-    if (set && set->Active())
+    if (set)
         Guarded([&] { row = set->RecNo() - 1; });
     if (row >= model_->rowCount())
         Reload(); // rows came from elsewhere since they were counted
@@ -221,8 +218,8 @@ void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &prev
     QTableView::currentChanged(current, previous);
     if (following_ || !current.isValid() || current.row() == model_->CurrentRow())
         return;
-    TDataSet *set = source_ ? source_->DataSet() : nullptr;
-    if (!set || !set->Active())
+    TDataSet *set = dbctrls::ActiveDataSet(source_);
+    if (!set)
         return;
     const int row = current.row();
     Guarded([&] { set->SetRecNo(row + 1); });

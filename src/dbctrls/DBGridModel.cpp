@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DBGrid.h"
+#include "DataLink_p.h"
 #include "FieldText_p.h"
 
 #include <QFont>
@@ -14,9 +15,7 @@ TDBGridModel::TDBGridModel(TDBGrid &grid) : grid_(grid) {}
 
 TDataSet *TDBGridModel::dataSet() const
 {
-    TDataSource *source = grid_.DataSource();
-    TDataSet *set = source ? source->DataSet() : nullptr;
-    return set && set->Active() ? set : nullptr;
+    return ActiveDataSet(grid_.DataSource());
 }
 
 int TDBGridModel::rowCount(const QModelIndex &parent) const

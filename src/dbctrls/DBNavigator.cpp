@@ -1,6 +1,7 @@
 #include "DBNavigator.h"
 
 #include "Application.h"
+#include "DataLink_p.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,26 +68,21 @@ TDBNavigator::~TDBNavigator() = default;
 
 void TDBNavigator::SetDataSource(TDataSource *source)
 {
-    if (source == source_)
-        return;
-    if (source_)
-        disconnect(source_, nullptr, this, nullptr);
-    source_ = source;
-    if (source_) {
-        connect(source_, &TDataSource::DataChanged, this, [this](TField *field) {
-            if (!field)
-                UpdateButtons();
-        });
-        connect(source_, &TDataSource::StateChanged, this, &TDBNavigator::UpdateButtons);
-        connect(source_, &QObject::destroyed, this, &TDBNavigator::UpdateButtons);
-    }
-    UpdateButtons();
+    if (dbctrls::Bind(this, source_, source, [this](TDataSource *s) {
+            connect(s, &TDataSource::DataChanged, this, [this](TField *field) {
+                if (!field)
+                    UpdateButtons();
+            });
+            connect(s, &TDataSource::StateChanged, this, &TDBNavigator::UpdateButtons);
+            connect(s, &QObject::destroyed, this, &TDBNavigator::UpdateButtons);
+        }))
+        UpdateButtons();
 }
 
 void TDBNavigator::BtnClick(TNavigateBtn which)
 {
-    TDataSet *set = source_ ? source_->DataSet() : nullptr;
-    if (!set || !set->Active())
+    TDataSet *set = dbctrls::ActiveDataSet(source_);
+    if (!set)
         return;
     Guarded([&] {
         switch (which) {
@@ -100,9 +96,9 @@ void TDBNavigator::BtnClick(TNavigateBtn which)
 
 void TDBNavigator::UpdateButtons()
 {
-    TDataSet *set = source_ ? source_->DataSet() : nullptr;
+    TDataSet *set = dbctrls::ActiveDataSet(source_);
     bool back = false, ahead = false;
-    if (set && set->Active()) {
+    if (set) {
         Guarded([&] {
             back = set->CanMove(false);
             ahead = set->CanMove(true);

@@ -4,6 +4,8 @@
 
 #include "GateholdFixture.h"
 
+#include <Pictures.h>
+
 #include <DBEdit.h>
 #include <DBGrid.h>
 #include <Newuser.h>
@@ -12,7 +14,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -564,18 +565,8 @@ TEST_F(UsersAdmTest, PicturesOfBothPages)
     person.key(Qt::Key_Escape).answer(QMessageBox::Yes).waitFor("UsersAdministration");
     run(person);
     for (const auto &[file, image] : pictures) {
-        SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(image.size(), QSize(624, 448) * image.devicePixelRatio());
-        // Text was drawn: more than the background colour.
-        const QRgb background = image.pixel(image.width() / 2, image.height() - 3);
-        int other = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                other += image.pixel(x, y) != background;
-        EXPECT_GT(other, image.width() * image.height() / 100);
-        if (const QString dir = qEnvironmentVariable("GATEHOLD_SCREENSHOTS"); !dir.isEmpty()) {
-            EXPECT_TRUE(image.save(QDir(dir).filePath(file), "PNG"));
-        }
+        KeepPicture(image, file, {image.width() / 2, image.height() - 3}, 100);
     }
 }
 

@@ -3,10 +3,10 @@
 
 #include <Chngpwd.h>
 #include <DialogScript.h>
+#include <Pictures.h>
 #include <Login.h>
 #include <Newuser.h>
 
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 
@@ -27,17 +27,7 @@ void Picture(TForm &dialog, const QString &file, const std::function<void()> &fi
     person.run([&] { return dialog.ShowModal(); });
     ASSERT_TRUE(person.completed()) << person.report().toStdString();
     ASSERT_EQ(image.size(), dialog.size() * image.devicePixelRatio());
-    // Text was drawn: more than the background colour.
-    const QRgb background = image.pixel(1, 1);
-    int other = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            other += image.pixel(x, y) != background;
-    EXPECT_GT(other, image.width() * image.height() / 50);
-
-    if (const QString dir = qEnvironmentVariable("GATEHOLD_SCREENSHOTS"); !dir.isEmpty()) {
-        EXPECT_TRUE(image.save(QDir(dir).filePath(file), "PNG"));
-    }
+    KeepPicture(image, file, {1, 1}, 50);
 }
 
 TEST(Screenshots, LoginDialog)
