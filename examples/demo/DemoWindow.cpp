@@ -123,10 +123,11 @@ void DemoWindow::showAccessLevels()
                           new QTableWidgetItem(level <= kFunctions[c].level ? "yes" : "-"));
     }
     grid->resizeColumnsToContents();
+    grid->resizeRowsToContents();
     layout->addWidget(grid);
     auto *close = new QPushButton("Close");
     QObject::connect(close, &QPushButton::clicked, &screen, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
-    screen.resize(560, 400);
+    screen.resize(560, 330);
     screen.exec();
 }
