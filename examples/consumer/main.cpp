@@ -13,6 +13,10 @@
 #include <gatehold/Gatehold.h>
 #include <gatehold/Login.h>
 #include <gatehold/Newuser.h>
+#include <gatehold/Usersadm.h>
+#include <gatehold/DBEdit.h>
+#include <gatehold/DBGrid.h>
+#include <gatehold/DBNavigator.h>
 #include <gatehold/Gateholdres.h>
 #include <gatehold/Strings.h>
 
@@ -78,7 +82,8 @@ int main()
     security.SetTableDir(dir.string());
     security.SetTablePassword("table");
     security.SetTableName("users.db");
-    if (security.AccessLevelOK(9) || !security.AccessLevelOK(10) || uLogin || uMudaPwd) {
+    if (security.AccessLevelOK(9) || !security.AccessLevelOK(10) || uLogin || uMudaPwd
+        || uNewUser || UsersAdministration) {
         std::cerr << "component binding failed\n";
         return 1;
     }
