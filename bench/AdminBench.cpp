@@ -1,0 +1,662 @@
+// The users administration window on a table of 100,000 users, beside what a
+// Qt developer would write for the same list: a QTableView over a
+// QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
+// columns. Opening the window must paint its first rows no later than the
+// peer does, scrolling to the last user must not cost more memory than the
+// peer, and a change of order must repaint about as fast as the window opens.
+//
+// Times are from what starts the action to the end of the viewport's paint
+// that shows its result, measured by a filter on the application (the window
+// is made inside UsersAdm, out of reach before it shows). The connection to
+// the file is open before each run, for both: the component's OpenTable, the
+// peer's QSqlDatabase::open. Each benchmark runs once untimed first, so that
+// fonts, styles and SQLite's page cache are warm for both.
+//
+// GATEHOLD_BENCH_ROWS sets the number of users (100,000 by default).
+
+#include <DBGrid.h>
+#include <Exceptions.h>
+#include <Gatehold.h>
+#include <PasswordCipher.h>
+#include <UsersTable.h>
+#include <Usersadm.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gatehold;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char *kTableName = "users.db";
+constexpr const char *kTablePassword = "bench-table-password";
+constexpr std::uint64_t kSeed = 20240612;
+// Long enough for the peer to fetch every row; a paint that never comes
+// fails the run instead of hanging it.
+constexpr int kWaitMs = 60'000;
+
+int userCount()
+{
+    if (const char *text = std::getenv("GATEHOLD_BENCH_ROWS")) {
+        const long rows = std::strtol(text, nullptr, 10);
+        if (rows > 0 && rows <= 9'999'999)
+            return int(rows);
+        std::fprintf(stderr, "GATEHOLD_BENCH_ROWS='%s' ignored (1 to 9999999)\n", text);
+    }
+    return 100'000;
+}
+
+void check(sqlite3 *db, int rc, const char *what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
+}
+
+// The users go in through SQLite in one transaction: AddUser commits each row,
+// which takes several milliseconds apiece on a disk that syncs. The rows are
+// what AddUser writes (the password in its stored form), in random order of
+// user name, as users are added in real life.
+void fill(const std::string &file, int users)
+{
+    static const char *const first[] = {
+        "Anna",   "Bernd",   "Chiara",  "Dmitri",  "Elif",    "Fatima",  "Gustav",
+        "Hannah", "Ignacio", "Jasmin",  "Kenji",   "Lucía",   "Mateusz", "Nadia",
+        "Oskar",  "Priya",   "Quentin", "Rosalind", "Sven",   "Tomasz",  "Ursula",
+        "Viktor", "Wilhelmina", "Xavier", "Yusuf", "Zofia",   "Margaret", "Olufemi"};
+    static const char *const last[] = {
+        "Andersson", "Bauer",     "Castellanos", "Dubois",    "Eriksen",  "Fitzgerald",
+        "García",    "Hoffmann",  "Ivanova",     "Jankowski", "Kowalczyk", "Lindqvist",
+        "Müller",    "Nakamura",  "O'Connor",    "Petrović",  "Quispe",   "Rasmussen",
+        "Schmidt",   "Tanaka",    "Umarov",      "Van der Berg", "Wójcik", "Okonkwo-Smith"};
+
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open " + file);
+    }
+    sqlite3_stmt *insert = nullptr;
+    try {
+        exec(db, "PRAGMA journal_mode = OFF");
+        exec(db, "PRAGMA synchronous = OFF");
+        exec(db, "PRAGMA cache_size = -65536");
+        exec(db, "BEGIN");
+        const char *sql = "INSERT INTO data"
+                          " (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
+                          " VALUES (?, ?, ?, ?)";
+        check(db, sqlite3_prepare_v2(db, sql, -1, &insert, nullptr), sql);
+
+        std::vector<int> numbers(static_cast<std::size_t>(users));
+        std::iota(numbers.begin(), numbers.end(), 0);
+        std::mt19937_64 random(kSeed);
+        std::shuffle(numbers.begin(), numbers.end(), random);
+        std::uniform_int_distribution<std::size_t> pickFirst(0, std::size(first) - 1);
+        std::uniform_int_distribution<std::size_t> pickLast(0, std::size(last) - 1);
+        std::uniform_int_distribution<int> pickInitial(0, 26); // 26: none
+        std::uniform_int_distribution<int> pickAccess(0, 10);
+        for (const int number : numbers) {
+            char user[16];
+            std::snprintf(user, sizeof user, "user%07d", number);
+            std::string real = first[pickFirst(random)];
+            if (const int initial = pickInitial(random); initial < 26)
+                real += std::string(" ") + char('A' + initial) + ".";
+            real += std::string(" ") + last[pickLast(random)];
+            const std::string password = EncryptPassword("pw-" + std::to_string(number));
+            sqlite3_bind_text(insert, 1, user, -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, real.data(), int(real.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(insert, 3, password.data(), int(password.size()), SQLITE_STATIC);
+            sqlite3_bind_int(insert, 4, pickAccess(random));
+            check(db, sqlite3_step(insert), "insert");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        insert = nullptr;
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+// The users table of this run, built on first use and deleted at exit: made
+// by the library with its master user, then filled.
+class UsersFile {
+public:
+    ~UsersFile()
+    {
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(dir_, ignored);
+        }
+    }
+
+    const std::string &dir()
+    {
+        if (dir_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "gatehold-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                throw std::runtime_error("cannot create a temporary directory");
+            const std::string file = pattern + "/" + kTableName;
+            CreateUsersTable(file, std::string(kTablePassword),
+                             {TUserEntry{"master", "Master", "master", kStrongestAccess}},
+                             TKdfLimit::Min);
+            fill(file, userCount());
+            dir_ = pattern;
+        }
+        return dir_;
+    }
+
+    std::string file() { return dir() + "/" + kTableName; }
+
+private:
+    std::string dir_;
+};
+
+UsersFile &usersFile()
+{
+    static UsersFile instance;
+    return instance;
+}
+
+long statusKiB(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    throw std::runtime_error(std::string("no ") + key + " in /proc/self/status");
+}
+
+// The peak resident size of the process from now on, less what is resident
+// now. What an earlier run freed goes back to the system first, or the next
+// run would grow into it unseen.
+class PeakGrowth {
+public:
+    PeakGrowth()
+    {
+        ::malloc_trim(0);
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5" << std::flush;
+        if (!clear)
+            throw std::runtime_error("cannot reset the peak resident size (/proc/self/clear_refs)");
+        before_ = statusKiB("VmRSS");
+    }
+    double KiB() const { return double(statusKiB("VmHWM") - before_); }
+
+private:
+    long before_ = 0;
+};
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The end of the next paint of a view's viewport that shows what is awaited,
+// wherever the view is made: the filter sits on the application, and the
+// viewport is looked for at each paint.
+class PaintWatch : public QObject {
+public:
+    using Condition = std::function<bool(QAbstractItemView &)>;
+
+    explicit PaintWatch(std::function<QAbstractItemView *()> view) : view_(std::move(view))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+
+    // From now on: the first paint after which `shows` holds is noted, then
+    // `then` runs (from the event loop, once the paint is over).
+    void Expect(Condition shows, std::function<void()> then = {})
+    {
+        shows_ = std::move(shows);
+        then_ = std::move(then);
+        seen_.reset();
+    }
+
+    std::optional<Clock::time_point> Seen() const { return seen_; }
+
+    // Runs the event loop until the awaited paint has ended.
+    Clock::time_point Wait()
+    {
+        if (!seen_) {
+            QEventLoop loop;
+            loop_ = &loop;
+            QTimer::singleShot(kWaitMs, &loop, &QEventLoop::quit);
+            loop.exec();
+            loop_ = nullptr;
+        }
+        if (!seen_)
+            throw std::runtime_error("the view never painted what was awaited");
+        return *seen_;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || painting_ || !shows_)
+            return false;
+        QAbstractItemView *view = view_();
+        if (!view || watched != view->viewport())
+            return false;
+        // The paint itself, here, so that its end is known.
+        painting_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        painting_ = false;
+        if (!shows_(*view))
+            return true;
+        seen_ = Clock::now();
+        shows_ = {};
+        if (then_)
+            QMetaObject::invokeMethod(this, std::exchange(then_, {}), Qt::QueuedConnection);
+        if (loop_)
+            loop_->quit();
+        return true;
+    }
+
+private:
+    std::function<QAbstractItemView *()> view_;
+    Condition shows_;
+    std::function<void()> then_;
+    std::optional<Clock::time_point> seen_;
+    QEventLoop *loop_ = nullptr;
+    bool painting_ = false;
+};
+
+bool HasRows(QAbstractItemView &view)
+{
+    return view.model() && view.model()->rowCount() > 0;
+}
+
+// The last row is current and the view is scrolled to the bottom.
+bool AtLastRow(QAbstractItemView &view)
+{
+    const QAbstractItemModel *model = view.model();
+    return model && model->rowCount() > 0 && !model->canFetchMore({})
+           && view.currentIndex().row() == model->rowCount() - 1
+           && view.verticalScrollBar()->value() == view.verticalScrollBar()->maximum();
+}
+
+// Closes the modal window at the top, should a run go wrong: no paint must
+// leave the benchmark waiting for ever.
+class Rescue {
+public:
+    Rescue()
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        timer_.start(kWaitMs);
+    }
+
+private:
+    QTimer timer_;
+};
+
+void CloseLater(QWidget *window)
+{
+    QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+}
+
+// The library raises exceptions; the benchmark library does not catch them.
+template <typename Body>
+void guarded(benchmark::State &state, Body body)
+{
+    try {
+        body();
+    } catch (const gatehold::Exception &e) {
+        state.SkipWithError(e.Message().c_str());
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// ---- Gatehold: the component's administration window
+
+// A component bound to the users table, with the table open, as an
+// application has it once it has logged a user in.
+struct Component {
+    TGatehold gatehold;
+    Component()
+    {
+        gatehold.SetName("Gatehold1");
+        gatehold.SetDatabaseName("dbUsers");
+        gatehold.SetTableDir(usersFile().dir());
+        gatehold.SetTablePassword(kTablePassword);
+        gatehold.SetTableName(kTableName);
+        gatehold.OpenTable();
+    }
+};
+
+QAbstractItemView *AdminGrid()
+{
+    return UsersAdministration ? UsersAdministration->DBGrid1 : nullptr;
+}
+
+// Opens the window; once its grid has painted its first rows, `then` runs
+// inside it, and must close it. Returns the time to that paint.
+Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> then)
+{
+    Rescue rescue;
+    watch.Expect(HasRows, std::move(then));
+    const Clock::time_point start = Clock::now();
+    c.gatehold.UsersAdm();
+    if (!watch.Seen())
+        throw std::runtime_error("the administration window never painted its rows");
+    return *watch.Seen() - start;
+}
+
+void BM_AdminFirstPaint_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        Component c;
+        PaintWatch watch(AdminGrid);
+        const auto close = [] { CloseLater(UsersAdministration); };
+        RunAdmin(c, watch, close);
+        for (auto _ : state)
+            state.SetIterationTime(seconds(RunAdmin(c, watch, close)));
+    });
+}
+
+// One open and Ctrl+End in the grid; the time of the scroll alone, and the
+// peak memory growth of the whole.
+struct ScrollRun {
+    Clock::duration scroll{};
+    double growthKiB = 0;
+};
+
+ScrollRun ScrollAdmin(Component &c, PaintWatch &watch)
+{
+    ScrollRun run;
+    std::exception_ptr failure;
+    const PeakGrowth growth;
+    RunAdmin(c, watch, [&] {
+        try {
+            TDBGrid *grid = UsersAdministration->DBGrid1;
+            watch.Expect(AtLastRow);
+            const Clock::time_point start = Clock::now();
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            run.scroll = watch.Wait() - start;
+            run.growthKiB = growth.KiB();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        CloseLater(UsersAdministration);
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    return run;
+}
+
+void BM_AdminScrollToEnd_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        Component c;
+        PaintWatch watch(AdminGrid);
+        ScrollAdmin(c, watch);
+        double growth = 0;
+        for (auto _ : state) {
+            const ScrollRun run = ScrollAdmin(c, watch);
+            state.SetIterationTime(seconds(run.scroll));
+            growth += run.growthKiB;
+        }
+        state.counters["rss_growth_KiB"] =
+            benchmark::Counter(growth, benchmark::Counter::kAvgIterations);
+    });
+}
+
+// A change of order by the person, in the open window: "by Real Name" chosen
+// with the Down key in the order list, until the grid has repainted. The
+// order goes back to "by User Name" untimed between runs.
+void BM_AdminReorder_Gatehold(benchmark::State &state)
+{
+    guarded(state, [&] {
+        Component c;
+        PaintWatch watch(AdminGrid);
+        std::exception_ptr failure;
+        const auto reorder = [&](int key) {
+            QComboBox *order = UsersAdministration->cbIndice;
+            const int from = order->currentIndex();
+            watch.Expect([](QAbstractItemView &) { return true; });
+            const Clock::time_point start = Clock::now();
+            QTest::keyClick(order, Qt::Key(key));
+            const Clock::duration took = watch.Wait() - start;
+            if (order->currentIndex() == from)
+                throw std::runtime_error("the order did not change");
+            return took;
+        };
+        RunAdmin(c, watch, [&] {
+            try {
+                reorder(Qt::Key_Down);
+                reorder(Qt::Key_Up);
+                for (auto _ : state) {
+                    state.SetIterationTime(seconds(reorder(Qt::Key_Down)));
+                    reorder(Qt::Key_Up);
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            CloseLater(UsersAdministration);
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+// ---- Peer: QTableView over QSqlTableModel
+
+// A connection of its own to the users file, open for the benchmark's life.
+class PeerConnection {
+public:
+    PeerConnection()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(QString::fromStdString(usersFile().file()));
+        if (!db.open())
+            throw std::runtime_error("QSQLITE: " + db.lastError().text().toStdString());
+    }
+    ~PeerConnection() { QSqlDatabase::removeDatabase(kName); }
+
+    static QSqlDatabase Database() { return QSqlDatabase::database(kName, false); }
+
+private:
+    static constexpr QLatin1StringView kName{"peer"};
+};
+
+// The users but "master", by user name, in the same five columns, the same
+// widths and the same window size as the administration window's grid.
+class PeerWindow : public QDialog {
+public:
+    PeerWindow() : model(nullptr, PeerConnection::Database())
+    {
+        setFixedSize(624, 448);
+        model.setTable(QStringLiteral("data"));
+        model.setFilter(QStringLiteral("\"User Name\" <> 'master'"));
+        model.setSort(model.fieldIndex(QStringLiteral("User Name")), Qt::AscendingOrder);
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        if (!model.select())
+            throw std::runtime_error("QSqlTableModel: " + model.lastError().text().toStdString());
+        view = new QTableView(this);
+        view->setModel(&model);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        const char *const columns[] = {"User Name", "Real Name", "Password", "UserId", "Access"};
+        const int widths[] = {126, 169, 133, 46, 105};
+        for (int i = 0; i < 5; ++i)
+            view->setColumnWidth(model.fieldIndex(QLatin1StringView(columns[i])), widths[i]);
+        (new QVBoxLayout(this))->addWidget(view);
+    }
+    ~PeerWindow() override { view->setModel(nullptr); }
+
+    QSqlTableModel model;
+    QTableView *view = nullptr;
+};
+
+PeerWindow *peerWindow = nullptr;
+
+QAbstractItemView *PeerGrid()
+{
+    return peerWindow ? peerWindow->view : nullptr;
+}
+
+// As RunAdmin, for the peer: from the window's making to its first rows.
+Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then)
+{
+    Rescue rescue;
+    watch.Expect(HasRows, std::move(then));
+    const Clock::time_point start = Clock::now();
+    PeerWindow window;
+    peerWindow = &window;
+    window.exec();
+    peerWindow = nullptr;
+    if (!watch.Seen())
+        throw std::runtime_error("the peer never painted its rows");
+    return *watch.Seen() - start;
+}
+
+void BM_AdminFirstPaint_Peer(benchmark::State &state)
+{
+    guarded(state, [&] {
+        PeerConnection connection;
+        PaintWatch watch(PeerGrid);
+        const auto close = [] { CloseLater(peerWindow); };
+        RunPeer(watch, close);
+        for (auto _ : state)
+            state.SetIterationTime(seconds(RunPeer(watch, close)));
+    });
+}
+
+// Going to the last row of a QSqlTableModel means fetching every row first:
+// Ctrl+End alone stops at the last row fetched (256 at a time).
+ScrollRun ScrollPeer(PaintWatch &watch)
+{
+    ScrollRun run;
+    std::exception_ptr failure;
+    const PeakGrowth growth;
+    RunPeer(watch, [&] {
+        try {
+            QTableView *view = peerWindow->view;
+            watch.Expect(AtLastRow);
+            const Clock::time_point start = Clock::now();
+            while (peerWindow->model.canFetchMore())
+                peerWindow->model.fetchMore();
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            run.scroll = watch.Wait() - start;
+            run.growthKiB = growth.KiB();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        CloseLater(peerWindow);
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    return run;
+}
+
+void BM_AdminScrollToEnd_Peer(benchmark::State &state)
+{
+    guarded(state, [&] {
+        PeerConnection connection;
+        PaintWatch watch(PeerGrid);
+        ScrollPeer(watch);
+        double growth = 0;
+        for (auto _ : state) {
+            const ScrollRun run = ScrollPeer(watch);
+            state.SetIterationTime(seconds(run.scroll));
+            growth += run.growthKiB;
+        }
+        state.counters["rss_growth_KiB"] =
+            benchmark::Counter(growth, benchmark::Counter::kAvgIterations);
+    });
+}
+
+constexpr benchmark::TimeUnit kMs = benchmark::kMillisecond;
+
+// Each pair side by side; few runs, as each opens a window on the whole table.
+BENCHMARK(BM_AdminFirstPaint_Gatehold)->UseManualTime()->Iterations(20)->Unit(kMs);
+BENCHMARK(BM_AdminFirstPaint_Peer)->UseManualTime()->Iterations(20)->Unit(kMs);
+BENCHMARK(BM_AdminScrollToEnd_Gatehold)->UseManualTime()->Iterations(10)->Unit(kMs);
+BENCHMARK(BM_AdminScrollToEnd_Peer)->UseManualTime()->Iterations(3)->Unit(kMs);
+BENCHMARK(BM_AdminReorder_Gatehold)->UseManualTime()->Iterations(10)->Unit(kMs);
+
+QtMessageHandler qtHandler = nullptr;
+
+// The offscreen platform says this for every fixed-size dialog.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message == QLatin1StringView("This plugin does not support propagateSizeHints()"))
+        return;
+    qtHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt warns about a missing runtime directory; give it a private one.
+        const QString runtime = QDir::temp().filePath(
+            QStringLiteral("gatehold-bench-runtime-%1").arg(QString::number(getuid())));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
+    qtHandler = qInstallMessageHandler(quietHandler);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
