@@ -144,6 +144,23 @@ struct TDataSet::Private {
     std::vector<Row> readAt(std::int64_t first, std::int64_t n)
     {
         const std::int64_t last = first + n - 1;
+        // A row known inside the window (the current one, most often): the
+        // rows before it and after it are its neighbours.
+        if (auto inside = anchors.lower_bound(first);
+            inside != anchors.end() && inside->first <= last) {
+            const std::int64_t at = inside->first;
+            const Row known = inside->second;
+            std::vector<Row> rows = query->Range(&known, false, 0, at - first);
+            std::reverse(rows.begin(), rows.end());
+            rows.push_back(known);
+            for (Row &row : query->Range(&known, true, 0, last - at))
+                rows.push_back(std::move(row));
+            // Fewer rows before it than its place says: places are not what
+            // they were, and the ends are asked instead.
+            if (std::int64_t(rows.size()) == n || at - first == 0)
+                return remember(first, std::move(rows));
+            anchors.clear();
+        }
         const Row *from = nullptr;
         bool forward = true;
         std::int64_t skip = first;
@@ -164,6 +181,12 @@ struct TDataSet::Private {
         std::vector<Row> rows = query->Range(from, forward, skip, n);
         if (!forward)
             std::reverse(rows.begin(), rows.end());
+        return remember(first, std::move(rows));
+    }
+
+    // Rows read from place `first` on: their first and last places are known.
+    std::vector<Row> remember(std::int64_t first, std::vector<Row> rows)
+    {
         if (anchors.size() > 1024)
             anchors.clear();
         if (!rows.empty()) {
@@ -616,7 +639,7 @@ void TDataSet::SetFiltered(bool filtered)
 int TDataSet::RecordCount()
 {
     CheckActive();
-    return int(std::min<std::int64_t>(d->query->Count(), INT_MAX));
+    return int(std::min<std::int64_t>(d->total(), INT_MAX));
 }
 
 int TDataSet::RecNo()

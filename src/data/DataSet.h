@@ -107,7 +107,9 @@ public:
     void SetFilter(const std::string &filter);
     bool Filtered() const noexcept;
     void SetFiltered(bool filtered);
-    // The rows that the filter lets through.
+    // The rows that the filter lets through, counted once for each change of
+    // the rows that the dataset sees (its own writes, a new order or filter,
+    // Refresh); rows that another program adds show after a Refresh.
     int RecordCount();
 
     // The current row's place among the rows the filter lets through, from

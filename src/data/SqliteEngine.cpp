@@ -130,6 +130,16 @@ private:
     // The statements a query runs again and again, prepared once each.
     enum Kind { FromFirst, FromLast, After, Before, SeekKey, CountAll, CountBefore, KindCount };
 
+    // A filter "[field] <> value" lets nearly every row through: its rows are
+    // counted as all rows but those equal to the value, which an index
+    // finds, instead of one by one. Not so when the field holds empty values,
+    // which such a filter also holds back.
+    struct AllBut {
+        std::string field; // quoted
+        Bound value;
+    };
+    bool countAllBut();
+
     std::string compile(const FilterNode &node);
     Bound literal(const FilterNode &node, TFieldType type) const;
     std::string orderBy(bool forward) const;
@@ -146,6 +156,8 @@ private:
     std::string where_; // the filter as SQL, "" for none
     std::vector<Bound> binds_;
     std::optional<bool> holdsEmpty_; // found out at the first use of a row's place
+    std::optional<AllBut> allBut_;
+    std::optional<bool> allButHoldsEmpty_;
     std::unique_ptr<Statement> statements_[KindCount];
     std::unique_ptr<Statement> once_; // a statement for one use only
 };
@@ -270,6 +282,10 @@ SqliteQuery::SqliteQuery(SqliteTable &table, std::vector<int> order, const Filte
 {
     if (filter)
         where_ = compile(*filter);
+    if (filter && filter->kind == FilterNode::Kind::Compare && filter->op == CompareOp::NotEqual) {
+        const int index = data::FindFieldDef(table_.Fields(), filter->field);
+        allBut_ = AllBut{QuoteIdent(table_.Fields()[std::size_t(index)].Name), binds_.front()};
+    }
 }
 
 std::string SqliteQuery::compile(const FilterNode &node)
@@ -495,11 +511,32 @@ std::optional<Row> SqliteQuery::Seek(const Value &key)
     return table_.readRow(s);
 }
 
+bool SqliteQuery::countAllBut()
+{
+    if (!allBut_)
+        return false;
+    if (!allButHoldsEmpty_) {
+        Statement s(table_.connection(), "SELECT typeof(" + allBut_->field + ") = 'null' FROM data"
+                                         " ORDER BY " + allBut_->field + " LIMIT 1");
+        allButHoldsEmpty_ = s.step() && s.columnInt(0) != 0;
+    }
+    return !*allButHoldsEmpty_;
+}
+
 std::int64_t SqliteQuery::Count()
 {
-    Statement &s = statement(CountAll, false, [&] { return "SELECT count(*) FROM data" + where({}); });
+    const bool allBut = countAllBut();
+    Statement &s = statement(CountAll, false, [&] {
+        if (allBut)
+            return "SELECT (SELECT count(*) FROM data) - (SELECT count(*) FROM data WHERE "
+                   + allBut_->field + " = ?)";
+        return "SELECT count(*) FROM data" + where({});
+    });
     ResetGuard guard(s);
-    bindFilter(s);
+    if (allBut)
+        bind(s, allBut_->value);
+    else
+        bindFilter(s);
     s.step();
     return s.columnInt(0);
 }
@@ -507,12 +544,23 @@ std::int64_t SqliteQuery::Count()
 std::int64_t SqliteQuery::Position(const Row &row)
 {
     const bool amongEmpty = holdsEmptyValues();
+    const bool allBut = countAllBut();
     Statement &s = statement(CountBefore, amongEmpty, [&] {
-        return "SELECT count(*) FROM data" + where(beyond(row, false, amongEmpty));
+        const std::string before = beyond(row, false, amongEmpty);
+        if (allBut)
+            return "SELECT (SELECT count(*) FROM data WHERE " + before
+                   + ") - (SELECT count(*) FROM data WHERE " + before + " AND " + allBut_->field
+                   + " = ?)";
+        return "SELECT count(*) FROM data" + where(before);
     });
     ResetGuard guard(s);
     bindBeyond(s, row, amongEmpty);
-    bindFilter(s);
+    if (allBut) {
+        bindBeyond(s, row, amongEmpty);
+        bind(s, allBut_->value);
+    } else {
+        bindFilter(s);
+    }
     s.step();
     return s.columnInt(0);
 }

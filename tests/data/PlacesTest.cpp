@@ -87,7 +87,8 @@ TEST_F(PlacesTest, ReadingBlocksInAnyOrderGivesTheWalkOfEachOrderAndFilter)
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
 
     for (const char *index : {"User Name", "Real Name", "Access;User Name", ""}) {
-        for (const char *filter : {"", "[Access]>=4 AND [User Name]<>'u7'"}) {
+        for (const char *filter :
+             {"", "[Access]>=4 AND [User Name]<>'u7'", "[User Name]<>'u7'", "[Access]<>4"}) {
             SCOPED_TRACE(std::string(index) + " / " + filter);
             table_->SetIndexFieldNames(index);
             table_->SetFilter(filter);
@@ -203,20 +204,27 @@ TEST_F(PlacesTest, EmptyValuesInTheOrderKeepPlacesTrue)
     WriteNull(path("users.db"), "Real Name", "TEXT", "\"Access\" = 3");
     table_->SetIndexFieldNames("Real Name");
     table_->Open();
-    const std::vector<std::string> ids = walk();
-    std::vector<int> starts;
-    for (int start = 0; start < kRows; start += 9)
-        starts.push_back(start);
-    EXPECT_EQ(readInBlocks(starts, 9), ids);
-    std::reverse(starts.begin(), starts.end());
-    EXPECT_EQ(readInBlocks(starts, 9), ids);
-    for (int place : {1, 20, 26, 27, 120}) {
-        SCOPED_TRACE(place);
-        table_->SetRecNo(place);
-        EXPECT_EQ(userId(), ids[std::size_t(place - 1)]);
-        table_->Next();
-        table_->Prior();
-        EXPECT_EQ(table_->RecNo(), place) << "counted anew after the walk";
+    // A filter that holds back one value also holds back the empty ones.
+    for (const char *filter : {"", "[Real Name]<>'Real 5'"}) {
+        SCOPED_TRACE(filter);
+        table_->SetFilter(filter);
+        table_->SetFiltered(*filter != 0);
+        const std::vector<std::string> ids = walk();
+        ASSERT_EQ(int(ids.size()), table_->RecordCount());
+        std::vector<int> starts;
+        for (int start = 0; start < int(ids.size()); start += 9)
+            starts.push_back(start);
+        EXPECT_EQ(readInBlocks(starts, 9), ids);
+        std::reverse(starts.begin(), starts.end());
+        EXPECT_EQ(readInBlocks(starts, 9), ids);
+        for (int place : {1, 20, 26, 27, 120}) {
+            SCOPED_TRACE(place);
+            table_->SetRecNo(place);
+            EXPECT_EQ(userId(), ids[std::size_t(place - 1)]);
+            table_->Next();
+            table_->Prior();
+            EXPECT_EQ(table_->RecNo(), place) << "counted anew after the walk";
+        }
     }
 }
 
