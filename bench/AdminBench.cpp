@@ -21,6 +21,8 @@
 #include <UsersTable.h>
 #include <Usersadm.h>
 
+#include "UsersFill.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -82,84 +84,6 @@ int userCount()
     return 100'000;
 }
 
-void check(sqlite3 *db, int rc, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-void exec(sqlite3 *db, const char *sql)
-{
-    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
-}
-
-// The users go in through SQLite in one transaction: AddUser commits each row,
-// which takes several milliseconds apiece on a disk that syncs. The rows are
-// what AddUser writes (the password in its stored form), in random order of
-// user name, as users are added in real life.
-void fill(const std::string &file, int users)
-{
-    static const char *const first[] = {
-        "Anna",   "Bernd",   "Chiara",  "Dmitri",  "Elif",    "Fatima",  "Gustav",
-        "Hannah", "Ignacio", "Jasmin",  "Kenji",   "Lucía",   "Mateusz", "Nadia",
-        "Oskar",  "Priya",   "Quentin", "Rosalind", "Sven",   "Tomasz",  "Ursula",
-        "Viktor", "Wilhelmina", "Xavier", "Yusuf", "Zofia",   "Margaret", "Olufemi"};
-    static const char *const last[] = {
-        "Andersson", "Bauer",     "Castellanos", "Dubois",    "Eriksen",  "Fitzgerald",
-        "García",    "Hoffmann",  "Ivanova",     "Jankowski", "Kowalczyk", "Lindqvist",
-        "Müller",    "Nakamura",  "O'Connor",    "Petrović",  "Quispe",   "Rasmussen",
-        "Schmidt",   "Tanaka",    "Umarov",      "Van der Berg", "Wójcik", "Okonkwo-Smith"};
-
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + file);
-    }
-    sqlite3_stmt *insert = nullptr;
-    try {
-        exec(db, "PRAGMA journal_mode = OFF");
-        exec(db, "PRAGMA synchronous = OFF");
-        exec(db, "PRAGMA cache_size = -65536");
-        exec(db, "BEGIN");
-        const char *sql = "INSERT INTO data"
-                          " (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
-                          " VALUES (?, ?, ?, ?)";
-        check(db, sqlite3_prepare_v2(db, sql, -1, &insert, nullptr), sql);
-
-        std::vector<int> numbers(static_cast<std::size_t>(users));
-        std::iota(numbers.begin(), numbers.end(), 0);
-        std::mt19937_64 random(kSeed);
-        std::shuffle(numbers.begin(), numbers.end(), random);
-        std::uniform_int_distribution<std::size_t> pickFirst(0, std::size(first) - 1);
-        std::uniform_int_distribution<std::size_t> pickLast(0, std::size(last) - 1);
-        std::uniform_int_distribution<int> pickInitial(0, 26); // 26: none
-        std::uniform_int_distribution<int> pickAccess(0, 10);
-        for (const int number : numbers) {
-            char user[16];
-            std::snprintf(user, sizeof user, "user%07d", number);
-            std::string real = first[pickFirst(random)];
-            if (const int initial = pickInitial(random); initial < 26)
-                real += std::string(" ") + char('A' + initial) + ".";
-            real += std::string(" ") + last[pickLast(random)];
-            const std::string password = EncryptPassword("pw-" + std::to_string(number));
-            sqlite3_bind_text(insert, 1, user, -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 2, real.data(), int(real.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 3, password.data(), int(password.size()), SQLITE_STATIC);
-            sqlite3_bind_int(insert, 4, pickAccess(random));
-            check(db, sqlite3_step(insert), "insert");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        insert = nullptr;
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-}
-
 // The users table of this run, built on first use and deleted at exit: made
 // by the library with its master user, then filled.
 class UsersFile {
@@ -182,7 +106,10 @@ public:
             CreateUsersTable(file, std::string(kTablePassword),
                              {TUserEntry{"master", "Master", "master", kStrongestAccess}},
                              TKdfLimit::Min);
-            fill(file, userCount());
+            // What AddUser would store: the enciphered password.
+            bench::FillUsers(file, userCount(), kSeed, [](int number, std::mt19937_64 &) {
+                return EncryptPassword("pw-" + std::to_string(number));
+            });
             dir_ = pattern;
         }
         return dir_;

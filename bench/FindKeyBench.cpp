@@ -12,6 +12,8 @@
 #include <TableFile.h>
 #include <UsersTable.h>
 
+#include "UsersFill.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -64,92 +66,6 @@ void tableSizes(benchmark::internal::Benchmark *b)
         b->Arg(large);
 }
 
-std::string userName(int number)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "user%07d", number);
-    return text;
-}
-
-void check(sqlite3 *db, int rc, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-void exec(sqlite3 *db, const char *sql)
-{
-    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
-}
-
-// Rows go in in random order of user name, as users are added in real life,
-// so the indexes have the page layout of a grown table, not a bulk-loaded one.
-void fill(const std::string &file, int rows)
-{
-    static const char *const first[] = {
-        "Anna",   "Bernd",   "Chiara",  "Dmitri",  "Elif",    "Fatima",  "Gustav",
-        "Hannah", "Ignacio", "Jasmin",  "Kenji",   "Lucía",   "Mateusz", "Nadia",
-        "Oskar",  "Priya",   "Quentin", "Rosalind", "Sven",   "Tomasz",  "Ursula",
-        "Viktor", "Wilhelmina", "Xavier", "Yusuf", "Zofia",   "Margaret", "Olufemi"};
-    static const char *const last[] = {
-        "Andersson", "Bauer",     "Castellanos", "Dubois",    "Eriksen",  "Fitzgerald",
-        "García",    "Hoffmann",  "Ivanova",     "Jankowski", "Kowalczyk", "Lindqvist",
-        "Müller",    "Nakamura",  "O'Connor",    "Petrović",  "Quispe",   "Rasmussen",
-        "Schmidt",   "Tanaka",    "Umarov",      "Van der Berg", "Wójcik", "Okonkwo-Smith"};
-
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + file);
-    }
-    sqlite3_stmt *insert = nullptr;
-    try {
-        // A throwaway file: no journal, no syncs, a cache that holds the
-        // indexes while they grow.
-        exec(db, "PRAGMA journal_mode = OFF");
-        exec(db, "PRAGMA synchronous = OFF");
-        exec(db, "PRAGMA cache_size = -262144");
-        exec(db, "BEGIN");
-        const char *sql = "INSERT INTO data (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
-                          " VALUES (?, ?, ?, ?)";
-        check(db, sqlite3_prepare_v2(db, sql, -1, &insert, nullptr), sql);
-
-        std::vector<int> numbers(static_cast<std::size_t>(rows));
-        std::iota(numbers.begin(), numbers.end(), 0);
-        std::mt19937_64 random(kSeed);
-        std::shuffle(numbers.begin(), numbers.end(), random);
-        std::uniform_int_distribution<std::size_t> pickFirst(0, std::size(first) - 1);
-        std::uniform_int_distribution<std::size_t> pickLast(0, std::size(last) - 1);
-        std::uniform_int_distribution<int> pickInitial(0, 26); // 26: none
-        std::uniform_int_distribution<int> pickByte(0, 255);
-        std::uniform_int_distribution<int> pickAccess(0, 10);
-        for (const int number : numbers) {
-            const std::string user = userName(number);
-            std::string real = first[pickFirst(random)];
-            if (const int initial = pickInitial(random); initial < 26)
-                real += std::string(" ") + char('A' + initial) + ".";
-            real += std::string(" ") + last[pickLast(random)];
-            char password[10];
-            for (char &c : password)
-                c = char(pickByte(random));
-            sqlite3_bind_text(insert, 1, user.data(), int(user.size()), SQLITE_STATIC);
-            sqlite3_bind_text(insert, 2, real.data(), int(real.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(insert, 3, password, sizeof password, SQLITE_STATIC);
-            sqlite3_bind_int(insert, 4, pickAccess(random));
-            check(db, sqlite3_step(insert), "insert");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        insert = nullptr;
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-}
-
 // The users tables of this run, built on first use and deleted at exit.
 class Tables {
 public:
@@ -182,7 +98,14 @@ public:
             // Protected, as a real users table is: opening then checks the
             // session password (once; the verification is cached).
             CreateTable(file, UsersTableDef(), std::string(kTablePassword), TKdfLimit::Min);
-            fill(file, rows);
+            // Ten random bytes each: what is stored matters only for its size.
+            bench::FillUsers(file, rows, kSeed, [](int, std::mt19937_64 &random) {
+                std::uniform_int_distribution<int> pickByte(0, 255);
+                std::string password(10, '\0');
+                for (char &c : password)
+                    c = char(pickByte(random));
+                return password;
+            });
         }
         return name;
     }
@@ -211,7 +134,7 @@ const std::vector<std::string> &keys(int rows)
         std::uniform_int_distribution<int> pick(0, rows - 1);
         it->second.reserve(kKeyCount);
         for (std::size_t i = 0; i < kKeyCount; ++i)
-            it->second.push_back(userName(pick(random)));
+            it->second.push_back(bench::BenchUserName(pick(random)));
     }
     return it->second;
 }
