@@ -102,6 +102,12 @@ void TComponent::SetEnvironmentReference(const std::string &property, const std:
 
 void TComponent::Loaded() { state_.setFlag(csLoading, false); }
 
+void TComponent::EndLoading()
+{
+    Loaded();
+    state_.setFlag(csLoading, false);
+}
+
 bool IsValidIdent(std::string_view name) noexcept
 {
     const auto letter = [](char c) {

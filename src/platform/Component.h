@@ -80,6 +80,12 @@ public:
     // of this class, raises EComponentError.
     void SetEnvironmentReference(const std::string &property, const std::string &variable);
 
+    // For a host that applies stored values itself rather than through a
+    // description (a form built by uic code): BeginLoading sets csLoading,
+    // and EndLoading, once every value is applied, runs Loaded.
+    void BeginLoading() noexcept { state_ |= csLoading; }
+    void EndLoading();
+
 protected:
     // Called once every stored value of a description has been applied. The
     // base clears csLoading; overrides call it first.
