@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@ namespace {
 
 QtMessageHandler qtHandler = nullptr;
 
-// The offscreen platform says this for every fixed-size dialog; it says
-// nothing about the code under test.
+// The offscreen platform says these for every fixed-size dialog and every
+// popup (a file name's completions); they say nothing about the code under test.
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message == QLatin1StringView("This plugin does not support propagateSizeHints()"))
+    if (message == QLatin1StringView("This plugin does not support propagateSizeHints()")
+        || message == QLatin1StringView("This plugin does not support raise()")
+        || message == QLatin1StringView("This plugin does not support grabbing the keyboard"))
         return;
     qtHandler(type, context, message);
 }
@@ -43,6 +46,12 @@ int main(int argc, char **argv)
                                            | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+
+    // Qt's file dialog keeps its history and views in the user's settings and
+    // behaves by them when it opens again; every run starts without any, and
+    // leaves the person's own alone.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 
     qtHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);

@@ -1,0 +1,72 @@
+#pragma once
+
+// What a form designer offers the library, and what the library gives it:
+// components for its palette and editors for their properties. The designer
+// (the host) implements TDesignerHost and sets itself with SetDesignerHost
+// before it calls Register().
+
+#include "gatehold_export.h"
+
+#include <QFlags>
+#include <QMetaType>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+class TComponent;
+class TStringProperty;
+
+enum TPropertyAttribute {
+    // The property has an editing dialog, which the property inspector opens
+    // through the editor's Edit().
+    paDialog = 0x1,
+};
+Q_DECLARE_FLAGS(TPropertyAttributes, TPropertyAttribute)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPropertyAttributes)
+
+// A class of property editors: makes the editor of the named property of one
+// component. EditorClass<TDirProperty>() is the class TDirProperty.
+using TPropertyEditorClass = std::function<std::unique_ptr<TStringProperty>(
+    TComponent &component, const std::string &propertyName)>;
+
+template <class Editor>
+TPropertyEditorClass EditorClass()
+{
+    return [](TComponent &component, const std::string &propertyName) {
+        return std::unique_ptr<TStringProperty>(new Editor(component, propertyName));
+    };
+}
+
+class GATEHOLD_EXPORT TDesignerHost {
+public:
+    virtual ~TDesignerHost();
+
+    // Puts the component classes on the named page of the palette.
+    virtual void RegisterComponents(const std::string &page,
+                                    const std::vector<const QMetaObject *> &classes) = 0;
+    // From now on, the property `propertyName` of type `propertyType` of
+    // components of exactly `componentClass` is edited with editors of
+    // `editorClass`.
+    virtual void RegisterPropertyEditor(QMetaType propertyType, const QMetaObject &componentClass,
+                                        const std::string &propertyName,
+                                        TPropertyEditorClass editorClass) = 0;
+};
+
+// The host that registrations go to, or null; returns the one it replaces.
+GATEHOLD_EXPORT TDesignerHost *SetDesignerHost(TDesignerHost *host) noexcept;
+GATEHOLD_EXPORT TDesignerHost *DesignerHost() noexcept;
+
+// Hand the registration to the host; without one, EComponentError.
+GATEHOLD_EXPORT void RegisterComponents(const std::string &page,
+                                        const std::vector<const QMetaObject *> &classes);
+GATEHOLD_EXPORT void RegisterPropertyEditor(QMetaType propertyType,
+                                            const QMetaObject &componentClass,
+                                            const std::string &propertyName,
+                                            TPropertyEditorClass editorClass);
+
+} // namespace gatehold

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "StringProperty.h"
+#include "gatehold_export.h"
+
+namespace gatehold {
+
+// The editor of TGatehold's TableDir: a directory chooser.
+class GATEHOLD_EXPORT TDirProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+
+    // Opens the chooser at the current directory, or at the designer's own
+    // program directory when that one does not exist; a confirmed directory,
+    // with its trailing separator, is assigned.
+    void Edit() override;
+    TPropertyAttributes GetAttributes() const override;
+};
+
+} // namespace gatehold

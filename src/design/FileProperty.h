@@ -1,0 +1,21 @@
+#pragma once
+
+#include "StringProperty.h"
+#include "gatehold_export.h"
+
+namespace gatehold {
+
+// The editor of TGatehold's TableName: a dialog that chooses an existing
+// table file.
+class GATEHOLD_EXPORT TFileProperty : public TStringProperty {
+public:
+    using TStringProperty::TStringProperty;
+
+    // Opens the dialog in LastTableDir with the current name preselected. A
+    // chosen file's directory becomes LastTableDir, then its name is
+    // assigned, so that the component follows it there (unless UseAppDir).
+    void Edit() override;
+    TPropertyAttributes GetAttributes() const override;
+};
+
+} // namespace gatehold
