@@ -19,7 +19,13 @@ TGateholdWidget::TGateholdWidget(QWidget *parent) : TGateholdWidget(parent, fals
 
 TGateholdWidget *TGateholdWidget::CreateForDesigner(QWidget *parent)
 {
-    return new TGateholdWidget(parent, true);
+    auto *standIn = new TGateholdWidget(parent, true);
+    // A database name of its own from the start, as a component put on a
+    // form gets, so that its editors can connect it; one designer may hold
+    // several.
+    static int made = 0;
+    standIn->component_->SetDatabaseName("dbUsers" + std::to_string(++made));
+    return standIn;
 }
 
 TGateholdWidget::TGateholdWidget(QWidget *parent, bool designing)

@@ -8,13 +8,12 @@
 #include <Gatehold.h>
 #include <GateholdWidget.h>
 
-#include <QDesignerCustomWidgetInterface>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <QDesignerFormEditorInterface>
 #include <QDesignerTaskMenuExtension>
 #include <QDir>
 #include <QExtensionManager>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMetaProperty>
 #include <QPluginLoader>
 #include <QTemporaryDir>
@@ -106,12 +105,7 @@ TEST_F(DesignerPluginTest, TheTaskMenuRunsTheEditorOfEachProperty)
     QTemporaryDir chosen;
     const QString path = QDir(chosen.path()).absolutePath();
     DialogScript person;
-    person.waitFor("SelectDirectory").check([&](QWidget *w) {
-        auto *edit = w->findChild<QLineEdit *>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->setText(path);
-    });
-    person.key(Qt::Key_Return);
+    person.waitFor("SelectDirectory").type(path).key(Qt::Key_Return);
     person.run([&] { menu->taskActions().at(0)->trigger(); });
     EXPECT_TRUE(person.completed()) << person.report().toStdString();
     EXPECT_EQ(standIn->TableDir().toStdString(), path.toStdString() + "/");

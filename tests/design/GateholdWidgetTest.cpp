@@ -95,7 +95,7 @@ TEST_F(GateholdWidgetTest, InTheDesignerItShowsItsBitmapAndNeverLogsIn)
     EXPECT_EQ(uLogin, nullptr);
     EXPECT_TRUE(standIn->Component()->ComponentState().testFlag(csDesigning));
     EXPECT_EQ(standIn->size(), QSize(32, 32));
-    EXPECT_EQ(standIn->Component()->DatabaseName(), "dbGatehold1");
+    EXPECT_EQ(standIn->Component()->DatabaseName().rfind("dbUsers", 0), 0u);
 
     const QImage bitmap = GateholdBitmap().toImage();
     ASSERT_EQ(bitmap.size(), QSize(32, 32));

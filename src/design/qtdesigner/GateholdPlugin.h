@@ -6,7 +6,7 @@
 // comes from the library's own Register(), through a designer host that
 // records it.
 
-#include <QDesignerCustomWidgetInterface>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <QObject>
 
 namespace gatehold::qtdesigner {

@@ -3,6 +3,7 @@
 #include "DesignerHost.h"
 
 #include <Application.h>
+#include <Gatehold.h>
 #include <GateholdWidget.h>
 #include <StringProperty.h>
 
