@@ -57,7 +57,12 @@ public:
     // Fields whose value is monostate take the table's default. Returns the
     // new row id. Each write is one committed transaction.
     virtual std::int64_t Insert(const std::vector<Value> &values) = 0;
-    virtual void Update(std::int64_t rowId, const std::vector<Value> &values) = 0; // monostate: unchanged
+    // Writes `values` (monostate: unchanged) only while the row still holds
+    // every value of `original`, what the edit started from; otherwise
+    // raises RecordChanged, or RecordDeleted when the row is gone. Nothing
+    // another user wrote meanwhile is overwritten.
+    virtual void Update(std::int64_t rowId, const Row &original,
+                        const std::vector<Value> &values) = 0;
     virtual void Delete(std::int64_t rowId) = 0;
 };
 

@@ -211,7 +211,8 @@ public:
         return sqlite3_last_insert_rowid(connection_->get());
     }
 
-    void Update(std::int64_t rowId, const std::vector<Value> &values) override
+    void Update(std::int64_t rowId, const Row &original,
+                const std::vector<Value> &values) override
     {
         std::string assignments;
         for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -220,14 +221,26 @@ public:
                                + " = ?";
         if (assignments.empty())
             return;
-        Statement &s = cached("UPDATE data SET " + assignments + " WHERE rowid = ?");
+        // "IS" compares empty values too: a row that held NULL still does.
+        std::string unchanged;
+        for (const TFieldDef &f : fields_)
+            unchanged += " AND " + QuoteIdent(f.Name) + " IS ?";
+        Statement &s = cached("UPDATE data SET " + assignments + " WHERE rowid = ?" + unchanged);
         ResetGuard guard(s);
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!std::holds_alternative<std::monostate>(values[i]))
                 bindValue(s, fields_[i].DataType, values[i]);
         s.bindInt(rowId);
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            bindValue(s, fields_[i].DataType, original.values[i]);
         s.step();
-        expectChanged();
+        if (sqlite3_changes(connection_->get()) != 0)
+            return;
+        if (!Fetch(rowId))
+            Raise(TDBErrorCode::RecordDeleted,
+                  "Table '" + FileName() + "': the row was deleted by someone else");
+        Raise(TDBErrorCode::RecordChanged,
+              "Table '" + FileName() + "': the row was changed by another user since it was read");
     }
 
     void Delete(std::int64_t rowId) override

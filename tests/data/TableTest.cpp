@@ -314,6 +314,71 @@ TEST_F(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
     }
 }
 
+// Two users edit one row: the second post finds it no longer as its edit
+// found it, and writes nothing; what either typed into other fields or rows
+// is not a conflict.
+TEST_F(TableTest, APostOverAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
+{
+    struct Case {
+        const char *what;
+        const char *otherField; // what the other user writes, in amy's row or another
+        const char *otherUser;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"the same field", "Real Name", "amy", true},
+        {"another field of the row", "Access", "amy", true},
+        {"the password", "Password", "amy", true},
+        {"another row", "Real Name", "carl", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = std::string("conflict-") + c.otherUser + c.otherField + ".db";
+        makeUsers(file, SampleUsers());
+        auto table = openUsers(file);
+        ASSERT_TRUE(table->FindKey("amy"));
+        table->Edit();
+        table->FieldByName("Real Name").SetAsString("mine");
+
+        auto other = openUsers(file);
+        ASSERT_TRUE(other->FindKey(c.otherUser));
+        other->Edit();
+        if (std::string(c.otherField) == "Access")
+            other->FieldByName("Access").SetAsInteger(9);
+        else
+            other->FieldByName(c.otherField).SetAsString("theirs");
+        other->Post();
+
+        if (!c.conflict) {
+            table->Post();
+            EXPECT_EQ(table->FieldByName("Real Name").AsString(), "mine");
+            continue;
+        }
+        try {
+            table->Post();
+            ADD_FAILURE() << "posted over the other user's change";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), TDBErrorCode::RecordChanged);
+            EXPECT_NE(std::string(e.what()).find("changed by another user"), std::string::npos);
+        }
+        EXPECT_EQ(table->State(), dsEdit);
+        EXPECT_EQ(table->FieldByName("Real Name").AsString(), "mine") << "what was typed stays";
+        ASSERT_TRUE(other->FindKey("amy"));
+        other->Refresh();
+        EXPECT_NE(other->FieldByName("Real Name").AsString(), "mine") << "nothing was written";
+
+        // Cancel and read again: the other user's change is there, and an
+        // edit that starts from it posts.
+        table->Cancel();
+        table->Refresh();
+        table->Edit();
+        table->FieldByName("Real Name").SetAsString("mine, again");
+        table->Post();
+        other->Refresh();
+        EXPECT_EQ(other->FieldByName("Real Name").AsString(), "mine, again");
+    }
+}
+
 TEST_F(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
 {
     auto table = openUsers();
