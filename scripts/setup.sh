@@ -9,6 +9,7 @@ packages=(
   libqt6sql6-sqlite # QSQLITE, for the peer of the administration window's benchmark
   libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev
+  postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core
 )
 
