@@ -71,6 +71,30 @@ struct OpenOptions {
     int busyTimeoutMs = 5000;           // how long to wait for another writer
 };
 
+// Where a table lies: what a database's PATH names (a directory, or a
+// server's URI), and the table's name there.
+struct TableAddress {
+    std::string location;
+    std::string tableName;
+};
+
+// One kind of storage. Drivers are asked in turn, the last registered first;
+// the file engine serves every location that no other driver claims.
+class Driver {
+public:
+    virtual ~Driver();
+    virtual bool Serves(const std::string &location) const = 0;
+    // How messages name the table: its file, or the server's table.
+    virtual std::string DisplayName(const TableAddress &address) const = 0;
+    // Reads the table's layout, no rows.
+    virtual std::unique_ptr<Table> Open(const TableAddress &address,
+                                        const OpenOptions &options) = 0;
+};
+
+// Registered once, before tables are opened (drivers live for the process).
+void RegisterDriver(std::shared_ptr<Driver> driver);
+Driver &DriverFor(const std::string &location);
+
 // Opens a table file; reads its layout, no rows.
 std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options);
 

@@ -1,6 +1,7 @@
 #include "Engine.h"
 #include "FieldDefs_p.h"
 #include "Sqlite_p.h"
+#include "TableFile.h"
 
 #include <sodium.h>
 
@@ -18,6 +19,7 @@ namespace gatehold::engine {
 
 Query::~Query() = default;
 Table::~Table() = default;
+Driver::~Driver() = default;
 
 std::optional<Row> Query::Step(const Row *from, bool forward)
 {
@@ -664,6 +666,44 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
                   "Table '" + fileName + "' is protected, and no password of the session fits");
     }
     return std::make_unique<SqliteTable>(std::move(connection), std::move(layout.fields));
+}
+
+namespace {
+
+// Table files in a directory.
+class FileDriver final : public Driver {
+public:
+    bool Serves(const std::string &) const override { return true; }
+    std::string DisplayName(const TableAddress &address) const override
+    {
+        return TableFileName(address.location, address.tableName);
+    }
+    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
+    {
+        return OpenTable(DisplayName(address), options);
+    }
+};
+
+std::vector<std::shared_ptr<Driver>> &drivers()
+{
+    static std::vector<std::shared_ptr<Driver>> registered{std::make_shared<FileDriver>()};
+    return registered;
+}
+
+} // namespace
+
+void RegisterDriver(std::shared_ptr<Driver> driver)
+{
+    drivers().push_back(std::move(driver));
+}
+
+Driver &DriverFor(const std::string &location)
+{
+    auto &all = drivers();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->Serves(location))
+            return **it;
+    return *all.front();
 }
 
 } // namespace gatehold::engine
