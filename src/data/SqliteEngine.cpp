@@ -1,7 +1,9 @@
 #include "Engine.h"
 #include "FieldDefs_p.h"
+#include "PgEngine_p.h"
 #include "Sqlite_p.h"
 #include "TableFile.h"
+#include "Verifier_p.h"
 
 #include <sodium.h>
 
@@ -628,7 +630,9 @@ VerifiedPasswords &verifiedPasswords()
     return cache;
 }
 
-bool verifies(const std::string &verifier, const std::string &password)
+} // namespace
+
+bool Verifies(const std::string &verifier, const std::string &password)
 {
     if (verifiedPasswords().contains(verifier, password))
         return true;
@@ -639,8 +643,6 @@ bool verifies(const std::string &verifier, const std::string &password)
     verifiedPasswords().add(verifier, password);
     return true;
 }
-
-} // namespace
 
 std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options)
 {
@@ -659,7 +661,7 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
     if (!layout.verifier.empty()) {
         bool open = false;
         for (const std::string &password : options.passwords)
-            if ((open = verifies(layout.verifier, password)))
+            if ((open = Verifies(layout.verifier, password)))
                 break;
         if (!open)
             Raise(TDBErrorCode::InvalidPassword,
@@ -686,7 +688,10 @@ public:
 
 std::vector<std::shared_ptr<Driver>> &drivers()
 {
-    static std::vector<std::shared_ptr<Driver>> registered{std::make_shared<FileDriver>()};
+    // Made here, at the first use, so that no driver depends on the order in
+    // which static objects are made.
+    static std::vector<std::shared_ptr<Driver>> registered{std::make_shared<FileDriver>(),
+                                                           MakeServerDriver()};
     return registered;
 }
 

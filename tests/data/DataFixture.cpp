@@ -19,14 +19,36 @@ const std::vector<UserRow> &SampleUsers()
     return users;
 }
 
+const std::vector<OrderCase> &SampleOrders()
+{
+    static const std::vector<OrderCase> orders = {
+        {"User Name", {"Bob", "amy", "carl", "master", "zed"}}, // bytewise: upper case first
+        {"Real Name", {"Bob", "zed", "master", "amy", "carl"}},
+        {"Access;User Name", {"master", "Bob", "amy", "carl", "zed"}},
+        {"", {"master", "amy", "Bob", "carl", "zed"}}, // no index: insertion order
+    };
+    return orders;
+}
+
 void DataTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
+    connect(dir_.path().toStdString());
+}
+
+void DataTest::connect(const std::string &location)
+{
+    location_ = location;
     database_ = std::make_unique<TDatabase>();
     database_->SetDatabaseName("dbTest");
     database_->SetDriverName("STANDARD");
-    database_->Params().Add("PATH=" + dir_.path().toStdString());
+    database_->Params().Add("PATH=" + location);
     database_->Open();
+}
+
+bool DataTest::onServer() const
+{
+    return location_.starts_with("postgresql://") || location_.starts_with("postgres://");
 }
 
 void DataTest::TearDown()
@@ -42,7 +64,10 @@ std::string DataTest::path(const std::string &file) const
 void DataTest::makeUsers(const std::string &file, const std::vector<UserRow> &rows,
                          const std::optional<std::string> &password)
 {
-    CreateTable(path(file), UsersTableDef(), password, TKdfLimit::Min);
+    if (onServer())
+        CreateServerTable(location_, file, UsersTableDef(), password, TKdfLimit::Min);
+    else
+        CreateTable(path(file), UsersTableDef(), password, TKdfLimit::Min);
     std::optional<SessionPassword> key;
     if (password)
         key.emplace(*password);

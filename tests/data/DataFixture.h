@@ -29,14 +29,27 @@ struct UserRow {
 // "amy"), by real name, and by access level then name.
 const std::vector<UserRow> &SampleUsers();
 
+struct OrderCase {
+    std::string index;
+    std::vector<std::string> expected; // "User Name" from first to last
+};
+
+// The orders of SampleUsers() by each index, and with none (insertion order).
+const std::vector<OrderCase> &SampleOrders();
+
 // A session password for the life of the object.
 using SessionPassword = TSessionPassword;
 
-// A temporary directory, connected as the database "dbTest".
+// A temporary directory, connected as the database "dbTest"; or, for a
+// fixture that connects it elsewhere, a server's database.
 class DataTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Connects "dbTest" to `location` (its PATH), a directory or a server's URI.
+    void connect(const std::string &location);
+    bool onServer() const;
 
     std::string path(const std::string &file) const;
     // Creates a users table holding `rows` through the public API.
@@ -50,6 +63,7 @@ protected:
     static std::vector<std::string> namesBackwards(TTable &table);
 
     QTemporaryDir dir_;
+    std::string location_;
     std::unique_ptr<TDatabase> database_;
 };
 

@@ -18,21 +18,10 @@ protected:
     }
 };
 
-struct OrderCase {
-    std::string index;
-    std::vector<std::string> expected;
-};
-
 TEST_F(TableTest, EachIndexGivesItsOrderBothWays)
 {
-    const OrderCase cases[] = {
-        {"User Name", {"Bob", "amy", "carl", "master", "zed"}}, // bytewise: upper case first
-        {"Real Name", {"Bob", "zed", "master", "amy", "carl"}},
-        {"Access;User Name", {"master", "Bob", "amy", "carl", "zed"}},
-        {"", {"master", "amy", "Bob", "carl", "zed"}}, // no index: insertion order
-    };
     auto table = openUsers();
-    for (const OrderCase &c : cases) {
+    for (const OrderCase &c : SampleOrders()) {
         SCOPED_TRACE(c.index);
         table->SetIndexFieldNames(c.index);
         EXPECT_EQ(names(*table), c.expected);
