@@ -1,5 +1,6 @@
 #include "DataFixture.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -80,6 +81,49 @@ void DataTest::makeUsers(const std::string &file, const std::vector<UserRow> &ro
         table->FieldByName("Password").SetAsString(row.password);
         table->Post();
     }
+}
+
+namespace {
+
+// Another session on the server.
+void execOnServer(const std::string &uri, const std::string &sql)
+{
+    PGconn *conn = PQconnectdb(uri.c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PGresult *result = PQexec(conn, sql.c_str());
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+} // namespace
+
+void DataTest::execElsewhere(const std::string &file, const std::string &sql)
+{
+    if (onServer())
+        execOnServer(location_,
+                     replaced(sql, "{table}", "\"" + replaced(file, "\"", "\"\"") + "\""));
+    else
+        RawConnection(path(file)).exec(replaced(sql, "{table}", "data"));
+}
+
+void DataTest::writeNull(const std::string &file, const std::string &field,
+                         const std::string &type, const std::string &where)
+{
+    if (!onServer()) {
+        WriteNull(path(file), field, type, where);
+        return;
+    }
+    // The rule cannot come back while the table holds the empty values.
+    execElsewhere(file, "ALTER TABLE {table} ALTER COLUMN \"" + field + "\" DROP NOT NULL");
+    execElsewhere(file, "UPDATE {table} SET \"" + field + "\" = NULL WHERE " + where);
 }
 
 std::unique_ptr<TTable> DataTest::openUsers(const std::string &file, const std::string &index)

@@ -57,6 +57,12 @@ protected:
                    const std::optional<std::string> &password = std::nullopt);
     std::unique_ptr<TTable> openUsers(const std::string &file = "users.db",
                                       const std::string &index = "User Name");
+    // Runs `sql` on the table as another program would, through the file or
+    // the server; "{table}" in it names the table.
+    void execElsewhere(const std::string &file, const std::string &sql);
+    // WriteNull on the file or the server table.
+    void writeNull(const std::string &file, const std::string &field, const std::string &type,
+                   const std::string &where);
     // "User Name" of every row from First to Eof.
     static std::vector<std::string> names(TTable &table);
     // The same, walking back from Last to Bof.
