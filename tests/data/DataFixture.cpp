@@ -1,5 +1,7 @@
 #include "DataFixture.h"
 
+#include "SharedPgServer.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -151,6 +153,23 @@ std::vector<std::string> DataTest::namesBackwards(TTable &table)
     for (table.Last(); !table.Bof(); table.Prior())
         result.push_back(table.FieldByName("User Name").AsString());
     return result;
+}
+
+void EngineTest::SetUp()
+{
+    DataTest::SetUp();
+    if (GetParam() == Engine::Server)
+        connect(SharedPgServer().CreateDatabase());
+}
+
+std::string EngineTest::tableName(const std::string &file) const
+{
+    return onServer() ? location_ + "#" + file : TableFileName(location_, file);
+}
+
+std::string EngineName(const ::testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::File ? "File" : "Server";
 }
 
 RawConnection::RawConnection(const std::string &fileName)

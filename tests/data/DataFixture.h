@@ -73,6 +73,21 @@ protected:
     std::unique_ptr<TDatabase> database_;
 };
 
+// The engines a case runs on: a table file, a server table.
+enum class Engine { File, Server };
+
+// DataTest on the engine of the parameter: "dbTest" names the temporary
+// directory, or a new database of the test program's PostgreSQL server.
+class EngineTest : public DataTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override;
+    // What messages and FileName() call a table of "dbTest".
+    std::string tableName(const std::string &file) const;
+};
+
+// "File", "Server": the last part of a case's name.
+std::string EngineName(const ::testing::TestParamInfo<Engine> &info);
+
 // A second writer, as another process would be: plain SQLite on the file.
 class RawConnection {
 public:

@@ -1,12 +1,12 @@
-// The PostgreSQL engine, through the public API: a users table on a server
-// gives the same orders, filters, places, values and errors as a table file.
+// The PostgreSQL engine, through the public API. TableTest and PlacesTest
+// run their cases on both engines; here are those about filters and table
+// passwords, on both, and what only a server has: its URI and its absence.
 
 #include "DataFixture.h"
 
 #include <DBErrors.h>
 #include <SharedPgServer.h>
 
-#include <algorithm>
 #include <functional>
 
 using namespace gatehold;
@@ -14,62 +14,43 @@ using namespace gatehold::testing;
 
 namespace {
 
+void expectError(TDBErrorCode code, const std::function<void()> &action,
+                 const std::string &wording = {})
+{
+    try {
+        action();
+        ADD_FAILURE() << "no engine error";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), code) << e.what();
+        EXPECT_NE(std::string(e.what()).find(wording), std::string::npos) << e.what();
+    }
+}
+
+class BothEnginesTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        makeUsers("users.db", SampleUsers());
+    }
+};
+
 // "dbTest" connected to a new database of the test program's server.
 class PgEngineTest : public DataTest {
 protected:
     void SetUp() override
     {
-        try {
-            uri_ = SharedPgServer().CreateDatabase();
-        } catch (const std::exception &e) {
-            FAIL() << "no PostgreSQL server: " << e.what();
-        }
+        uri_ = SharedPgServer().CreateDatabase();
         connect(uri_);
         makeUsers("users", SampleUsers());
-    }
-
-    void expectError(TDBErrorCode code, const std::function<void()> &action)
-    {
-        try {
-            action();
-            ADD_FAILURE() << "no engine error";
-        } catch (const EDBEngineError &e) {
-            EXPECT_EQ(e.ErrorCode(), code) << e.what();
-        }
     }
 
     std::string uri_;
 };
 
-TEST_F(PgEngineTest, EachIndexGivesTheFileEnginesOrderBothWays)
+TEST_P(BothEnginesTest, AFilterComparesBytesAndCountsWhatItLetsThrough)
 {
-    auto table = openUsers("users");
-    for (const OrderCase &c : SampleOrders()) {
-        SCOPED_TRACE(c.index);
-        table->SetIndexFieldNames(c.index);
-        EXPECT_EQ(names(*table), c.expected);
-        EXPECT_EQ(namesBackwards(*table),
-                  std::vector<std::string>(c.expected.rbegin(), c.expected.rend()));
-    }
-}
-
-TEST_F(PgEngineTest, FindKeyMatchesTheFirstIndexFieldExactly)
-{
-    auto table = openUsers("users");
-    ASSERT_TRUE(table->FindKey("Bob"));
-    EXPECT_EQ(table->FieldByName("Real Name").AsString(), "Adams, Bob");
-    EXPECT_FALSE(table->FindKey("bob")); // case-sensitive, and the cursor stays
-    EXPECT_EQ(table->FieldByName("User Name").AsString(), "Bob");
-    table->SetIndexFieldNames("Access;User Name");
-    ASSERT_TRUE(table->FindKey(3));
-    EXPECT_EQ(table->FieldByName("User Name").AsString(), "Bob"); // first of access 3, bytewise
-    ASSERT_TRUE(table->FindKey("10"));
-    EXPECT_EQ(table->FieldByName("User Name").AsString(), "zed");
-}
-
-TEST_F(PgEngineTest, AFilterHoldsRowsBackAndCountsWhatItLetsThrough)
-{
-    auto table = openUsers("users");
+    auto table = openUsers("users.db");
     struct Case {
         const char *filter;
         std::vector<std::string> expected;
@@ -78,7 +59,7 @@ TEST_F(PgEngineTest, AFilterHoldsRowsBackAndCountsWhatItLetsThrough)
         {"[User Name]<>'master'", {"Bob", "amy", "carl", "zed"}},
         {"[Access]>=3 AND [Access]<9.5", {"Bob", "amy", "carl"}},
         {"NOT ([Real Name]>'M') OR [User Name]='zed'", {"Bob", "zed"}},
-        {"[Access]=3 AND [User Name]>'Z'", {"amy"}},
+        {"[Access]=3 AND [User Name]>'Z'", {"amy"}}, // bytewise: 'a' after 'Z', 'B' before
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.filter);
@@ -90,113 +71,17 @@ TEST_F(PgEngineTest, AFilterHoldsRowsBackAndCountsWhatItLetsThrough)
     }
 }
 
-TEST_F(PgEngineTest, PlacesAgreeWithTheWalkInEveryOrder)
+TEST_P(BothEnginesTest, AProtectedTableOpensOnlyWithItsPassword)
 {
-    {
-        auto table = openUsers("users");
-        for (int i = 0; i < 40; ++i) {
-            table->Insert();
-            table->FieldByName("User Name").SetAsString((i % 3 ? "u" : "U") + std::to_string(i));
-            table->FieldByName("Real Name").SetAsString("Real " + std::to_string(i % 4));
-            table->FieldByName("Access").SetAsInteger(i % 10);
-            table->Post();
-        }
-    }
-    auto table = openUsers("users");
-    for (const char *index : {"User Name", "Real Name", "Access;User Name", ""}) {
-        for (const char *filter : {"", "[User Name]<>'master'"}) {
-            SCOPED_TRACE(std::string(index) + " / " + filter);
-            table->SetIndexFieldNames(index);
-            table->SetFilter(filter);
-            table->SetFiltered(*filter != 0);
-            std::vector<long long> walk;
-            for (table->First(); !table->Eof(); table->Next()) {
-                walk.push_back(table->FieldByName("UserId").AsInteger());
-                EXPECT_EQ(table->RecNo(), int(walk.size()));
-            }
-            ASSERT_EQ(table->RecordCount(), int(walk.size()));
-            std::vector<long long> read;
-            for (int first = 0; first < int(walk.size()); first += 7)
-                for (const TRowText &row : table->ReadRows(first, 7))
-                    read.push_back(row.RowId);
-            EXPECT_EQ(read, walk);
-            for (int place : {int(walk.size()), 1, 17, 3}) {
-                table->SetRecNo(place);
-                EXPECT_EQ(table->FieldByName("UserId").AsInteger(), walk[std::size_t(place - 1)]);
-                EXPECT_EQ(table->RecNo(), place);
-            }
-        }
-    }
-}
-
-TEST_F(PgEngineTest, InsertAssignsUserIdsAndNoAccessByDefault)
-{
-    auto table = openUsers("users");
-    table->Last();
-    const long long last = table->FieldByName("UserId").AsInteger();
-    table->Insert();
-    table->FieldByName("User Name").SetAsString("new");
-    table->Post();
-    ASSERT_TRUE(table->FindKey("new"));
-    EXPECT_GT(table->FieldByName("UserId").AsInteger(), last);
-    EXPECT_EQ(table->FieldByName("Access").AsInteger(), kNoAccess);
-}
-
-TEST_F(PgEngineTest, ADuplicateUserNameIsAKeyViolation)
-{
-    auto table = openUsers("users");
-    table->Insert();
-    table->FieldByName("User Name").SetAsString("amy");
-    expectError(TDBErrorCode::KeyViolation, [&] { table->Post(); });
-    table->Cancel();
-    table->SetFiltered(false);
-    EXPECT_EQ(table->RecordCount(), int(SampleUsers().size()));
-}
-
-TEST_F(PgEngineTest, PasswordsReadBackByteForByte)
-{
-    auto table = openUsers("users");
-    for (const UserRow &user : SampleUsers()) {
-        SCOPED_TRACE(user.name);
-        ASSERT_TRUE(table->FindKey(user.name));
-        EXPECT_EQ(table->FieldByName("Password").AsString(), user.password);
-        EXPECT_EQ(table->FieldByName("Real Name").AsString(), user.realName);
-    }
-}
-
-TEST_F(PgEngineTest, AProtectedTableOpensOnlyWithItsPassword)
-{
-    makeUsers("secret", SampleUsers(), std::string("k\0y", 3));
-    expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret"); });
+    makeUsers("secret.db", SampleUsers(), std::string("k\0y", 3));
+    expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret.db"); },
+                "is protected, and no password of the session fits");
     {
         SessionPassword wrong("k");
-        expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret"); });
+        expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret.db"); });
     }
     SessionPassword right(std::string("k\0y", 3));
-    EXPECT_EQ(names(*openUsers("secret")), SampleOrders().front().expected);
-}
-
-TEST_F(PgEngineTest, APostOverAnotherConnectionsChangeIsRefused)
-{
-    auto table = openUsers("users");
-    ASSERT_TRUE(table->FindKey("amy"));
-    table->Edit();
-    table->FieldByName("Real Name").SetAsString("mine");
-
-    auto other = openUsers("users");
-    ASSERT_TRUE(other->FindKey("amy"));
-    other->Edit();
-    other->FieldByName("Access").SetAsInteger(9);
-    other->Post();
-
-    expectError(TDBErrorCode::RecordChanged, [&] { table->Post(); });
-    EXPECT_EQ(table->State(), dsEdit);
-    other->Refresh();
-    EXPECT_EQ(other->FieldByName("Real Name").AsString(), "Pond, Amy") << "nothing was written";
-
-    ASSERT_TRUE(other->FindKey("amy"));
-    other->Delete();
-    expectError(TDBErrorCode::RecordDeleted, [&] { table->Post(); });
+    EXPECT_EQ(names(*openUsers("secret.db")), SampleOrders().front().expected);
 }
 
 TEST_F(PgEngineTest, MissingTablesAndServersAreEngineErrors)
@@ -232,5 +117,8 @@ TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
     EXPECT_TRUE(table.FileName().ends_with("#users")) << table.FileName();
     EXPECT_TRUE(table.FileName().starts_with("postgresql://")) << table.FileName();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
 
 } // namespace

@@ -7,8 +7,6 @@
 #include <DBErrors.h>
 #include <DataSource.h>
 
-#include <SharedPgServer.h>
-
 #include <QSignalSpy>
 
 #include <random>
@@ -29,16 +27,12 @@ std::vector<UserRow> ManyUsers(int n)
     return rows;
 }
 
-enum class Engine { File, Server };
-
 // Every case runs on a table file and on a server table.
-class PlacesTest : public DataTest, public ::testing::WithParamInterface<Engine> {
+class PlacesTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        DataTest::SetUp();
-        if (GetParam() == Engine::Server)
-            connect(SharedPgServer().CreateDatabase());
+        EngineTest::SetUp();
         makeUsers("users.db", ManyUsers(kRows));
         table_ = openUsers();
         ASSERT_EQ(table_->FileName().starts_with("postgresql://"), GetParam() == Engine::Server);
@@ -282,8 +276,6 @@ TEST_P(PlacesTest, SourcesHearWhenTheRowsChangeButNotWhenTheCursorMoves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PlacesTest, ::testing::Values(Engine::File, Engine::Server),
-                         [](const ::testing::TestParamInfo<Engine> &info) {
-                             return info.param == Engine::File ? "File" : "Server";
-                         });
+                         EngineName);
 
 } // namespace

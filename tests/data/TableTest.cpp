@@ -9,16 +9,17 @@ using namespace gatehold::testing;
 
 namespace {
 
-class TableTest : public DataTest {
+// Every case runs on a table file and on a server table.
+class TableTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        DataTest::SetUp();
+        EngineTest::SetUp();
         makeUsers("users.db", SampleUsers());
     }
 };
 
-TEST_F(TableTest, EachIndexGivesItsOrderBothWays)
+TEST_P(TableTest, EachIndexGivesItsOrderBothWays)
 {
     auto table = openUsers();
     for (const OrderCase &c : SampleOrders()) {
@@ -30,7 +31,7 @@ TEST_F(TableTest, EachIndexGivesItsOrderBothWays)
     }
 }
 
-TEST_F(TableTest, BofAndEofFollowTheCursor)
+TEST_P(TableTest, BofAndEofFollowTheCursor)
 {
     auto table = openUsers();
     EXPECT_TRUE(table->Bof());
@@ -46,7 +47,7 @@ TEST_F(TableTest, BofAndEofFollowTheCursor)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "master");
 }
 
-TEST_F(TableTest, FieldsReadBackByteForByte)
+TEST_P(TableTest, FieldsReadBackByteForByte)
 {
     auto table = openUsers();
     for (const UserRow &user : SampleUsers()) {
@@ -60,7 +61,7 @@ TEST_F(TableTest, FieldsReadBackByteForByte)
     }
 }
 
-TEST_F(TableTest, FindKeyIsExactAndLeavesTheCursorWhenNothingMatches)
+TEST_P(TableTest, FindKeyIsExactAndLeavesTheCursorWhenNothingMatches)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("carl"));
@@ -71,7 +72,7 @@ TEST_F(TableTest, FindKeyIsExactAndLeavesTheCursorWhenNothingMatches)
     }
 }
 
-TEST_F(TableTest, FindKeySearchesTheFirstFieldOfTheIndexInForce)
+TEST_P(TableTest, FindKeySearchesTheFirstFieldOfTheIndexInForce)
 {
     auto table = openUsers("users.db", "Real Name");
     EXPECT_FALSE(table->FindKey("amy"));
@@ -89,7 +90,7 @@ TEST_F(TableTest, FindKeySearchesTheFirstFieldOfTheIndexInForce)
     EXPECT_THROW(table->FindKey("amy"), EDatabaseError);
 }
 
-TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow)
+TEST_P(TableTest, ChangingTheIndexKeepsTheCurrentRow)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("master"));
@@ -99,7 +100,7 @@ TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "amy");
 }
 
-TEST_F(TableTest, UnknownIndexFieldIsRefusedAndTheOldIndexStays)
+TEST_P(TableTest, UnknownIndexFieldIsRefusedAndTheOldIndexStays)
 {
     auto table = openUsers();
     try {
@@ -113,7 +114,7 @@ TEST_F(TableTest, UnknownIndexFieldIsRefusedAndTheOldIndexStays)
     EXPECT_EQ(names(*table).front(), "Bob");
 }
 
-TEST_F(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
+TEST_P(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("amy"));
@@ -137,10 +138,10 @@ TEST_F(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
 // Reading a new row back can fail after it was committed (here another
 // program renamed a field the read names, not one the insert names); a
 // second Post must not write the row again.
-TEST_F(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
+TEST_P(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
 {
     auto table = openUsers();
-    RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Password\" TO \"Secret\"");
+    execElsewhere("users.db", "ALTER TABLE {table} RENAME COLUMN \"Password\" TO \"Secret\"");
     table->Insert();
     table->FieldByName("User Name").SetAsString("new");
     table->FieldByName("Access").SetAsInteger(4);
@@ -150,14 +151,14 @@ TEST_F(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
     EXPECT_EQ(table->FieldByName("Access").AsInteger(), 4);
     EXPECT_EQ(table->FieldByName("UserId").AsInteger(), 6);
     EXPECT_THROW(table->Post(), EDatabaseError); // nothing left to post
-    RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Secret\" TO \"Password\"");
+    execElsewhere("users.db", "ALTER TABLE {table} RENAME COLUMN \"Secret\" TO \"Password\"");
     auto other = openUsers();
     EXPECT_EQ(other->RecordCount(), 6);
     ASSERT_TRUE(other->FindKey("new"));
     EXPECT_EQ(other->FieldByName("Access").AsInteger(), 4);
 }
 
-TEST_F(TableTest, CancelDropsTheEditAndTheInsert)
+TEST_P(TableTest, CancelDropsTheEditAndTheInsert)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("zed"));
@@ -174,7 +175,7 @@ TEST_F(TableTest, CancelDropsTheEditAndTheInsert)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "zed");
 }
 
-TEST_F(TableTest, InsertAssignsAUniqueUserIdAndNoAccessByDefault)
+TEST_P(TableTest, InsertAssignsAUniqueUserIdAndNoAccessByDefault)
 {
     auto table = openUsers();
     int highest = 0;
@@ -195,7 +196,7 @@ TEST_F(TableTest, InsertAssignsAUniqueUserIdAndNoAccessByDefault)
     EXPECT_THROW(table->FieldByName("UserId").SetAsInteger(1), EDatabaseError);
 }
 
-TEST_F(TableTest, DuplicateUserNameIsAKeyViolationAndChangesNothing)
+TEST_P(TableTest, DuplicateUserNameIsAKeyViolationAndChangesNothing)
 {
     auto table = openUsers();
     table->Insert();
@@ -226,7 +227,7 @@ TEST_F(TableTest, DuplicateUserNameIsAKeyViolationAndChangesNothing)
               (std::vector<std::string>{"Amy", "Bob", "amy", "carl", "master", "zed"}));
 }
 
-TEST_F(TableTest, DeleteMovesToTheNextRowOrElseThePrior)
+TEST_P(TableTest, DeleteMovesToTheNextRowOrElseThePrior)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("carl"));
@@ -247,7 +248,7 @@ TEST_F(TableTest, DeleteMovesToTheNextRowOrElseThePrior)
     EXPECT_THROW(table->Delete(), EDatabaseError);
 }
 
-TEST_F(TableTest, EditOnAnEmptyTableStartsAnInsert)
+TEST_P(TableTest, EditOnAnEmptyTableStartsAnInsert)
 {
     makeUsers("empty.db", {});
     auto table = openUsers("empty.db");
@@ -255,7 +256,7 @@ TEST_F(TableTest, EditOnAnEmptyTableStartsAnInsert)
     EXPECT_EQ(table->State(), dsInsert);
 }
 
-TEST_F(TableTest, RefreshSeesWhatAnotherConnectionWrote)
+TEST_P(TableTest, RefreshSeesWhatAnotherConnectionWrote)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("amy"));
@@ -276,7 +277,7 @@ TEST_F(TableTest, RefreshSeesWhatAnotherConnectionWrote)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "carl");
 }
 
-TEST_F(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
+TEST_P(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
 {
     for (const bool changed : {false, true}) {
         SCOPED_TRACE(changed ? "changed" : "unchanged");
@@ -306,7 +307,7 @@ TEST_F(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
 // Two users edit one row: the second post finds it no longer as its edit
 // found it, and writes nothing; what either typed into other fields or rows
 // is not a conflict.
-TEST_F(TableTest, APostOverAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
+TEST_P(TableTest, APostOverAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
 {
     struct Case {
         const char *what;
@@ -368,7 +369,7 @@ TEST_F(TableTest, APostOverAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
     }
 }
 
-TEST_F(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
+TEST_P(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("amy"));
@@ -384,7 +385,7 @@ TEST_F(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
     EXPECT_EQ(table->RecordCount(), 5);
 }
 
-TEST_F(TableTest, WritesNeedEditOrInsertState)
+TEST_P(TableTest, WritesNeedEditOrInsertState)
 {
     auto table = openUsers();
     EXPECT_THROW(table->FieldByName("Real Name").SetAsString("x"), EDatabaseError);
@@ -393,7 +394,7 @@ TEST_F(TableTest, WritesNeedEditOrInsertState)
     EXPECT_THROW(table->FieldByName("Access").SetAsString("high"), EConvertError);
 }
 
-TEST_F(TableTest, UnknownFieldNamesTheField)
+TEST_P(TableTest, UnknownFieldNamesTheField)
 {
     auto table = openUsers();
     try {
@@ -405,7 +406,7 @@ TEST_F(TableTest, UnknownFieldNamesTheField)
     EXPECT_EQ(table->FindField("Pasword"), nullptr);
 }
 
-TEST_F(TableTest, EveryOperationOnAClosedTableRaises)
+TEST_P(TableTest, EveryOperationOnAClosedTableRaises)
 {
     auto table = openUsers();
     table->Close();
@@ -433,16 +434,20 @@ TEST_F(TableTest, EveryOperationOnAClosedTableRaises)
     EXPECT_EQ(table->State(), dsInactive);
 }
 
-TEST_F(TableTest, ClosedTableSettingsChangeOnlyWhileClosed)
+TEST_P(TableTest, ClosedTableSettingsChangeOnlyWhileClosed)
 {
     auto table = openUsers();
     EXPECT_THROW(table->SetTableName("other.db"), EDatabaseError);
     EXPECT_THROW(table->SetDatabaseName("other"), EDatabaseError);
-    EXPECT_EQ(table->FileName(), path("users.db"));
+    EXPECT_EQ(table->FileName(), tableName("users.db"));
     table->Close();
-    table->SetTableName("users"); // the driver's extension is added
+    // A file's name gets the driver's extension; a server table's is as given.
+    table->SetTableName(GetParam() == Engine::File ? "users" : "users.db");
     table->Open();
-    EXPECT_EQ(table->FileName(), path("users.db"));
+    EXPECT_EQ(table->FileName(), tableName("users.db"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableTest, ::testing::Values(Engine::File, Engine::Server),
+                         EngineName);
 
 } // namespace
