@@ -104,18 +104,46 @@ TEST_F(PgEngineTest, MissingTablesAndServersAreEngineErrors)
 
 TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
 {
-    TDatabase database;
-    database.SetDatabaseName("dbWithPassword");
-    database.SetDriverName("STANDARD");
-    database.Params().Add("PATH=" + uri_ + "&password=hunter2");
-    database.Open();
-    TTable table;
-    table.SetDatabaseName("dbWithPassword");
-    table.SetTableName("users");
-    table.Open();
-    EXPECT_EQ(table.FileName().find("hunter2"), std::string::npos) << table.FileName();
-    EXPECT_TRUE(table.FileName().ends_with("#users")) << table.FileName();
-    EXPECT_TRUE(table.FileName().starts_with("postgresql://")) << table.FileName();
+    ASSERT_TRUE(uri_.starts_with("postgresql:///"));
+    const std::string withUser = "postgresql://postgres:hunter2@/" + uri_.substr(14);
+    for (const std::string &uri : {uri_ + "&password=hunter2", withUser}) {
+        SCOPED_TRACE(uri);
+        TDatabase database;
+        database.SetDatabaseName("dbWithPassword");
+        database.SetDriverName("STANDARD");
+        database.Params().Add("PATH=" + uri);
+        database.Open();
+        TTable table;
+        table.SetDatabaseName("dbWithPassword");
+        table.SetTableName("users");
+        table.Open();
+        EXPECT_EQ(table.FileName().find("hunter2"), std::string::npos) << table.FileName();
+        EXPECT_TRUE(table.FileName().ends_with("#users")) << table.FileName();
+        EXPECT_TRUE(table.FileName().starts_with("postgresql://")) << table.FileName();
+        EXPECT_EQ(table.RecordCount(), int(SampleUsers().size()));
+    }
+}
+
+// A table without an auto-increment field gets a hidden row id of its own.
+TEST_F(PgEngineTest, ATableWithoutAnAutoIncrementFieldStillHasRowIds)
+{
+    TTableDef def;
+    def.Fields = {{"Name", ftString}, {"Count", ftInteger, 5}, {"Data", ftBlob}};
+    def.Indexes = {{"Name", false}};
+    CreateServerTable(uri_, "plain", def, std::nullopt, TKdfLimit::Min);
+    auto table = openUsers("plain", "Name");
+    ASSERT_EQ(table->FieldCount(), 3);
+    for (const char *name : {"b", "a", "b"}) {
+        table->Insert();
+        table->FieldByName("Name").SetAsString(name);
+        table->Post();
+    }
+    const std::vector<TRowText> rows = table->ReadRows(0, 10);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Values[0], "a");
+    EXPECT_EQ(rows[0].Values[1], "5");
+    EXPECT_EQ(rows[1].Values[0], "b");
+    EXPECT_LT(rows[1].RowId, rows[2].RowId); // ties in row id order
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,
