@@ -146,6 +146,26 @@ TEST_F(PgEngineTest, ATableWithoutAnAutoIncrementFieldStillHasRowIds)
     EXPECT_LT(rows[1].RowId, rows[2].RowId); // ties in row id order
 }
 
+TEST_F(PgEngineTest, AServerTableNotMadeByUsIsNotATable)
+{
+    execElsewhere("foreign", "CREATE TABLE {table} (x bigint GENERATED ALWAYS AS IDENTITY)");
+    expectError(TDBErrorCode::NotATable, [&] { openUsers("foreign"); }, "gatehold_meta");
+    execElsewhere("users", "UPDATE gatehold_meta SET format = 99");
+    expectError(TDBErrorCode::NotATable, [&] { openUsers("users"); }, "format version 99");
+}
+
+// A server keeps text in its encoding (UTF-8 here), which has no zero byte;
+// a table file would take one. The row is refused, and nothing is written.
+TEST_F(PgEngineTest, TextTheServerCannotHoldIsRefusedAsAConstraint)
+{
+    auto table = openUsers("users");
+    table->Insert();
+    table->FieldByName("User Name").SetAsString(std::string("ze\0d", 4));
+    expectError(TDBErrorCode::ConstraintViolation, [&] { table->Post(); }, "refuses the row");
+    table->Cancel();
+    EXPECT_EQ(table->RecordCount(), int(SampleUsers().size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
 
