@@ -916,4 +916,102 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
     }
 }
 
+namespace {
+
+// At most this many rows are named for each kind of damage.
+constexpr int kRowsNamed = 10;
+
+// The fields of each index on the table, joined by ";", with its uniqueness.
+std::vector<TIndexDef> readIndexes(engine::ServerConnection &c, const std::string &tableName)
+{
+    engine::Result r = c.run(
+        "SELECT i.indisunique, (SELECT string_agg(a.attname::text, ';' ORDER BY k.n)"
+        " FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, n) JOIN pg_catalog.pg_attribute a"
+        " ON a.attrelid = i.indrelid AND a.attnum = k.attnum)"
+        " FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid"
+        " WHERE c.relname = ? AND c.relnamespace = (SELECT n.oid FROM pg_catalog.pg_namespace n"
+        " WHERE n.nspname = pg_catalog.current_schema())",
+        {engine::Param{engine::kText, tableName}});
+    std::vector<TIndexDef> indexes;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const engine::Value fields = engine::readValue(r.get(), i, 1);
+        if (const auto *names = std::get_if<std::string>(&fields))
+            indexes.push_back({*names, engine::readInteger(r.get(), i, 0) != 0});
+    }
+    return indexes;
+}
+
+} // namespace
+
+std::vector<std::string> CheckServerTable(const std::string &uri, const std::string &tableName,
+                                          const TTableDef &needs)
+{
+    using namespace engine;
+    const std::string display = serverTableName(uri, tableName);
+    ServerConnection c(uri, display, Session->BusyTimeout());
+    ServerLayout layout;
+    try {
+        layout = readLayout(c, tableName);
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::NotATable)
+            throw;
+        return {e.Message()};
+    }
+    std::vector<std::string> problems;
+    const std::string table = quoteIdent(tableName);
+    const std::string rowId = quoteIdent(layout.rowId);
+    // Rows are named by their row id, which a users table shows as UserId.
+    const auto report = [&](const Result &r, const std::string &problem, bool showValue) {
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            if (i == kRowsNamed) {
+                problems.push_back("more rows where " + problem);
+                return;
+            }
+            problems.push_back("row " + std::to_string(readInteger(r.get(), i, 0)) + ": " + problem
+                               + (showValue ? ": " + std::to_string(readInteger(r.get(), i, 1))
+                                            : ""));
+        }
+    };
+    for (const TFieldDef &need : needs.Fields) {
+        const int index = data::FindFieldDef(layout.fields, need.Name);
+        if (index < 0)
+            continue;
+        const TFieldDef &field = layout.fields[std::size_t(index)];
+        const std::string name = quoteIdent(field.Name);
+        report(c.run("SELECT " + rowId + " FROM " + table + " WHERE " + name + " IS NULL ORDER BY "
+                         + rowId + " LIMIT ?",
+                     {intParam(kRowsNamed + 1)}),
+               data::EmptyValueProblem(need), false);
+        if (data::HasRange(need) && field.DataType == ftInteger)
+            report(c.run("SELECT " + rowId + ", " + name + " FROM " + table + " WHERE " + name
+                             + " < ? OR " + name + " > ? ORDER BY " + rowId + " LIMIT ?",
+                         {intParam(need.Min), intParam(need.Max), intParam(kRowsNamed + 1)}),
+                   data::OutOfRangeProblem(need), true);
+    }
+    for (const TFieldDef &need : needs.Fields)
+        if (std::string problem = data::FieldProblem(layout.fields, need); !problem.empty())
+            problems.push_back(std::move(problem));
+    // The indexes that serve an order end with the row id, which breaks ties.
+    const std::vector<TIndexDef> indexes = readIndexes(c, tableName);
+    for (const TIndexDef &need : needs.Indexes) {
+        bool found = false;
+        for (const TIndexDef &index : indexes)
+            found = found
+                    || ((SameText(index.Fields, need.Fields)
+                         || SameText(index.Fields, need.Fields + ";" + layout.rowId))
+                        && (index.Unique || !need.Unique));
+        if (!found)
+            problems.push_back(std::string("lacks ") + (need.Unique ? "a unique" : "an")
+                               + " index on '" + need.Fields + "'");
+    }
+    return problems;
+}
+
+bool IsServerTableProtected(const std::string &uri, const std::string &tableName)
+{
+    using namespace engine;
+    ServerConnection c(uri, serverTableName(uri, tableName), Session->BusyTimeout());
+    return !readLayout(c, tableName).verifier.empty();
+}
+
 } // namespace gatehold

@@ -50,6 +50,12 @@ GATEHOLD_EXPORT void CreateServerTable(const std::string &uri, const std::string
                                        const std::optional<std::string> &password,
                                        TKdfLimit kdf = TKdfLimit::Interactive);
 
+// CheckTable for a table on a PostgreSQL server.
+GATEHOLD_EXPORT std::vector<std::string> CheckServerTable(const std::string &uri,
+                                                          const std::string &tableName,
+                                                          const TTableDef &needs);
+GATEHOLD_EXPORT bool IsServerTableProtected(const std::string &uri, const std::string &tableName);
+
 GATEHOLD_EXPORT std::vector<std::string> CheckTable(const std::string &fileName,
                                                     const TTableDef &needs);
 

@@ -166,6 +166,29 @@ TEST_F(PgEngineTest, TextTheServerCannotHoldIsRefusedAsAConstraint)
     EXPECT_EQ(table->RecordCount(), int(SampleUsers().size()));
 }
 
+TEST_F(PgEngineTest, CheckNamesWhatIsWrongWithAServerTable)
+{
+    EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()), std::vector<std::string>());
+    EXPECT_FALSE(IsServerTableProtected(uri_, "users"));
+    writeNull("users", "Access", "", "\"User Name\" = 'amy'");
+    execElsewhere("users", "UPDATE {table} SET \"Access\" = 42 WHERE \"User Name\" = 'carl'");
+    EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()),
+              (std::vector<std::string>{"row 2: 'Access' is empty (NULL)",
+                                        "row 4: 'Access' is outside 0 to 10: 42"}));
+
+    TTableDef bare = UsersTableDef();
+    bare.Indexes.clear();
+    CreateServerTable(uri_, "bare", bare, std::string("pw"), TKdfLimit::Min);
+    EXPECT_TRUE(IsServerTableProtected(uri_, "bare"));
+    const std::vector<std::string> problems = CheckServerTable(uri_, "bare", UsersTableDef());
+    EXPECT_EQ(problems, (std::vector<std::string>{"lacks a unique index on 'User Name'",
+                                                  "lacks an index on 'Real Name'",
+                                                  "lacks an index on 'Access;User Name'"}));
+    execElsewhere("odd", "CREATE TABLE {table} (x bigint)");
+    ASSERT_EQ(CheckServerTable(uri_, "odd", UsersTableDef()).size(), 1u);
+    EXPECT_THROW(CheckServerTable(uri_, "nothing", UsersTableDef()), EDBEngineError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
 
