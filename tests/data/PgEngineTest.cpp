@@ -166,6 +166,25 @@ TEST_F(PgEngineTest, TextTheServerCannotHoldIsRefusedAsAConstraint)
     EXPECT_EQ(table->RecordCount(), int(SampleUsers().size()));
 }
 
+// The test server's databases order text byte by byte anyway; in one that
+// orders it by language rules, user names still order byte by byte. A
+// table whose names take the database's order shows that it differs.
+TEST_F(PgEngineTest, NamesOrderByteByByteInADatabaseWithLanguageOrder)
+{
+    static int made = 0;
+    const std::string name = "gatehold_icu_" + std::to_string(++made);
+    execElsewhere("", "CREATE DATABASE " + name
+                          + " TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en' LOCALE 'C'");
+    connect(SharedPgServer().Uri(name));
+    makeUsers("users", SampleUsers());
+    makeUsers("language", SampleUsers());
+    execElsewhere("language",
+                  "ALTER TABLE {table} ALTER COLUMN \"User Name\" TYPE text COLLATE \"default\"");
+    EXPECT_EQ(names(*openUsers("users")), SampleOrders().front().expected);
+    EXPECT_EQ(names(*openUsers("language")),
+              (std::vector<std::string>{"amy", "Bob", "carl", "master", "zed"}));
+}
+
 TEST_F(PgEngineTest, CheckNamesWhatIsWrongWithAServerTable)
 {
     EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()), std::vector<std::string>());
