@@ -22,9 +22,11 @@
 // A server table is a table of its own name in the connection's current
 // schema, with one identity column for the row id: the auto-increment field
 // when the table has one, else a hidden "gatehold_rowid". The table
-// "gatehold_meta" beside it holds, per table, the format version and the
-// Argon2id verifier of the table password ("" for none); the fields are read
-// from the server's catalog. Text is `text COLLATE "C"`, so rows order byte
+// "gatehold_meta" beside it holds our facts about each table as keys and
+// values, as a table file's own gatehold_meta does: "format-version", and
+// for a protected table "password-verifier" (the Argon2id verifier of its
+// password); settings added later are more keys. The fields are read from
+// the server's catalog. Text is `text COLLATE "C"`, so rows order byte
 // by byte as in a table file; bytes are `bytea`, integers `bigint`. Values
 // travel in binary form both ways, so that bytes arrive as they were sent.
 
@@ -38,6 +40,8 @@ using data::FilterNode;
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
               kFloat8 = 701, kVarchar = 1043;
 constexpr int kFormatVersion = 1;
+constexpr const char *kFormatKey = "format-version";
+constexpr const char *kVerifierKey = "password-verifier";
 constexpr const char *kHiddenRowId = "gatehold_rowid";
 // A server that does not answer must not hold the caller for long.
 constexpr const char *kDefaultConnectTimeout = "connect_timeout=10";
@@ -744,22 +748,28 @@ ServerLayout readLayout(ServerConnection &c, const std::string &tableName)
         raise(TDBErrorCode::TableNotFound, "Table '" + c.name() + "' not found");
     Result meta;
     try {
-        meta = c.run("SELECT format::bigint, verifier FROM gatehold_meta WHERE table_name = ?",
+        meta = c.run("SELECT key, value FROM gatehold_meta WHERE table_name = ?",
                      {Param{kText, tableName}});
     } catch (const EDBEngineError &e) {
         if (e.ErrorCode() != TDBErrorCode::TableNotFound)
             throw;
         notATable("the server has no gatehold_meta table");
     }
-    if (PQntuples(meta.get()) == 0)
-        notATable("gatehold_meta does not list it");
-    if (readInteger(meta.get(), 0, 0) != kFormatVersion)
-        notATable("format version " + std::to_string(readInteger(meta.get(), 0, 0))
-                  + ", where this program reads " + std::to_string(kFormatVersion));
-
     ServerLayout layout;
-    if (const Value v = readValue(meta.get(), 0, 1); std::holds_alternative<std::string>(v))
-        layout.verifier = std::get<std::string>(v);
+    std::string format;
+    for (int i = 0; i < PQntuples(meta.get()); ++i) {
+        const std::string key = std::get<std::string>(readValue(meta.get(), i, 0));
+        const std::string value = std::get<std::string>(readValue(meta.get(), i, 1));
+        if (key == kFormatKey)
+            format = value;
+        else if (key == kVerifierKey)
+            layout.verifier = value;
+    }
+    if (format.empty())
+        notATable("gatehold_meta does not list it");
+    if (format != std::to_string(kFormatVersion))
+        notATable("format version " + format + ", where this program reads "
+                  + std::to_string(kFormatVersion));
     for (int i = 0; i < count; ++i) {
         const std::string name = std::get<std::string>(readValue(columns.get(), i, 0));
         const Oid type = Oid(readInteger(columns.get(), i, 1));
@@ -885,9 +895,9 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
                  + create;
     try {
         c.exec("BEGIN");
-        c.exec("CREATE TABLE IF NOT EXISTS gatehold_meta ("
-               "table_name text COLLATE \"C\" PRIMARY KEY, format integer NOT NULL,"
-               " verifier text NOT NULL DEFAULT '')");
+        c.exec("CREATE TABLE IF NOT EXISTS gatehold_meta (table_name text COLLATE \"C\" NOT NULL,"
+               " key text COLLATE \"C\" NOT NULL, value text NOT NULL,"
+               " PRIMARY KEY (table_name, key))");
         c.exec("CREATE TABLE " + table + " (" + create + ")");
         // Empty values first, as the queries order them. A row id after the
         // fields of an index that is not unique serves the order in full.
@@ -903,12 +913,15 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
             c.exec(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX ON " + table
                    + " (" + columns + ")");
         }
-        // A row left behind by a table dropped by other means gives way.
-        c.run("INSERT INTO gatehold_meta (table_name, format, verifier) VALUES (?, ?, ?)"
-              " ON CONFLICT (table_name) DO UPDATE SET format = excluded.format,"
-              " verifier = excluded.verifier",
-              {Param{kText, tableName}, Param{kInt4, std::string{0, 0, 0, char(kFormatVersion)}},
-               Param{kText, verifier}});
+        // Facts left behind by a table dropped by other means give way.
+        c.run("DELETE FROM gatehold_meta WHERE table_name = ?", {Param{kText, tableName}});
+        const std::string insert =
+            "INSERT INTO gatehold_meta (table_name, key, value) VALUES (?, ?, ?)";
+        c.run(insert, {Param{kText, tableName}, Param{kText, kFormatKey},
+                       Param{kText, std::to_string(kFormatVersion)}});
+        if (password)
+            c.run(insert, {Param{kText, tableName}, Param{kText, kVerifierKey},
+                           Param{kText, verifier}});
         c.exec("COMMIT");
     } catch (...) {
         c.rollback();

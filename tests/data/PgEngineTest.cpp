@@ -150,7 +150,7 @@ TEST_F(PgEngineTest, AServerTableNotMadeByUsIsNotATable)
 {
     execElsewhere("foreign", "CREATE TABLE {table} (x bigint GENERATED ALWAYS AS IDENTITY)");
     expectError(TDBErrorCode::NotATable, [&] { openUsers("foreign"); }, "gatehold_meta");
-    execElsewhere("users", "UPDATE gatehold_meta SET format = 99");
+    execElsewhere("users", "UPDATE gatehold_meta SET value = '99' WHERE key = 'format-version'");
     expectError(TDBErrorCode::NotATable, [&] { openUsers("users"); }, "format version 99");
 }
 
