@@ -722,9 +722,11 @@ std::int64_t ServerQuery::Position(const Row &row)
 }
 
 // The columns of a table in the connection's current schema, in order:
-// name, type, whether it is an identity column.
+// name, type, whether it is an identity column, the collation of text.
 constexpr const char *kColumnsSql =
-    "SELECT a.attname::text, a.atttypid::bigint, a.attidentity <> '' FROM pg_catalog.pg_attribute a"
+    "SELECT a.attname::text, a.atttypid::bigint, a.attidentity <> '',"
+    " (SELECT l.collname::text FROM pg_catalog.pg_collation l WHERE l.oid = a.attcollation)"
+    " FROM pg_catalog.pg_attribute a"
     " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
     " WHERE c.relname = ? AND c.relkind IN ('r', 'p') AND c.relnamespace ="
     " (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema())"
@@ -732,6 +734,7 @@ constexpr const char *kColumnsSql =
 
 struct ServerLayout {
     std::vector<TFieldDef> fields;
+    std::vector<std::string> collations; // one per field, "" for no text
     std::string rowId;
     std::string verifier;
 };
@@ -794,6 +797,11 @@ ServerLayout readLayout(ServerConnection &c, const std::string &tableName)
         }
         if (identity && field.DataType != ftAutoInc)
             notATable("identity column '" + name + "' is not an integer");
+        const Value collation = readValue(columns.get(), i, 3);
+        layout.collations.push_back(field.DataType == ftString
+                                            && std::holds_alternative<std::string>(collation)
+                                        ? std::get<std::string>(collation)
+                                        : std::string());
         layout.fields.push_back(std::move(field));
     }
     if (layout.rowId.empty())
@@ -1001,9 +1009,19 @@ std::vector<std::string> CheckServerTable(const std::string &uri, const std::str
                          {intParam(need.Min), intParam(need.Max), intParam(kRowsNamed + 1)}),
                    data::OutOfRangeProblem(need), true);
     }
-    for (const TFieldDef &need : needs.Fields)
-        if (std::string problem = data::FieldProblem(layout.fields, need); !problem.empty())
+    for (const TFieldDef &need : needs.Fields) {
+        if (std::string problem = data::FieldProblem(layout.fields, need); !problem.empty()) {
             problems.push_back(std::move(problem));
+            continue;
+        }
+        // Other collations order names as the server's language rules do,
+        // not as a table file does.
+        const std::size_t index = std::size_t(data::FindFieldDef(layout.fields, need.Name));
+        const std::string &collation = layout.collations[index];
+        if (!collation.empty() && collation != "C" && collation != "POSIX")
+            problems.push_back("'" + need.Name + "' orders by the collation '" + collation
+                               + "', not byte by byte (\"C\")");
+    }
     // The indexes that serve an order end with the row id, which breaks ties.
     const std::vector<TIndexDef> indexes = readIndexes(c, tableName);
     for (const TIndexDef &need : needs.Indexes) {

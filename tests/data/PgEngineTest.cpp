@@ -183,6 +183,9 @@ TEST_F(PgEngineTest, NamesOrderByteByByteInADatabaseWithLanguageOrder)
     EXPECT_EQ(names(*openUsers("users")), SampleOrders().front().expected);
     EXPECT_EQ(names(*openUsers("language")),
               (std::vector<std::string>{"amy", "Bob", "carl", "master", "zed"}));
+    EXPECT_EQ(CheckServerTable(SharedPgServer().Uri(name), "language", UsersTableDef()),
+              std::vector<std::string>{
+                  "'User Name' orders by the collation 'default', not byte by byte (\"C\")"});
 }
 
 TEST_F(PgEngineTest, CheckNamesWhatIsWrongWithAServerTable)
