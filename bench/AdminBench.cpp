@@ -88,21 +88,10 @@ int userCount()
 // by the library with its master user, then filled.
 class UsersFile {
 public:
-    ~UsersFile()
-    {
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            fs::remove_all(dir_, ignored);
-        }
-    }
-
     const std::string &dir()
     {
-        if (dir_.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "gatehold-bench-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                throw std::runtime_error("cannot create a temporary directory");
-            const std::string file = pattern + "/" + kTableName;
+        if (!built_) {
+            const std::string file = dir_.path() + "/" + kTableName;
             CreateUsersTable(file, std::string(kTablePassword),
                              {TUserEntry{"master", "Master", "master", kStrongestAccess}},
                              TKdfLimit::Min);
@@ -110,15 +99,16 @@ public:
             bench::FillUsers(file, userCount(), kSeed, [](int number, std::mt19937_64 &) {
                 return EncryptPassword("pw-" + std::to_string(number));
             });
-            dir_ = pattern;
+            built_ = true;
         }
-        return dir_;
+        return dir_.path();
     }
 
     std::string file() { return dir() + "/" + kTableName; }
 
 private:
-    std::string dir_;
+    bench::ScratchDir dir_;
+    bool built_ = false;
 };
 
 UsersFile &usersFile()

@@ -69,24 +69,13 @@ void tableSizes(benchmark::internal::Benchmark *b)
 // The users tables of this run, built on first use and deleted at exit.
 class Tables {
 public:
-    ~Tables()
-    {
-        if (dir_.empty())
-            return;
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     const std::string &dir()
     {
-        if (dir_.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "gatehold-bench-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                throw std::runtime_error("cannot create a temporary directory");
-            dir_ = pattern;
+        if (!keyed_) {
             Session->AddPassword(kTablePassword);
+            keyed_ = true;
         }
-        return dir_;
+        return dir_.path();
     }
 
     // The table name within dir(), for a table of `rows` rows.
@@ -113,7 +102,8 @@ public:
     std::string file(int rows) { return dir() + "/" + table(rows); }
 
 private:
-    std::string dir_;
+    bench::ScratchDir dir_;
+    bool keyed_ = false;
     std::set<int> built_;
 };
 

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <numeric>
 #include <stdexcept>
@@ -24,6 +27,26 @@ void exec(sqlite3 *db, const char *sql)
 }
 
 } // namespace
+
+ScratchDir::~ScratchDir()
+{
+    if (path_.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+const std::string &ScratchDir::path()
+{
+    if (path_.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "gatehold-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary directory");
+        path_ = pattern;
+    }
+    return path_;
+}
 
 std::string BenchUserName(int number)
 {

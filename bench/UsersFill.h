@@ -11,6 +11,20 @@
 
 namespace gatehold::bench {
 
+// A temporary directory for a benchmark run's tables: made on first use,
+// removed with everything in it when the object goes.
+class ScratchDir {
+public:
+    ScratchDir() = default;
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const std::string &path();
+
+private:
+    std::string path_;
+};
+
 // The name of user `number`: "user0000042".
 std::string BenchUserName(int number);
 

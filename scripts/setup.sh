@@ -6,7 +6,6 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev
-  libqt6sql6-sqlite # QSQLITE, for the peer of the administration window's benchmark
   libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev # a server that the tests start for themselves, and its client library

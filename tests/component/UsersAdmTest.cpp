@@ -406,8 +406,8 @@ TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
         ClickTab(Window().tbshtUsersData);
         EXPECT_EQ(Window().cbAccessLevels->currentIndex(), 9);
         Window().cbAccessLevels->setFocus();
-        QTest::keyClick(Window().cbAccessLevels, Qt::Key_Down); // past the end of... No Access
-        QTest::keyClick(Window().cbAccessLevels, Qt::Key_Up);   // and back to 9
+        QTest::keyClick(Window().cbAccessLevels, Qt::Key_Shift); // runs the change, same level
+        EXPECT_EQ(table().State(), dsBrowse);
         EXPECT_EQ(table().FieldByName("Access").AsInteger(), 9);
     });
     run(same);
