@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-tools-dev
   libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev
+  postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core
 )
 

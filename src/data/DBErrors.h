@@ -17,6 +17,7 @@ enum class TDBErrorCode {
     KeyViolation,    // a unique index already holds the value
     ConstraintViolation, // the row breaks another rule of the table
     RecordDeleted,   // the row was deleted since it was read
+    RecordChanged,   // the row was changed by another user since it was read
     TableNotFound,   // no such file, or no directory to look in
     TableExists,     // creating over an existing file
     InvalidPassword, // a protected table and no session password that fits

@@ -37,7 +37,8 @@ struct TDataSet::Private {
     std::optional<Row> current;
     bool fetched = false;
     bool bof = false, eof = false;
-    Row buffer; // the row being edited or inserted
+    Row buffer;   // the row being edited or inserted
+    Row original; // the row as an edit found it: a post writes only over that
     std::vector<bool> modified;
 
     // What is known of places in the order, until the rows change: the
@@ -485,6 +486,7 @@ void TDataSet::Edit()
                              "Table '" + d->table->FileName()
                                  + "': the row was deleted by someone else");
     d->current = fresh;
+    d->original = *fresh;
     d->buffer = std::move(*fresh);
     d->modified.assign(d->fields.size(), false);
     d->setState(dsEdit);
@@ -517,7 +519,7 @@ void TDataSet::Post()
     if (inserting)
         rowId = d->table->Insert(changes);
     else
-        d->table->Update(rowId, changes);
+        d->table->Update(rowId, d->original, changes);
     // The write is committed: whatever the re-read does, the dataset must
     // leave edit or insert state, or a second Post would write it again.
     std::optional<Row> fresh;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the dataset classes need of a storage engine. The SQLite engine is the
-// one there is; a server engine would implement the same two classes.
+// What the dataset classes need of a storage engine: the SQLite file engine,
+// and the PostgreSQL engine (PgEngine.cpp) for tables on a server.
 
 #include "FieldDefs.h"
 #include "FilterExpression.h"
@@ -57,7 +57,12 @@ public:
     // Fields whose value is monostate take the table's default. Returns the
     // new row id. Each write is one committed transaction.
     virtual std::int64_t Insert(const std::vector<Value> &values) = 0;
-    virtual void Update(std::int64_t rowId, const std::vector<Value> &values) = 0; // monostate: unchanged
+    // Writes `values` (monostate: unchanged) only while the row still holds
+    // every value of `original`, what the edit started from; otherwise
+    // raises RecordChanged, or RecordDeleted when the row is gone. Nothing
+    // another user wrote meanwhile is overwritten.
+    virtual void Update(std::int64_t rowId, const Row &original,
+                        const std::vector<Value> &values) = 0;
     virtual void Delete(std::int64_t rowId) = 0;
 };
 
@@ -65,6 +70,30 @@ struct OpenOptions {
     std::vector<std::string> passwords; // tried in turn when the table is protected
     int busyTimeoutMs = 5000;           // how long to wait for another writer
 };
+
+// Where a table lies: what a database's PATH names (a directory, or a
+// server's URI), and the table's name there.
+struct TableAddress {
+    std::string location;
+    std::string tableName;
+};
+
+// One kind of storage. Drivers are asked in turn, the last registered first;
+// the file engine serves every location that no other driver claims.
+class Driver {
+public:
+    virtual ~Driver();
+    virtual bool Serves(const std::string &location) const = 0;
+    // How messages name the table: its file, or the server's table.
+    virtual std::string DisplayName(const TableAddress &address) const = 0;
+    // Reads the table's layout, no rows.
+    virtual std::unique_ptr<Table> Open(const TableAddress &address,
+                                        const OpenOptions &options) = 0;
+};
+
+// Registered once, before tables are opened (drivers live for the process).
+void RegisterDriver(std::shared_ptr<Driver> driver);
+Driver &DriverFor(const std::string &location);
 
 // Opens a table file; reads its layout, no rows.
 std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options);

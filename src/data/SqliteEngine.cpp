@@ -1,6 +1,9 @@
 #include "Engine.h"
 #include "FieldDefs_p.h"
+#include "PgEngine_p.h"
 #include "Sqlite_p.h"
+#include "TableFile.h"
+#include "Verifier_p.h"
 
 #include <sodium.h>
 
@@ -18,6 +21,7 @@ namespace gatehold::engine {
 
 Query::~Query() = default;
 Table::~Table() = default;
+Driver::~Driver() = default;
 
 std::optional<Row> Query::Step(const Row *from, bool forward)
 {
@@ -211,7 +215,8 @@ public:
         return sqlite3_last_insert_rowid(connection_->get());
     }
 
-    void Update(std::int64_t rowId, const std::vector<Value> &values) override
+    void Update(std::int64_t rowId, const Row &original,
+                const std::vector<Value> &values) override
     {
         std::string assignments;
         for (std::size_t i = 0; i < fields_.size(); ++i)
@@ -220,14 +225,26 @@ public:
                                + " = ?";
         if (assignments.empty())
             return;
-        Statement &s = cached("UPDATE data SET " + assignments + " WHERE rowid = ?");
+        // "IS" compares empty values too: a row that held NULL still does.
+        std::string unchanged;
+        for (const TFieldDef &f : fields_)
+            unchanged += " AND " + QuoteIdent(f.Name) + " IS ?";
+        Statement &s = cached("UPDATE data SET " + assignments + " WHERE rowid = ?" + unchanged);
         ResetGuard guard(s);
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!std::holds_alternative<std::monostate>(values[i]))
                 bindValue(s, fields_[i].DataType, values[i]);
         s.bindInt(rowId);
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            bindValue(s, fields_[i].DataType, original.values[i]);
         s.step();
-        expectChanged();
+        if (sqlite3_changes(connection_->get()) != 0)
+            return;
+        if (!Fetch(rowId))
+            Raise(TDBErrorCode::RecordDeleted,
+                  "Table '" + FileName() + "': the row was deleted by someone else");
+        Raise(TDBErrorCode::RecordChanged,
+              "Table '" + FileName() + "': the row was changed by another user since it was read");
     }
 
     void Delete(std::int64_t rowId) override
@@ -613,7 +630,9 @@ VerifiedPasswords &verifiedPasswords()
     return cache;
 }
 
-bool verifies(const std::string &verifier, const std::string &password)
+} // namespace
+
+bool Verifies(const std::string &verifier, const std::string &password)
 {
     if (verifiedPasswords().contains(verifier, password))
         return true;
@@ -624,8 +643,6 @@ bool verifies(const std::string &verifier, const std::string &password)
     verifiedPasswords().add(verifier, password);
     return true;
 }
-
-} // namespace
 
 std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options)
 {
@@ -644,13 +661,54 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
     if (!layout.verifier.empty()) {
         bool open = false;
         for (const std::string &password : options.passwords)
-            if ((open = verifies(layout.verifier, password)))
+            if ((open = Verifies(layout.verifier, password)))
                 break;
         if (!open)
             Raise(TDBErrorCode::InvalidPassword,
                   "Table '" + fileName + "' is protected, and no password of the session fits");
     }
     return std::make_unique<SqliteTable>(std::move(connection), std::move(layout.fields));
+}
+
+namespace {
+
+// Table files in a directory.
+class FileDriver final : public Driver {
+public:
+    bool Serves(const std::string &) const override { return true; }
+    std::string DisplayName(const TableAddress &address) const override
+    {
+        return TableFileName(address.location, address.tableName);
+    }
+    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
+    {
+        return OpenTable(DisplayName(address), options);
+    }
+};
+
+std::vector<std::shared_ptr<Driver>> &drivers()
+{
+    // Made here, at the first use, so that no driver depends on the order in
+    // which static objects are made.
+    static std::vector<std::shared_ptr<Driver>> registered{std::make_shared<FileDriver>(),
+                                                           MakeServerDriver()};
+    return registered;
+}
+
+} // namespace
+
+void RegisterDriver(std::shared_ptr<Driver> driver)
+{
+    drivers().push_back(std::move(driver));
+}
+
+Driver &DriverFor(const std::string &location)
+{
+    auto &all = drivers();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->Serves(location))
+            return **it;
+    return *all.front();
 }
 
 } // namespace gatehold::engine

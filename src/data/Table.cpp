@@ -77,7 +77,7 @@ bool TTable::FindKey(long long key)
     return Seek(nullptr, &key);
 }
 
-std::string TTable::ResolveFileName(TDatabase **database) const
+engine::TableAddress TTable::ResolveAddress(TDatabase **database) const
 {
     if (tableName_.empty())
         throw EDatabaseError("Cannot open a table without a table name");
@@ -95,14 +95,16 @@ std::string TTable::ResolveFileName(TDatabase **database) const
         throw EDBEngineError(TDBErrorCode::TableNotFound,
                              "Table '" + tableName_ + "' not found: database '" + databaseName_
                                  + "' has no directory (PATH)");
-    return TableFileName(directory, tableName_);
+    return {directory, tableName_};
 }
 
 std::unique_ptr<engine::Table> TTable::OpenTable()
 {
     TDatabase *database = nullptr;
-    const std::string fileName = ResolveFileName(&database);
-    auto table = engine::OpenTable(fileName, {Session->Passwords(), Session->BusyTimeout()});
+    const engine::TableAddress address = ResolveAddress(&database);
+    engine::Driver &driver = engine::DriverFor(address.location);
+    const std::string fileName = driver.DisplayName(address);
+    auto table = driver.Open(address, {Session->Passwords(), Session->BusyTimeout()});
     for (const TFieldDef &need : fieldDefs_)
         if (const std::string problem = data::FieldProblem(table->Fields(), need); !problem.empty())
             throw EDBEngineError(TDBErrorCode::MissingField, "Table '" + fileName + "': " + problem);

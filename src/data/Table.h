@@ -8,6 +8,9 @@
 namespace gatehold {
 
 class TDatabase;
+namespace engine {
+struct TableAddress;
+}
 
 enum TTableType {
     ttDefault,
@@ -60,7 +63,7 @@ protected:
 
 private:
     void CheckInactive(const char *what) const;
-    std::string ResolveFileName(TDatabase **database) const;
+    engine::TableAddress ResolveAddress(TDatabase **database) const;
 
     std::string tableName_;
     std::string databaseName_;

@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "Sqlite_p.h"
 #include "Strings.h"
+#include "Verifier_p.h"
 
 #include <sodium.h>
 
@@ -21,9 +22,9 @@ namespace gatehold {
 
 using namespace sqlite;
 
-namespace {
+namespace engine {
 
-void checkDefinition(const std::string &fileName, const TTableDef &def)
+void CheckDefinition(const std::string &fileName, const TTableDef &def)
 {
     const auto refuse = [&](const std::string &what) {
         throw EDatabaseError("Cannot create table '" + fileName + "': " + what);
@@ -49,28 +50,7 @@ void checkDefinition(const std::string &fileName, const TTableDef &def)
                 refuse("index '" + index.Fields + "' names the unknown field '" + field + "'");
 }
 
-std::string fieldSql(const TFieldDef &field)
-{
-    const std::string name = QuoteIdent(field.Name);
-    switch (field.DataType) {
-    case ftString: return name + " TEXT NOT NULL DEFAULT ''";
-    case ftBlob: return name + " BLOB NOT NULL DEFAULT x''";
-    case ftInteger: return name + " INTEGER NOT NULL DEFAULT " + std::to_string(field.Default);
-    case ftAutoInc: return name + " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
-    }
-    return name;
-}
-
-std::string indexSql(const TIndexDef &index, int number)
-{
-    std::string columns;
-    for (const std::string &field : data::SplitFieldNames(index.Fields))
-        columns += (columns.empty() ? "" : ", ") + QuoteIdent(field);
-    return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX \"data_index_"
-           + std::to_string(number) + "\" ON data (" + columns + ")";
-}
-
-std::string makeVerifier(const std::string &password, TKdfLimit kdf)
+std::string MakeVerifier(const std::string &password, TKdfLimit kdf)
 {
     unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     std::size_t mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
@@ -92,10 +72,35 @@ std::string makeVerifier(const std::string &password, TKdfLimit kdf)
     return encoded;
 }
 
+} // namespace engine
+
+namespace {
+
+std::string fieldSql(const TFieldDef &field)
+{
+    const std::string name = QuoteIdent(field.Name);
+    switch (field.DataType) {
+    case ftString: return name + " TEXT NOT NULL DEFAULT ''";
+    case ftBlob: return name + " BLOB NOT NULL DEFAULT x''";
+    case ftInteger: return name + " INTEGER NOT NULL DEFAULT " + std::to_string(field.Default);
+    case ftAutoInc: return name + " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
+    }
+    return name;
+}
+
+std::string indexSql(const TIndexDef &index, int number)
+{
+    std::string columns;
+    for (const std::string &field : data::SplitFieldNames(index.Fields))
+        columns += (columns.empty() ? "" : ", ") + QuoteIdent(field);
+    return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX \"data_index_"
+           + std::to_string(number) + "\" ON data (" + columns + ")";
+}
+
 void buildTable(Connection &c, const TTableDef &def, const std::optional<std::string> &password,
                 TKdfLimit kdf)
 {
-    const std::string verifier = password ? makeVerifier(*password, kdf) : std::string();
+    const std::string verifier = password ? engine::MakeVerifier(*password, kdf) : std::string();
     std::string create = "CREATE TABLE data (";
     for (std::size_t i = 0; i < def.Fields.size(); ++i)
         create += (i ? ", " : "") + fieldSql(def.Fields[i]);
@@ -194,7 +199,7 @@ void CreateTable(const std::string &fileName, const TTableDef &definition,
                  const std::optional<std::string> &password, TKdfLimit kdf,
                  const std::function<void(const std::string &)> &fill)
 {
-    checkDefinition(fileName, definition);
+    engine::CheckDefinition(fileName, definition);
     // Found out before the costly verifier is made; the move into place
     // still refuses a file that appears meanwhile.
     std::error_code error;

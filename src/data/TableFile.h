@@ -40,6 +40,22 @@ GATEHOLD_EXPORT void CreateTable(const std::string &fileName, const TTableDef &d
 // Empty when it is sound. Needs no password and shows no text values.
 // Waits for a writer that holds the file. A file left with an interrupted
 // write is rolled back when it can be written, else that is the problem.
+// Creates a table on a PostgreSQL server: `uri` is libpq's connection URI
+// ("postgresql://..."), and the table gets `tableName` in the connection's
+// current schema. Whole or not at all (one transaction); a password protects
+// it as it does a table file. Refuses an existing table (EDBEngineError
+// TableExists); a server that cannot be reached is an IOError.
+GATEHOLD_EXPORT void CreateServerTable(const std::string &uri, const std::string &tableName,
+                                       const TTableDef &definition,
+                                       const std::optional<std::string> &password,
+                                       TKdfLimit kdf = TKdfLimit::Interactive);
+
+// CheckTable for a table on a PostgreSQL server.
+GATEHOLD_EXPORT std::vector<std::string> CheckServerTable(const std::string &uri,
+                                                          const std::string &tableName,
+                                                          const TTableDef &needs);
+GATEHOLD_EXPORT bool IsServerTableProtected(const std::string &uri, const std::string &tableName);
+
 GATEHOLD_EXPORT std::vector<std::string> CheckTable(const std::string &fileName,
                                                     const TTableDef &needs);
 

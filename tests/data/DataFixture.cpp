@@ -1,5 +1,8 @@
 #include "DataFixture.h"
 
+#include "SharedPgServer.h"
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -19,14 +22,36 @@ const std::vector<UserRow> &SampleUsers()
     return users;
 }
 
+const std::vector<OrderCase> &SampleOrders()
+{
+    static const std::vector<OrderCase> orders = {
+        {"User Name", {"Bob", "amy", "carl", "master", "zed"}}, // bytewise: upper case first
+        {"Real Name", {"Bob", "zed", "master", "amy", "carl"}},
+        {"Access;User Name", {"master", "Bob", "amy", "carl", "zed"}},
+        {"", {"master", "amy", "Bob", "carl", "zed"}}, // no index: insertion order
+    };
+    return orders;
+}
+
 void DataTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
+    connect(dir_.path().toStdString());
+}
+
+void DataTest::connect(const std::string &location)
+{
+    location_ = location;
     database_ = std::make_unique<TDatabase>();
     database_->SetDatabaseName("dbTest");
     database_->SetDriverName("STANDARD");
-    database_->Params().Add("PATH=" + dir_.path().toStdString());
+    database_->Params().Add("PATH=" + location);
     database_->Open();
+}
+
+bool DataTest::onServer() const
+{
+    return location_.starts_with("postgresql://") || location_.starts_with("postgres://");
 }
 
 void DataTest::TearDown()
@@ -42,7 +67,10 @@ std::string DataTest::path(const std::string &file) const
 void DataTest::makeUsers(const std::string &file, const std::vector<UserRow> &rows,
                          const std::optional<std::string> &password)
 {
-    CreateTable(path(file), UsersTableDef(), password, TKdfLimit::Min);
+    if (onServer())
+        CreateServerTable(location_, file, UsersTableDef(), password, TKdfLimit::Min);
+    else
+        CreateTable(path(file), UsersTableDef(), password, TKdfLimit::Min);
     std::optional<SessionPassword> key;
     if (password)
         key.emplace(*password);
@@ -55,6 +83,49 @@ void DataTest::makeUsers(const std::string &file, const std::vector<UserRow> &ro
         table->FieldByName("Password").SetAsString(row.password);
         table->Post();
     }
+}
+
+namespace {
+
+// Another session on the server.
+void execOnServer(const std::string &uri, const std::string &sql)
+{
+    PGconn *conn = PQconnectdb(uri.c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PGresult *result = PQexec(conn, sql.c_str());
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+} // namespace
+
+void DataTest::execElsewhere(const std::string &file, const std::string &sql)
+{
+    if (onServer())
+        execOnServer(location_,
+                     replaced(sql, "{table}", "\"" + replaced(file, "\"", "\"\"") + "\""));
+    else
+        RawConnection(path(file)).exec(replaced(sql, "{table}", "data"));
+}
+
+void DataTest::writeNull(const std::string &file, const std::string &field,
+                         const std::string &type, const std::string &where)
+{
+    if (!onServer()) {
+        WriteNull(path(file), field, type, where);
+        return;
+    }
+    // The rule cannot come back while the table holds the empty values.
+    execElsewhere(file, "ALTER TABLE {table} ALTER COLUMN \"" + field + "\" DROP NOT NULL");
+    execElsewhere(file, "UPDATE {table} SET \"" + field + "\" = NULL WHERE " + where);
 }
 
 std::unique_ptr<TTable> DataTest::openUsers(const std::string &file, const std::string &index)
@@ -82,6 +153,23 @@ std::vector<std::string> DataTest::namesBackwards(TTable &table)
     for (table.Last(); !table.Bof(); table.Prior())
         result.push_back(table.FieldByName("User Name").AsString());
     return result;
+}
+
+void EngineTest::SetUp()
+{
+    DataTest::SetUp();
+    if (GetParam() == Engine::Server)
+        connect(SharedPgServer().CreateDatabase());
+}
+
+std::string EngineTest::tableName(const std::string &file) const
+{
+    return onServer() ? location_ + "#" + file : TableFileName(location_, file);
+}
+
+std::string EngineName(const ::testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::File ? "File" : "Server";
 }
 
 RawConnection::RawConnection(const std::string &fileName)

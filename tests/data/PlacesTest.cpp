@@ -27,13 +27,15 @@ std::vector<UserRow> ManyUsers(int n)
     return rows;
 }
 
-class PlacesTest : public DataTest {
+// Every case runs on a table file and on a server table.
+class PlacesTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        DataTest::SetUp();
+        EngineTest::SetUp();
         makeUsers("users.db", ManyUsers(kRows));
         table_ = openUsers();
+        ASSERT_EQ(table_->FileName().starts_with("postgresql://"), GetParam() == Engine::Server);
     }
 
     // UserId of every row, walking from First with Next.
@@ -76,7 +78,7 @@ protected:
     std::unique_ptr<TTable> table_;
 };
 
-TEST_F(PlacesTest, ReadingBlocksInAnyOrderGivesTheWalkOfEachOrderAndFilter)
+TEST_P(PlacesTest, ReadingBlocksInAnyOrderGivesTheWalkOfEachOrderAndFilter)
 {
     const int block = 16;
     std::vector<int> forward, backward, shuffled;
@@ -111,7 +113,7 @@ TEST_F(PlacesTest, ReadingBlocksInAnyOrderGivesTheWalkOfEachOrderAndFilter)
     }
 }
 
-TEST_F(PlacesTest, RecNoFollowsEveryKindOfMove)
+TEST_P(PlacesTest, RecNoFollowsEveryKindOfMove)
 {
     table_->SetIndexFieldNames("Real Name");
     const std::vector<std::string> ids = walk();
@@ -149,7 +151,7 @@ TEST_F(PlacesTest, RecNoFollowsEveryKindOfMove)
     }
 }
 
-TEST_F(PlacesTest, PlacesAfterWritesAreThoseOfTheRowsNow)
+TEST_P(PlacesTest, PlacesAfterWritesAreThoseOfTheRowsNow)
 {
     table_->SetIndexFieldNames("User Name");
     const std::vector<std::string> ids = walk();
@@ -174,14 +176,14 @@ TEST_F(PlacesTest, PlacesAfterWritesAreThoseOfTheRowsNow)
     EXPECT_EQ(table_->RecNo(), 0);
     table_->Cancel();
 
-    RawConnection(path("users.db")).exec("DELETE FROM data WHERE \"User Name\" < 'u5'");
+    execElsewhere("users.db", "DELETE FROM {table} WHERE \"User Name\" < 'u5'");
     table_->Refresh();
     EXPECT_EQ(int(walk().size()), table_->RecordCount());
     table_->Last();
     EXPECT_EQ(table_->RecNo(), table_->RecordCount());
 }
 
-TEST_F(PlacesTest, CanMoveSaysWhetherNextOrPriorWouldMove)
+TEST_P(PlacesTest, CanMoveSaysWhetherNextOrPriorWouldMove)
 {
     table_->First();
     EXPECT_FALSE(table_->CanMove(false));
@@ -198,10 +200,10 @@ TEST_F(PlacesTest, CanMoveSaysWhetherNextOrPriorWouldMove)
 
 // Empty values in an order field, as a damaged file may hold: they come
 // first, and places are still those of the walk.
-TEST_F(PlacesTest, EmptyValuesInTheOrderKeepPlacesTrue)
+TEST_P(PlacesTest, EmptyValuesInTheOrderKeepPlacesTrue)
 {
     table_->Close();
-    WriteNull(path("users.db"), "Real Name", "TEXT", "\"Access\" = 3");
+    writeNull("users.db", "Real Name", "TEXT", "\"Access\" = 3");
     table_->SetIndexFieldNames("Real Name");
     table_->Open();
     // A filter that holds back one value also holds back the empty ones.
@@ -228,7 +230,7 @@ TEST_F(PlacesTest, EmptyValuesInTheOrderKeepPlacesTrue)
     }
 }
 
-TEST_F(PlacesTest, SourcesHearWhenTheRowsChangeButNotWhenTheCursorMoves)
+TEST_P(PlacesTest, SourcesHearWhenTheRowsChangeButNotWhenTheCursorMoves)
 {
     TDataSource source;
     source.SetDataSet(table_.get());
@@ -272,5 +274,8 @@ TEST_F(PlacesTest, SourcesHearWhenTheRowsChangeButNotWhenTheCursorMoves)
         EXPECT_GE(data.count(), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlacesTest, ::testing::Values(Engine::File, Engine::Server),
+                         EngineName);
 
 } // namespace

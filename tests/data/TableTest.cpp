@@ -9,30 +9,20 @@ using namespace gatehold::testing;
 
 namespace {
 
-class TableTest : public DataTest {
+// Every case runs on a table file and on a server table.
+class TableTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        DataTest::SetUp();
+        EngineTest::SetUp();
         makeUsers("users.db", SampleUsers());
     }
 };
 
-struct OrderCase {
-    std::string index;
-    std::vector<std::string> expected;
-};
-
-TEST_F(TableTest, EachIndexGivesItsOrderBothWays)
+TEST_P(TableTest, EachIndexGivesItsOrderBothWays)
 {
-    const OrderCase cases[] = {
-        {"User Name", {"Bob", "amy", "carl", "master", "zed"}}, // bytewise: upper case first
-        {"Real Name", {"Bob", "zed", "master", "amy", "carl"}},
-        {"Access;User Name", {"master", "Bob", "amy", "carl", "zed"}},
-        {"", {"master", "amy", "Bob", "carl", "zed"}}, // no index: insertion order
-    };
     auto table = openUsers();
-    for (const OrderCase &c : cases) {
+    for (const OrderCase &c : SampleOrders()) {
         SCOPED_TRACE(c.index);
         table->SetIndexFieldNames(c.index);
         EXPECT_EQ(names(*table), c.expected);
@@ -41,7 +31,7 @@ TEST_F(TableTest, EachIndexGivesItsOrderBothWays)
     }
 }
 
-TEST_F(TableTest, BofAndEofFollowTheCursor)
+TEST_P(TableTest, BofAndEofFollowTheCursor)
 {
     auto table = openUsers();
     EXPECT_TRUE(table->Bof());
@@ -57,7 +47,7 @@ TEST_F(TableTest, BofAndEofFollowTheCursor)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "master");
 }
 
-TEST_F(TableTest, FieldsReadBackByteForByte)
+TEST_P(TableTest, FieldsReadBackByteForByte)
 {
     auto table = openUsers();
     for (const UserRow &user : SampleUsers()) {
@@ -71,7 +61,7 @@ TEST_F(TableTest, FieldsReadBackByteForByte)
     }
 }
 
-TEST_F(TableTest, FindKeyIsExactAndLeavesTheCursorWhenNothingMatches)
+TEST_P(TableTest, FindKeyIsExactAndLeavesTheCursorWhenNothingMatches)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("carl"));
@@ -82,7 +72,7 @@ TEST_F(TableTest, FindKeyIsExactAndLeavesTheCursorWhenNothingMatches)
     }
 }
 
-TEST_F(TableTest, FindKeySearchesTheFirstFieldOfTheIndexInForce)
+TEST_P(TableTest, FindKeySearchesTheFirstFieldOfTheIndexInForce)
 {
     auto table = openUsers("users.db", "Real Name");
     EXPECT_FALSE(table->FindKey("amy"));
@@ -100,7 +90,7 @@ TEST_F(TableTest, FindKeySearchesTheFirstFieldOfTheIndexInForce)
     EXPECT_THROW(table->FindKey("amy"), EDatabaseError);
 }
 
-TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow)
+TEST_P(TableTest, ChangingTheIndexKeepsTheCurrentRow)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("master"));
@@ -110,7 +100,7 @@ TEST_F(TableTest, ChangingTheIndexKeepsTheCurrentRow)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "amy");
 }
 
-TEST_F(TableTest, UnknownIndexFieldIsRefusedAndTheOldIndexStays)
+TEST_P(TableTest, UnknownIndexFieldIsRefusedAndTheOldIndexStays)
 {
     auto table = openUsers();
     try {
@@ -124,7 +114,7 @@ TEST_F(TableTest, UnknownIndexFieldIsRefusedAndTheOldIndexStays)
     EXPECT_EQ(names(*table).front(), "Bob");
 }
 
-TEST_F(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
+TEST_P(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("amy"));
@@ -148,10 +138,10 @@ TEST_F(TableTest, EditPostWritesOneRowThatAnotherConnectionSees)
 // Reading a new row back can fail after it was committed (here another
 // program renamed a field the read names, not one the insert names); a
 // second Post must not write the row again.
-TEST_F(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
+TEST_P(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
 {
     auto table = openUsers();
-    RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Password\" TO \"Secret\"");
+    execElsewhere("users.db", "ALTER TABLE {table} RENAME COLUMN \"Password\" TO \"Secret\"");
     table->Insert();
     table->FieldByName("User Name").SetAsString("new");
     table->FieldByName("Access").SetAsInteger(4);
@@ -161,14 +151,14 @@ TEST_F(TableTest, ACommittedInsertLeavesInsertStateEvenWhenReadingItBackFails)
     EXPECT_EQ(table->FieldByName("Access").AsInteger(), 4);
     EXPECT_EQ(table->FieldByName("UserId").AsInteger(), 6);
     EXPECT_THROW(table->Post(), EDatabaseError); // nothing left to post
-    RawConnection(path("users.db")).exec("ALTER TABLE data RENAME COLUMN \"Secret\" TO \"Password\"");
+    execElsewhere("users.db", "ALTER TABLE {table} RENAME COLUMN \"Secret\" TO \"Password\"");
     auto other = openUsers();
     EXPECT_EQ(other->RecordCount(), 6);
     ASSERT_TRUE(other->FindKey("new"));
     EXPECT_EQ(other->FieldByName("Access").AsInteger(), 4);
 }
 
-TEST_F(TableTest, CancelDropsTheEditAndTheInsert)
+TEST_P(TableTest, CancelDropsTheEditAndTheInsert)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("zed"));
@@ -185,7 +175,7 @@ TEST_F(TableTest, CancelDropsTheEditAndTheInsert)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "zed");
 }
 
-TEST_F(TableTest, InsertAssignsAUniqueUserIdAndNoAccessByDefault)
+TEST_P(TableTest, InsertAssignsAUniqueUserIdAndNoAccessByDefault)
 {
     auto table = openUsers();
     int highest = 0;
@@ -206,7 +196,7 @@ TEST_F(TableTest, InsertAssignsAUniqueUserIdAndNoAccessByDefault)
     EXPECT_THROW(table->FieldByName("UserId").SetAsInteger(1), EDatabaseError);
 }
 
-TEST_F(TableTest, DuplicateUserNameIsAKeyViolationAndChangesNothing)
+TEST_P(TableTest, DuplicateUserNameIsAKeyViolationAndChangesNothing)
 {
     auto table = openUsers();
     table->Insert();
@@ -237,7 +227,7 @@ TEST_F(TableTest, DuplicateUserNameIsAKeyViolationAndChangesNothing)
               (std::vector<std::string>{"Amy", "Bob", "amy", "carl", "master", "zed"}));
 }
 
-TEST_F(TableTest, DeleteMovesToTheNextRowOrElseThePrior)
+TEST_P(TableTest, DeleteMovesToTheNextRowOrElseThePrior)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("carl"));
@@ -258,7 +248,7 @@ TEST_F(TableTest, DeleteMovesToTheNextRowOrElseThePrior)
     EXPECT_THROW(table->Delete(), EDatabaseError);
 }
 
-TEST_F(TableTest, EditOnAnEmptyTableStartsAnInsert)
+TEST_P(TableTest, EditOnAnEmptyTableStartsAnInsert)
 {
     makeUsers("empty.db", {});
     auto table = openUsers("empty.db");
@@ -266,7 +256,7 @@ TEST_F(TableTest, EditOnAnEmptyTableStartsAnInsert)
     EXPECT_EQ(table->State(), dsInsert);
 }
 
-TEST_F(TableTest, RefreshSeesWhatAnotherConnectionWrote)
+TEST_P(TableTest, RefreshSeesWhatAnotherConnectionWrote)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("amy"));
@@ -287,7 +277,7 @@ TEST_F(TableTest, RefreshSeesWhatAnotherConnectionWrote)
     EXPECT_EQ(table->FieldByName("User Name").AsString(), "carl");
 }
 
-TEST_F(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
+TEST_P(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
 {
     for (const bool changed : {false, true}) {
         SCOPED_TRACE(changed ? "changed" : "unchanged");
@@ -314,7 +304,72 @@ TEST_F(TableTest, PostingARowDeletedElsewhereIsRefusedEvenWithoutChanges)
     }
 }
 
-TEST_F(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
+// Two users edit one row: the second post finds it no longer as its edit
+// found it, and writes nothing; what either typed into other fields or rows
+// is not a conflict.
+TEST_P(TableTest, APostOverAnotherUsersChangeIsRefusedAndKeepsWhatWasTyped)
+{
+    struct Case {
+        const char *what;
+        const char *otherField; // what the other user writes, in amy's row or another
+        const char *otherUser;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"the same field", "Real Name", "amy", true},
+        {"another field of the row", "Access", "amy", true},
+        {"the password", "Password", "amy", true},
+        {"another row", "Real Name", "carl", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = std::string("conflict-") + c.otherUser + c.otherField + ".db";
+        makeUsers(file, SampleUsers());
+        auto table = openUsers(file);
+        ASSERT_TRUE(table->FindKey("amy"));
+        table->Edit();
+        table->FieldByName("Real Name").SetAsString("mine");
+
+        auto other = openUsers(file);
+        ASSERT_TRUE(other->FindKey(c.otherUser));
+        other->Edit();
+        if (std::string(c.otherField) == "Access")
+            other->FieldByName("Access").SetAsInteger(9);
+        else
+            other->FieldByName(c.otherField).SetAsString("theirs");
+        other->Post();
+
+        if (!c.conflict) {
+            table->Post();
+            EXPECT_EQ(table->FieldByName("Real Name").AsString(), "mine");
+            continue;
+        }
+        try {
+            table->Post();
+            ADD_FAILURE() << "posted over the other user's change";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), TDBErrorCode::RecordChanged);
+            EXPECT_NE(std::string(e.what()).find("changed by another user"), std::string::npos);
+        }
+        EXPECT_EQ(table->State(), dsEdit);
+        EXPECT_EQ(table->FieldByName("Real Name").AsString(), "mine") << "what was typed stays";
+        ASSERT_TRUE(other->FindKey("amy"));
+        other->Refresh();
+        EXPECT_NE(other->FieldByName("Real Name").AsString(), "mine") << "nothing was written";
+
+        // Cancel and read again: the other user's change is there, and an
+        // edit that starts from it posts.
+        table->Cancel();
+        table->Refresh();
+        table->Edit();
+        table->FieldByName("Real Name").SetAsString("mine, again");
+        table->Post();
+        other->Refresh();
+        EXPECT_EQ(other->FieldByName("Real Name").AsString(), "mine, again");
+    }
+}
+
+TEST_P(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
 {
     auto table = openUsers();
     ASSERT_TRUE(table->FindKey("amy"));
@@ -330,7 +385,7 @@ TEST_F(TableTest, MovingPostsAChangedRowAndCancelsAnUnchangedOne)
     EXPECT_EQ(table->RecordCount(), 5);
 }
 
-TEST_F(TableTest, WritesNeedEditOrInsertState)
+TEST_P(TableTest, WritesNeedEditOrInsertState)
 {
     auto table = openUsers();
     EXPECT_THROW(table->FieldByName("Real Name").SetAsString("x"), EDatabaseError);
@@ -339,7 +394,7 @@ TEST_F(TableTest, WritesNeedEditOrInsertState)
     EXPECT_THROW(table->FieldByName("Access").SetAsString("high"), EConvertError);
 }
 
-TEST_F(TableTest, UnknownFieldNamesTheField)
+TEST_P(TableTest, UnknownFieldNamesTheField)
 {
     auto table = openUsers();
     try {
@@ -351,7 +406,7 @@ TEST_F(TableTest, UnknownFieldNamesTheField)
     EXPECT_EQ(table->FindField("Pasword"), nullptr);
 }
 
-TEST_F(TableTest, EveryOperationOnAClosedTableRaises)
+TEST_P(TableTest, EveryOperationOnAClosedTableRaises)
 {
     auto table = openUsers();
     table->Close();
@@ -379,16 +434,20 @@ TEST_F(TableTest, EveryOperationOnAClosedTableRaises)
     EXPECT_EQ(table->State(), dsInactive);
 }
 
-TEST_F(TableTest, ClosedTableSettingsChangeOnlyWhileClosed)
+TEST_P(TableTest, ClosedTableSettingsChangeOnlyWhileClosed)
 {
     auto table = openUsers();
     EXPECT_THROW(table->SetTableName("other.db"), EDatabaseError);
     EXPECT_THROW(table->SetDatabaseName("other"), EDatabaseError);
-    EXPECT_EQ(table->FileName(), path("users.db"));
+    EXPECT_EQ(table->FileName(), tableName("users.db"));
     table->Close();
-    table->SetTableName("users"); // the driver's extension is added
+    // A file's name gets the driver's extension; a server table's is as given.
+    table->SetTableName(GetParam() == Engine::File ? "users" : "users.db");
     table->Open();
-    EXPECT_EQ(table->FileName(), path("users.db"));
+    EXPECT_EQ(table->FileName(), tableName("users.db"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableTest, ::testing::Values(Engine::File, Engine::Server),
+                         EngineName);
 
 } // namespace

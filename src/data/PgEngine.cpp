@@ -1,0 +1,1048 @@
+#include "PgEngine_p.h"
+
+#include "DBErrors.h"
+#include "FieldDefs_p.h"
+#include "Session.h"
+#include "Strings.h"
+#include "TableFile.h"
+#include "Verifier_p.h"
+
+#include <libpq-fe.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+// A server table is a table of its own name in the connection's current
+// schema, with one identity column for the row id: the auto-increment field
+// when the table has one, else a hidden "gatehold_rowid". The table
+// "gatehold_meta" beside it holds our facts about each table as keys and
+// values, as a table file's own gatehold_meta does: "format-version", and
+// for a protected table "password-verifier" (the Argon2id verifier of its
+// password); settings added later are more keys. The fields are read from
+// the server's catalog. Text is `text COLLATE "C"`, so rows order byte
+// by byte as in a table file; bytes are `bytea`, integers `bigint`. Values
+// travel in binary form both ways, so that bytes arrive as they were sent.
+
+namespace gatehold::engine {
+
+namespace {
+
+using data::CompareOp;
+using data::FilterNode;
+
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+              kFloat8 = 701, kVarchar = 1043;
+constexpr int kFormatVersion = 1;
+constexpr const char *kFormatKey = "format-version";
+constexpr const char *kVerifierKey = "password-verifier";
+constexpr const char *kHiddenRowId = "gatehold_rowid";
+// A server that does not answer must not hold the caller for long.
+constexpr const char *kDefaultConnectTimeout = "connect_timeout=10";
+
+[[noreturn]] void raise(TDBErrorCode code, const std::string &message)
+{
+    throw EDBEngineError(code, message);
+}
+
+std::string quoteIdent(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (const char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+bool isIntegerField(TFieldType type) { return type == ftInteger || type == ftAutoInc; }
+
+std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseReal(std::string_view text)
+{
+    double value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()
+        || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+// The URI as messages may show it: without a password, whether it is in
+// the user part or a parameter.
+std::string withoutPassword(std::string uri)
+{
+    const std::size_t scheme = uri.find("://");
+    if (scheme != std::string::npos) {
+        const std::size_t start = scheme + 3;
+        const std::size_t end = std::min(uri.find_first_of("/?", start), uri.size());
+        const std::size_t at = uri.rfind('@', end == 0 ? 0 : end - 1);
+        if (at != std::string::npos && at >= start) {
+            const std::size_t colon = uri.find(':', start);
+            if (colon < at)
+                uri.erase(colon, at - colon);
+        }
+    }
+    const std::size_t query = uri.find('?');
+    if (query == std::string::npos)
+        return uri;
+    std::string kept;
+    std::size_t from = query + 1;
+    while (from <= uri.size()) {
+        const std::size_t amp = std::min(uri.find('&', from), uri.size());
+        const std::string part = uri.substr(from, amp - from);
+        if (!part.empty() && !part.starts_with("password="))
+            kept += (kept.empty() ? "" : "&") + part;
+        from = amp + 1;
+    }
+    return uri.substr(0, query) + (kept.empty() ? "" : "?" + kept);
+}
+
+std::string withConnectTimeout(const std::string &uri)
+{
+    if (uri.find("connect_timeout=") != std::string::npos)
+        return uri;
+    return uri + (uri.find('?') == std::string::npos ? "?" : "&") + kDefaultConnectTimeout;
+}
+
+std::string serverTableName(const std::string &uri, const std::string &tableName)
+{
+    return withoutPassword(uri) + "#" + tableName;
+}
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const noexcept { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A value sent to the server, in binary form; no bytes: NULL.
+struct Param {
+    Oid type = kText;
+    std::optional<std::string> bytes;
+};
+
+Param intParam(std::int64_t value)
+{
+    std::uint64_t bits = static_cast<std::uint64_t>(value);
+    std::string bytes(8, '\0');
+    for (int i = 7; i >= 0; --i, bits >>= 8)
+        bytes[std::size_t(i)] = char(bits & 0xff);
+    return {kInt8, std::move(bytes)};
+}
+
+Param realParam(double value)
+{
+    Param p = intParam(static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(value)));
+    p.type = kFloat8;
+    return p;
+}
+
+// A field's value as the server stores it.
+Param fieldParam(const TFieldDef &field, const Value &value)
+{
+    if (isIntegerField(field.DataType)) {
+        if (const auto *i = std::get_if<std::int64_t>(&value))
+            return intParam(*i);
+        if (const auto *text = std::get_if<std::string>(&value)) {
+            if (const auto i = parseInteger(*text))
+                return intParam(*i);
+            raise(TDBErrorCode::ConstraintViolation,
+                  "Field '" + field.Name + "' holds integers, and '" + *text + "' is not one");
+        }
+        return {kInt8, std::nullopt};
+    }
+    const Oid type = field.DataType == ftBlob ? kBytea : kText;
+    if (const auto *text = std::get_if<std::string>(&value))
+        return {type, *text};
+    if (const auto *i = std::get_if<std::int64_t>(&value))
+        return {type, std::to_string(*i)};
+    return {type, std::nullopt};
+}
+
+std::int64_t readBigEndian(const char *p, int size)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < size; ++i)
+        bits = (bits << 8) | static_cast<unsigned char>(p[i]);
+    // Sign-extends the narrower integers.
+    const int shift = 64 - 8 * size;
+    return static_cast<std::int64_t>(bits << shift) >> shift;
+}
+
+Value readValue(const PGresult *r, int row, int column)
+{
+    if (PQgetisnull(r, row, column))
+        return std::monostate();
+    const char *p = PQgetvalue(r, row, column);
+    const int size = PQgetlength(r, row, column);
+    switch (PQftype(r, column)) {
+    case kInt8:
+    case kInt4:
+    case kInt2:
+    case kBool: return readBigEndian(p, size);
+    default: return std::string(p, std::size_t(size));
+    }
+}
+
+std::int64_t readInteger(const PGresult *r, int row, int column)
+{
+    const Value v = readValue(r, row, column);
+    const auto *i = std::get_if<std::int64_t>(&v);
+    return i ? *i : 0;
+}
+
+// One session with the server. Statements run again and again are prepared
+// once, named after their text and parameter types.
+class ServerConnection {
+public:
+    ServerConnection(const std::string &uri, std::string displayName, int lockTimeoutMs)
+        : name_(std::move(displayName))
+    {
+        conn_ = PQconnectdb(withConnectTimeout(uri).c_str());
+        if (!conn_)
+            raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            const std::string detail = trimmed(PQerrorMessage(conn_));
+            PQfinish(conn_);
+            conn_ = nullptr;
+            raise(TDBErrorCode::IOError,
+                  "Table '" + name_ + "': cannot connect to the server: " + detail);
+        }
+        // Notices ("already exists, skipping") are not for the user's terminal.
+        PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+        // A row another session holds locked is waited for as long as a
+        // table file is.
+        run("SELECT pg_catalog.set_config('lock_timeout', ?, false)",
+            {Param{kText, std::to_string(std::max(lockTimeoutMs, 1)) + "ms"}});
+    }
+    ~ServerConnection() { PQfinish(conn_); }
+    ServerConnection(const ServerConnection &) = delete;
+    ServerConnection &operator=(const ServerConnection &) = delete;
+
+    const std::string &name() const { return name_; }
+
+    // Runs `sql`, whose marks "?" are numbered here in order, outside quotes.
+    Result run(const std::string &sql, const std::vector<Param> &params)
+    {
+        std::vector<Oid> types;
+        std::vector<const char *> values;
+        std::vector<int> lengths, formats(params.size(), 1);
+        std::string key = sql;
+        for (const Param &p : params) {
+            types.push_back(p.type);
+            values.push_back(p.bytes ? p.bytes->data() : nullptr);
+            lengths.push_back(p.bytes ? int(p.bytes->size()) : 0);
+            key += "\x1f" + std::to_string(p.type);
+        }
+        auto it = prepared_.find(key);
+        if (it == prepared_.end()) {
+            const std::string name = "gatehold_" + std::to_string(prepared_.size() + 1);
+            Result r(PQprepare(conn_, name.c_str(), numbered(sql).c_str(), int(types.size()),
+                               types.data()));
+            check(r.get());
+            it = prepared_.emplace(key, name).first;
+        }
+        Result r(PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
+                                lengths.data(), formats.data(), 1));
+        check(r.get());
+        return r;
+    }
+
+    // A statement without parameters, run once.
+    void exec(const std::string &sql)
+    {
+        Result r(PQexec(conn_, sql.c_str()));
+        check(r.get());
+    }
+
+    // Leaves a failed transaction; the connection may be gone by then.
+    void rollback() noexcept
+    {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+
+    // Raises the engine error that matches a failed result.
+    void check(const PGresult *r) const
+    {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return;
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string code = state ? state : "";
+        const std::string detail = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+        const std::string where = "Table '" + name_ + "'";
+        if (PQstatus(conn_) != CONNECTION_OK || code.starts_with("08"))
+            raise(TDBErrorCode::IOError,
+                  where + ": the connection to the server failed: " + detail);
+        if (code == "23505")
+            raise(TDBErrorCode::KeyViolation, "Key violation in table '" + name_ + "': " + detail);
+        // Integrity rules, and values the column cannot hold (bytes that are
+        // not text in the server's encoding, a number out of range).
+        if (code.starts_with("23") || code.starts_with("22"))
+            raise(TDBErrorCode::ConstraintViolation, where + " refuses the row: " + detail);
+        if (code == "55P03" || code == "40P01" || code == "40001")
+            raise(TDBErrorCode::Busy, where + " is in use by another session: " + detail);
+        if (code == "42P01")
+            raise(TDBErrorCode::TableNotFound, where + " not found: " + detail);
+        if (code == "42P07")
+            raise(TDBErrorCode::TableExists, "Cannot create table '" + name_ + "': " + detail);
+        raise(TDBErrorCode::IOError, where + ": " + detail);
+    }
+
+private:
+    static std::string trimmed(std::string text)
+    {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+        return text;
+    }
+
+    // "?" to "$1", "$2", ... in order; quoted names and texts keep theirs.
+    static std::string numbered(const std::string &sql)
+    {
+        std::string out;
+        int next = 0;
+        char quote = 0;
+        for (const char c : sql) {
+            if (quote) {
+                quote = c == quote ? 0 : quote; // a doubled quote closes and opens again
+                out += c;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                out += c;
+            } else if (c == '?') {
+                out += "$" + std::to_string(++next);
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    PGconn *conn_ = nullptr;
+    std::string name_;
+    std::map<std::string, std::string> prepared_;
+};
+
+const char *sqlOperator(CompareOp op)
+{
+    switch (op) {
+    case CompareOp::Equal: return " = ";
+    case CompareOp::NotEqual: return " <> ";
+    case CompareOp::Less: return " < ";
+    case CompareOp::LessEqual: return " <= ";
+    case CompareOp::Greater: return " > ";
+    case CompareOp::GreaterEqual: return " >= ";
+    }
+    return " = ";
+}
+
+class ServerTable;
+
+class ServerQuery final : public Query {
+public:
+    ServerQuery(ServerTable &table, std::vector<int> order, const FilterNode *filter);
+
+    std::vector<Row> Range(const Row *from, bool forward, std::int64_t skip,
+                           std::int64_t limit) override;
+    std::optional<Row> Seek(const Value &key) override;
+    std::int64_t Count() override;
+    std::int64_t Position(const Row &row) override;
+
+private:
+    std::string compile(const FilterNode &node);
+    Param literal(const FilterNode &node, TFieldType type) const;
+    std::string name(int field) const;
+    std::string orderBy(bool forward) const;
+    std::string where(const std::string &condition) const;
+    std::string beyond(const Row &from, bool forward, bool amongEmpty) const;
+    void addBeyond(std::vector<Param> &params, const Row &from, bool amongEmpty) const;
+    void addFilter(std::vector<Param> &params) const;
+    bool holdsEmptyValues();
+
+    ServerTable &table_;
+    std::vector<int> order_;
+    std::string where_; // the filter as SQL, "" for none
+    std::vector<Param> binds_;
+    std::optional<bool> holdsEmpty_; // found out at the first use of a row's place
+};
+
+class ServerTable final : public Table {
+public:
+    ServerTable(std::unique_ptr<ServerConnection> connection, std::string table,
+                std::string rowId, std::vector<TFieldDef> fields)
+        : connection_(std::move(connection)), table_(quoteIdent(table)),
+          rowId_(quoteIdent(rowId)), fields_(std::move(fields))
+    {
+        columns_ = rowId_;
+        for (const TFieldDef &f : fields_)
+            columns_ += ", " + quoteIdent(f.Name);
+    }
+
+    const std::string &FileName() const override { return connection_->name(); }
+    const std::vector<TFieldDef> &Fields() const override { return fields_; }
+
+    std::unique_ptr<Query> Prepare(const std::vector<int> &order,
+                                   const FilterNode *filter) override
+    {
+        return std::make_unique<ServerQuery>(*this, order, filter);
+    }
+
+    std::optional<Row> Fetch(std::int64_t rowId) override
+    {
+        Result r = run("SELECT " + columns_ + " FROM " + table_ + " WHERE " + rowId_ + " = ?",
+                       {intParam(rowId)});
+        if (PQntuples(r.get()) == 0)
+            return std::nullopt;
+        return readRow(r.get(), 0);
+    }
+
+    std::int64_t Insert(const std::vector<Value> &values) override
+    {
+        std::string names, marks;
+        std::vector<Param> params;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            if (std::holds_alternative<std::monostate>(values[i]))
+                continue;
+            names += (names.empty() ? "" : ", ") + quoteIdent(fields_[i].Name);
+            marks += marks.empty() ? "?" : ", ?";
+            params.push_back(fieldParam(fields_[i], values[i]));
+        }
+        Result r = run("INSERT INTO " + table_
+                           + (names.empty() ? std::string(" DEFAULT VALUES")
+                                            : " (" + names + ") VALUES (" + marks + ")")
+                           + " RETURNING " + rowId_,
+                       params);
+        return readInteger(r.get(), 0, 0);
+    }
+
+    void Update(std::int64_t rowId, const Row &original,
+                const std::vector<Value> &values) override
+    {
+        std::string assignments;
+        std::vector<Param> params;
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (!std::holds_alternative<std::monostate>(values[i])) {
+                assignments += (assignments.empty() ? "" : ", ") + quoteIdent(fields_[i].Name)
+                               + " = ?";
+                params.push_back(fieldParam(fields_[i], values[i]));
+            }
+        if (assignments.empty())
+            return;
+        params.push_back(intParam(rowId));
+        // "IS NOT DISTINCT FROM" compares empty values too: a row that held
+        // NULL still does.
+        std::string unchanged;
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            unchanged += " AND " + quoteIdent(fields_[i].Name) + " IS NOT DISTINCT FROM ?";
+            params.push_back(fieldParam(fields_[i], original.values[i]));
+        }
+        Result r = run("UPDATE " + table_ + " SET " + assignments + " WHERE " + rowId_ + " = ?"
+                           + unchanged,
+                       params);
+        if (std::strcmp(PQcmdTuples(r.get()), "0") != 0)
+            return;
+        if (!Fetch(rowId))
+            raise(TDBErrorCode::RecordDeleted,
+                  "Table '" + FileName() + "': the row was deleted by someone else");
+        raise(TDBErrorCode::RecordChanged,
+              "Table '" + FileName() + "': the row was changed by another user since it was read");
+    }
+
+    void Delete(std::int64_t rowId) override
+    {
+        Result r = run("DELETE FROM " + table_ + " WHERE " + rowId_ + " = ?", {intParam(rowId)});
+        if (std::strcmp(PQcmdTuples(r.get()), "0") == 0)
+            raise(TDBErrorCode::RecordDeleted,
+                  "Table '" + FileName() + "': the row was deleted by someone else");
+    }
+
+    Result run(const std::string &sql, const std::vector<Param> &params)
+    {
+        return connection_->run(sql, params);
+    }
+
+    Row readRow(const PGresult *r, int row) const
+    {
+        Row result;
+        result.rowId = readInteger(r, row, 0);
+        result.values.reserve(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            result.values.push_back(readValue(r, row, int(i) + 1));
+        return result;
+    }
+
+    const std::string &table() const { return table_; }
+    const std::string &rowId() const { return rowId_; }
+    const std::string &columns() const { return columns_; }
+
+private:
+    std::unique_ptr<ServerConnection> connection_;
+    std::string table_; // quoted
+    std::string rowId_; // quoted
+    std::vector<TFieldDef> fields_;
+    std::string columns_;
+};
+
+ServerQuery::ServerQuery(ServerTable &table, std::vector<int> order, const FilterNode *filter)
+    : table_(table), order_(std::move(order))
+{
+    if (filter)
+        where_ = compile(*filter);
+}
+
+std::string ServerQuery::compile(const FilterNode &node)
+{
+    // Values are added in the order their marks appear, so the left side is
+    // compiled before the right, in separate statements.
+    if (node.kind == FilterNode::Kind::Not)
+        return "(NOT " + compile(*node.left) + ")";
+    if (node.kind != FilterNode::Kind::Compare) {
+        const std::string left = compile(*node.left);
+        const std::string right = compile(*node.right);
+        return "(" + left + (node.kind == FilterNode::Kind::And ? " AND " : " OR ") + right + ")";
+    }
+    const int index = data::FindFieldDef(table_.Fields(), node.field);
+    if (index >= 0) {
+        const TFieldDef &field = table_.Fields()[std::size_t(index)];
+        binds_.push_back(literal(node, field.DataType));
+        return quoteIdent(field.Name) + sqlOperator(node.op) + "?";
+    }
+    throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
+                         + ": field '" + node.field + "' not found");
+}
+
+// The written value in the form the field holds: numbers for numbers,
+// bytes for text and bytes.
+Param ServerQuery::literal(const FilterNode &node, TFieldType type) const
+{
+    if (isIntegerField(type)) {
+        if (const auto *i = std::get_if<std::int64_t>(&node.value))
+            return intParam(*i);
+        if (const auto *d = std::get_if<double>(&node.value))
+            return realParam(*d);
+        if (const auto i = parseInteger(std::get<std::string>(node.value)))
+            return intParam(*i);
+        if (const auto d = parseReal(std::get<std::string>(node.value)))
+            return realParam(*d);
+        throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
+                             + ": field '" + node.field + "' holds numbers, and '"
+                             + std::get<std::string>(node.value) + "' is not one");
+    }
+    const Oid oid = type == ftBlob ? kBytea : kText;
+    if (const auto *text = std::get_if<std::string>(&node.value))
+        return {oid, *text};
+    if (const auto *i = std::get_if<std::int64_t>(&node.value))
+        return {oid, std::to_string(*i)};
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(node.value));
+    return {oid, std::string(buffer, r.ptr)};
+}
+
+std::string ServerQuery::name(int field) const
+{
+    return quoteIdent(table_.Fields()[std::size_t(field)].Name);
+}
+
+// Empty values first, as a table file orders them.
+std::string ServerQuery::orderBy(bool forward) const
+{
+    std::string sql;
+    for (const int field : order_)
+        sql += name(field) + (forward ? " ASC NULLS FIRST, " : " DESC NULLS LAST, ");
+    return sql + table_.rowId() + (forward ? " ASC" : " DESC");
+}
+
+// A condition joined with the filter. Marks: the condition's, then the
+// filter's.
+std::string ServerQuery::where(const std::string &condition) const
+{
+    if (condition.empty())
+        return where_.empty() ? std::string() : " WHERE " + where_;
+    return " WHERE " + condition + (where_.empty() ? "" : " AND " + where_);
+}
+
+// The rows beyond a given one are those beyond its (order fields, row id),
+// which an index on the order fields and the row id finds without a scan.
+//
+// A row value comparison cannot place an empty (NULL) value, which our
+// tables never hold but one written by other means may; among empty values
+// the condition is spelled out, NULL coming first.
+std::string ServerQuery::beyond(const Row &from, bool forward, bool amongEmpty) const
+{
+    if (!amongEmpty) {
+        std::string keys, marks;
+        for (const int field : order_) {
+            keys += name(field) + ", ";
+            marks += "?, ";
+        }
+        return "(" + keys + table_.rowId() + ") " + (forward ? ">" : "<") + " (" + marks + "?)";
+    }
+    // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
+    std::string condition = table_.rowId() + (forward ? " > ?" : " < ?");
+    for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
+        const std::string n = name(*field);
+        std::string past, same;
+        if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
+            past = forward ? n + " IS NOT NULL" : "false";
+            same = n + " IS NULL";
+        } else {
+            past = forward ? n + " > ?" : "(" + n + " < ? OR " + n + " IS NULL)";
+            same = n + " = ?";
+        }
+        condition = "(" + past + " OR (" + same + " AND " + condition + "))";
+    }
+    return condition;
+}
+
+// The marks of beyond() in the order they appear: each order value (twice
+// each when spelled out among empty values, which have no mark), then the
+// row id.
+void ServerQuery::addBeyond(std::vector<Param> &params, const Row &from, bool amongEmpty) const
+{
+    for (const int field : order_) {
+        const TFieldDef &def = table_.Fields()[std::size_t(field)];
+        const Value &v = from.values[std::size_t(field)];
+        if (!amongEmpty) {
+            params.push_back(fieldParam(def, v));
+        } else if (!std::holds_alternative<std::monostate>(v)) {
+            params.push_back(fieldParam(def, v));
+            params.push_back(fieldParam(def, v));
+        }
+    }
+    params.push_back(intParam(from.rowId));
+}
+
+void ServerQuery::addFilter(std::vector<Param> &params) const
+{
+    params.insert(params.end(), binds_.begin(), binds_.end());
+}
+
+// Whether an order field holds an empty (NULL) value: the first value in
+// the order, which an index finds at once.
+bool ServerQuery::holdsEmptyValues()
+{
+    if (!holdsEmpty_) {
+        holdsEmpty_ = false;
+        for (const int field : order_) {
+            Result r = table_.run("SELECT " + name(field) + " IS NULL FROM " + table_.table()
+                                      + " ORDER BY " + name(field) + " NULLS FIRST LIMIT 1",
+                                  {});
+            if (PQntuples(r.get()) > 0 && readInteger(r.get(), 0, 0) != 0)
+                holdsEmpty_ = true;
+        }
+    }
+    return *holdsEmpty_;
+}
+
+std::vector<Row> ServerQuery::Range(const Row *from, bool forward, std::int64_t skip,
+                                    std::int64_t limit)
+{
+    std::vector<Row> rows;
+    if (limit <= 0)
+        return rows;
+    const bool amongEmpty = from && holdsEmptyValues();
+    std::vector<Param> params;
+    if (from)
+        addBeyond(params, *from, amongEmpty);
+    addFilter(params);
+    params.push_back(intParam(limit));
+    params.push_back(intParam(std::max<std::int64_t>(skip, 0)));
+    Result r = table_.run("SELECT " + table_.columns() + " FROM " + table_.table()
+                              + where(from ? beyond(*from, forward, amongEmpty) : std::string())
+                              + " ORDER BY " + orderBy(forward) + " LIMIT ? OFFSET ?",
+                          params);
+    const int count = PQntuples(r.get());
+    rows.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows.push_back(table_.readRow(r.get(), i));
+    return rows;
+}
+
+std::optional<Row> ServerQuery::Seek(const Value &key)
+{
+    if (order_.empty())
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "': FindKey needs an index (IndexFieldNames)");
+    const TFieldDef &field = table_.Fields()[std::size_t(order_.front())];
+    Value converted = key;
+    if (isIntegerField(field.DataType)) {
+        if (const auto *text = std::get_if<std::string>(&key)) {
+            const auto i = parseInteger(*text);
+            if (!i)
+                throw EDatabaseError("'" + *text + "' is not a valid key for the integer field '"
+                                     + field.Name + "'");
+            converted = *i;
+        }
+    } else if (const auto *i = std::get_if<std::int64_t>(&key)) {
+        converted = std::to_string(*i);
+    }
+    std::vector<Param> params{fieldParam(field, converted)};
+    addFilter(params);
+    Result r = table_.run("SELECT " + table_.columns() + " FROM " + table_.table()
+                              + where(quoteIdent(field.Name) + " = ?") + " ORDER BY "
+                              + orderBy(true) + " LIMIT 1",
+                          params);
+    if (PQntuples(r.get()) == 0)
+        return std::nullopt;
+    return table_.readRow(r.get(), 0);
+}
+
+std::int64_t ServerQuery::Count()
+{
+    std::vector<Param> params;
+    addFilter(params);
+    Result r = table_.run("SELECT count(*) FROM " + table_.table() + where({}), params);
+    return readInteger(r.get(), 0, 0);
+}
+
+std::int64_t ServerQuery::Position(const Row &row)
+{
+    const bool amongEmpty = holdsEmptyValues();
+    std::vector<Param> params;
+    addBeyond(params, row, amongEmpty);
+    addFilter(params);
+    Result r = table_.run("SELECT count(*) FROM " + table_.table()
+                              + where(beyond(row, false, amongEmpty)),
+                          params);
+    return readInteger(r.get(), 0, 0);
+}
+
+// The columns of a table in the connection's current schema, in order:
+// name, type, whether it is an identity column, the collation of text.
+constexpr const char *kColumnsSql =
+    "SELECT a.attname::text, a.atttypid::bigint, a.attidentity <> '',"
+    " (SELECT l.collname::text FROM pg_catalog.pg_collation l WHERE l.oid = a.attcollation)"
+    " FROM pg_catalog.pg_attribute a"
+    " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+    " WHERE c.relname = ? AND c.relkind IN ('r', 'p') AND c.relnamespace ="
+    " (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema())"
+    " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+
+struct ServerLayout {
+    std::vector<TFieldDef> fields;
+    std::vector<std::string> collations; // one per field, "" for no text
+    std::string rowId;
+    std::string verifier;
+};
+
+ServerLayout readLayout(ServerConnection &c, const std::string &tableName)
+{
+    const auto notATable = [&](const std::string &why) {
+        throw EDBEngineError(TDBErrorCode::NotATable,
+                             "Table '" + c.name() + "' is not a Gatehold table: " + why);
+    };
+    Result columns = c.run(kColumnsSql, {Param{kText, tableName}});
+    const int count = PQntuples(columns.get());
+    if (count == 0)
+        raise(TDBErrorCode::TableNotFound, "Table '" + c.name() + "' not found");
+    Result meta;
+    try {
+        meta = c.run("SELECT key, value FROM gatehold_meta WHERE table_name = ?",
+                     {Param{kText, tableName}});
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::TableNotFound)
+            throw;
+        notATable("the server has no gatehold_meta table");
+    }
+    ServerLayout layout;
+    std::string format;
+    for (int i = 0; i < PQntuples(meta.get()); ++i) {
+        const std::string key = std::get<std::string>(readValue(meta.get(), i, 0));
+        const std::string value = std::get<std::string>(readValue(meta.get(), i, 1));
+        if (key == kFormatKey)
+            format = value;
+        else if (key == kVerifierKey)
+            layout.verifier = value;
+    }
+    if (format.empty())
+        notATable("gatehold_meta does not list it");
+    if (format != std::to_string(kFormatVersion))
+        notATable("format version " + format + ", where this program reads "
+                  + std::to_string(kFormatVersion));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = std::get<std::string>(readValue(columns.get(), i, 0));
+        const Oid type = Oid(readInteger(columns.get(), i, 1));
+        const bool identity = readInteger(columns.get(), i, 2) != 0;
+        if (identity) {
+            if (!layout.rowId.empty())
+                notATable("more than one identity column");
+            layout.rowId = name;
+            if (name == kHiddenRowId)
+                continue;
+        }
+        TFieldDef field;
+        field.Name = name;
+        switch (type) {
+        case kInt8:
+        case kInt4:
+        case kInt2: field.DataType = identity ? ftAutoInc : ftInteger; break;
+        case kText:
+        case kVarchar: field.DataType = ftString; break;
+        case kBytea: field.DataType = ftBlob; break;
+        default: notATable("field '" + name + "' has a type this program does not read");
+        }
+        if (identity && field.DataType != ftAutoInc)
+            notATable("identity column '" + name + "' is not an integer");
+        const Value collation = readValue(columns.get(), i, 3);
+        layout.collations.push_back(field.DataType == ftString
+                                            && std::holds_alternative<std::string>(collation)
+                                        ? std::get<std::string>(collation)
+                                        : std::string());
+        layout.fields.push_back(std::move(field));
+    }
+    if (layout.rowId.empty())
+        notATable("it has no identity column");
+    return layout;
+}
+
+std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOptions &options)
+{
+    if (sodium_init() < 0)
+        raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
+    const std::string display = serverTableName(address.location, address.tableName);
+    auto connection =
+        std::make_unique<ServerConnection>(address.location, display, options.busyTimeoutMs);
+    ServerLayout layout = readLayout(*connection, address.tableName);
+    if (!layout.verifier.empty()) {
+        bool open = false;
+        for (const std::string &password : options.passwords)
+            if ((open = Verifies(layout.verifier, password)))
+                break;
+        if (!open)
+            raise(TDBErrorCode::InvalidPassword,
+                  "Table '" + display + "' is protected, and no password of the session fits");
+    }
+    return std::make_unique<ServerTable>(std::move(connection), address.tableName,
+                                         std::move(layout.rowId), std::move(layout.fields));
+}
+
+class ServerDriver final : public Driver {
+public:
+    bool Serves(const std::string &location) const override
+    {
+        return location.starts_with("postgresql://") || location.starts_with("postgres://");
+    }
+    std::string DisplayName(const TableAddress &address) const override
+    {
+        return serverTableName(address.location, address.tableName);
+    }
+    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
+    {
+        return openServerTable(address, options);
+    }
+};
+
+std::string fieldSql(const TFieldDef &field)
+{
+    const std::string name = quoteIdent(field.Name);
+    switch (field.DataType) {
+    case ftString: return name + " text COLLATE \"C\" NOT NULL DEFAULT ''";
+    case ftBlob: return name + " bytea NOT NULL DEFAULT ''::bytea";
+    case ftInteger: return name + " bigint NOT NULL DEFAULT " + std::to_string(field.Default);
+    case ftAutoInc: return name + " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+    }
+    return name;
+}
+
+} // namespace
+
+std::shared_ptr<Driver> MakeServerDriver()
+{
+    return std::make_shared<ServerDriver>();
+}
+
+} // namespace gatehold::engine
+
+namespace gatehold {
+
+void CreateServerTable(const std::string &uri, const std::string &tableName,
+                       const TTableDef &definition, const std::optional<std::string> &password,
+                       TKdfLimit kdf)
+{
+    using namespace engine;
+    const std::string display = serverTableName(uri, tableName);
+    CheckDefinition(display, definition);
+    if (tableName.empty() || tableName.find('\0') != std::string::npos)
+        throw EDatabaseError("Cannot create table '" + display + "': not a table name");
+    for (const TFieldDef &f : definition.Fields)
+        if (SameText(f.Name, kHiddenRowId))
+            throw EDatabaseError("Cannot create table '" + display + "': '" + f.Name
+                                 + "' cannot be a field name");
+
+    ServerConnection c(uri, display, Session->BusyTimeout());
+    // Found out before the costly verifier is made; CREATE TABLE still
+    // refuses a table that appears meanwhile.
+    if (PQntuples(c.run(kColumnsSql, {Param{kText, tableName}}).get()) > 0)
+        raise(TDBErrorCode::TableExists, "Cannot create table '" + display + "': it exists");
+    const std::string verifier = password ? MakeVerifier(*password, kdf) : std::string();
+
+    const std::string table = quoteIdent(tableName);
+    std::string rowId = kHiddenRowId;
+    std::string create;
+    for (const TFieldDef &f : definition.Fields) {
+        create += (create.empty() ? "" : ", ") + fieldSql(f);
+        if (f.DataType == ftAutoInc)
+            rowId = f.Name;
+    }
+    if (rowId == kHiddenRowId)
+        create = quoteIdent(kHiddenRowId) + " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                 + create;
+    try {
+        c.exec("BEGIN");
+        c.exec("CREATE TABLE IF NOT EXISTS gatehold_meta (table_name text COLLATE \"C\" NOT NULL,"
+               " key text COLLATE \"C\" NOT NULL, value text NOT NULL,"
+               " PRIMARY KEY (table_name, key))");
+        c.exec("CREATE TABLE " + table + " (" + create + ")");
+        // Empty values first, as the queries order them. A row id after the
+        // fields of an index that is not unique serves the order in full.
+        for (const TIndexDef &index : definition.Indexes) {
+            std::string columns;
+            for (const std::string &field : data::SplitFieldNames(index.Fields)) {
+                const int at = data::FindFieldDef(definition.Fields, field);
+                columns += (columns.empty() ? "" : ", ")
+                           + quoteIdent(definition.Fields[std::size_t(at)].Name) + " NULLS FIRST";
+            }
+            if (!index.Unique)
+                columns += ", " + quoteIdent(rowId);
+            c.exec(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX ON " + table
+                   + " (" + columns + ")");
+        }
+        // Facts left behind by a table dropped by other means give way.
+        c.run("DELETE FROM gatehold_meta WHERE table_name = ?", {Param{kText, tableName}});
+        const std::string insert =
+            "INSERT INTO gatehold_meta (table_name, key, value) VALUES (?, ?, ?)";
+        c.run(insert, {Param{kText, tableName}, Param{kText, kFormatKey},
+                       Param{kText, std::to_string(kFormatVersion)}});
+        if (password)
+            c.run(insert, {Param{kText, tableName}, Param{kText, kVerifierKey},
+                           Param{kText, verifier}});
+        c.exec("COMMIT");
+    } catch (...) {
+        c.rollback();
+        throw;
+    }
+}
+
+namespace {
+
+// At most this many rows are named for each kind of damage.
+constexpr int kRowsNamed = 10;
+
+// The fields of each index on the table, joined by ";", with its uniqueness.
+std::vector<TIndexDef> readIndexes(engine::ServerConnection &c, const std::string &tableName)
+{
+    engine::Result r = c.run(
+        "SELECT i.indisunique, (SELECT string_agg(a.attname::text, ';' ORDER BY k.n)"
+        " FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, n) JOIN pg_catalog.pg_attribute a"
+        " ON a.attrelid = i.indrelid AND a.attnum = k.attnum)"
+        " FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid"
+        " WHERE c.relname = ? AND c.relnamespace = (SELECT n.oid FROM pg_catalog.pg_namespace n"
+        " WHERE n.nspname = pg_catalog.current_schema())",
+        {engine::Param{engine::kText, tableName}});
+    std::vector<TIndexDef> indexes;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const engine::Value fields = engine::readValue(r.get(), i, 1);
+        if (const auto *names = std::get_if<std::string>(&fields))
+            indexes.push_back({*names, engine::readInteger(r.get(), i, 0) != 0});
+    }
+    return indexes;
+}
+
+} // namespace
+
+std::vector<std::string> CheckServerTable(const std::string &uri, const std::string &tableName,
+                                          const TTableDef &needs)
+{
+    using namespace engine;
+    const std::string display = serverTableName(uri, tableName);
+    ServerConnection c(uri, display, Session->BusyTimeout());
+    ServerLayout layout;
+    try {
+        layout = readLayout(c, tableName);
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::NotATable)
+            throw;
+        return {e.Message()};
+    }
+    std::vector<std::string> problems;
+    const std::string table = quoteIdent(tableName);
+    const std::string rowId = quoteIdent(layout.rowId);
+    // Rows are named by their row id, which a users table shows as UserId.
+    const auto report = [&](const Result &r, const std::string &problem, bool showValue) {
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            if (i == kRowsNamed) {
+                problems.push_back("more rows where " + problem);
+                return;
+            }
+            problems.push_back("row " + std::to_string(readInteger(r.get(), i, 0)) + ": " + problem
+                               + (showValue ? ": " + std::to_string(readInteger(r.get(), i, 1))
+                                            : ""));
+        }
+    };
+    for (const TFieldDef &need : needs.Fields) {
+        const int index = data::FindFieldDef(layout.fields, need.Name);
+        if (index < 0)
+            continue;
+        const TFieldDef &field = layout.fields[std::size_t(index)];
+        const std::string name = quoteIdent(field.Name);
+        report(c.run("SELECT " + rowId + " FROM " + table + " WHERE " + name + " IS NULL ORDER BY "
+                         + rowId + " LIMIT ?",
+                     {intParam(kRowsNamed + 1)}),
+               data::EmptyValueProblem(need), false);
+        if (data::HasRange(need) && field.DataType == ftInteger)
+            report(c.run("SELECT " + rowId + ", " + name + " FROM " + table + " WHERE " + name
+                             + " < ? OR " + name + " > ? ORDER BY " + rowId + " LIMIT ?",
+                         {intParam(need.Min), intParam(need.Max), intParam(kRowsNamed + 1)}),
+                   data::OutOfRangeProblem(need), true);
+    }
+    for (const TFieldDef &need : needs.Fields) {
+        if (std::string problem = data::FieldProblem(layout.fields, need); !problem.empty()) {
+            problems.push_back(std::move(problem));
+            continue;
+        }
+        // Other collations order names as the server's language rules do,
+        // not as a table file does.
+        const std::size_t index = std::size_t(data::FindFieldDef(layout.fields, need.Name));
+        const std::string &collation = layout.collations[index];
+        if (!collation.empty() && collation != "C" && collation != "POSIX")
+            problems.push_back("'" + need.Name + "' orders by the collation '" + collation
+                               + "', not byte by byte (\"C\")");
+    }
+    // The indexes that serve an order end with the row id, which breaks ties.
+    const std::vector<TIndexDef> indexes = readIndexes(c, tableName);
+    for (const TIndexDef &need : needs.Indexes) {
+        bool found = false;
+        for (const TIndexDef &index : indexes)
+            found = found
+                    || ((SameText(index.Fields, need.Fields)
+                         || SameText(index.Fields, need.Fields + ";" + layout.rowId))
+                        && (index.Unique || !need.Unique));
+        if (!found)
+            problems.push_back(std::string("lacks ") + (need.Unique ? "a unique" : "an")
+                               + " index on '" + need.Fields + "'");
+    }
+    return problems;
+}
+
+bool IsServerTableProtected(const std::string &uri, const std::string &tableName)
+{
+    using namespace engine;
+    ServerConnection c(uri, serverTableName(uri, tableName), Session->BusyTimeout());
+    return !readLayout(c, tableName).verifier.empty();
+}
+
+} // namespace gatehold

@@ -1,0 +1,217 @@
+// The PostgreSQL engine, through the public API. TableTest and PlacesTest
+// run their cases on both engines; here are those about filters and table
+// passwords, on both, and what only a server has: its URI and its absence.
+
+#include "DataFixture.h"
+
+#include <DBErrors.h>
+#include <SharedPgServer.h>
+
+#include <functional>
+
+using namespace gatehold;
+using namespace gatehold::testing;
+
+namespace {
+
+void expectError(TDBErrorCode code, const std::function<void()> &action,
+                 const std::string &wording = {})
+{
+    try {
+        action();
+        ADD_FAILURE() << "no engine error";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), code) << e.what();
+        EXPECT_NE(std::string(e.what()).find(wording), std::string::npos) << e.what();
+    }
+}
+
+class BothEnginesTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        makeUsers("users.db", SampleUsers());
+    }
+};
+
+// "dbTest" connected to a new database of the test program's server.
+class PgEngineTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        uri_ = SharedPgServer().CreateDatabase();
+        connect(uri_);
+        makeUsers("users", SampleUsers());
+    }
+
+    std::string uri_;
+};
+
+TEST_P(BothEnginesTest, AFilterComparesBytesAndCountsWhatItLetsThrough)
+{
+    auto table = openUsers("users.db");
+    struct Case {
+        const char *filter;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"[User Name]<>'master'", {"Bob", "amy", "carl", "zed"}},
+        {"[Access]>=3 AND [Access]<9.5", {"Bob", "amy", "carl"}},
+        {"NOT ([Real Name]>'M') OR [User Name]='zed'", {"Bob", "zed"}},
+        {"[Access]=3 AND [User Name]>'Z'", {"amy"}}, // bytewise: 'a' after 'Z', 'B' before
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        table->SetFilter(c.filter);
+        table->SetFiltered(true);
+        EXPECT_EQ(names(*table), c.expected);
+        EXPECT_EQ(table->RecordCount(), int(c.expected.size()));
+        EXPECT_EQ(table->FindKey("master"), false);
+    }
+}
+
+TEST_P(BothEnginesTest, AProtectedTableOpensOnlyWithItsPassword)
+{
+    makeUsers("secret.db", SampleUsers(), std::string("k\0y", 3));
+    expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret.db"); },
+                "is protected, and no password of the session fits");
+    {
+        SessionPassword wrong("k");
+        expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret.db"); });
+    }
+    SessionPassword right(std::string("k\0y", 3));
+    EXPECT_EQ(names(*openUsers("secret.db")), SampleOrders().front().expected);
+}
+
+TEST_F(PgEngineTest, MissingTablesAndServersAreEngineErrors)
+{
+    expectError(TDBErrorCode::TableNotFound, [&] { openUsers("nothing"); });
+    expectError(TDBErrorCode::TableExists, [&] {
+        CreateServerTable(uri_, "users", UsersTableDef(), std::nullopt, TKdfLimit::Min);
+    });
+    // No server listens on a socket directory that does not exist.
+    TDatabase nowhere;
+    nowhere.SetDatabaseName("dbNowhere");
+    nowhere.SetDriverName("STANDARD");
+    nowhere.Params().Add("PATH=postgresql:///db?host=/nonexistent-gatehold-socket-dir");
+    nowhere.Open();
+    TTable table;
+    table.SetDatabaseName("dbNowhere");
+    table.SetTableName("users");
+    expectError(TDBErrorCode::IOError, [&] { table.Open(); });
+}
+
+TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
+{
+    ASSERT_TRUE(uri_.starts_with("postgresql:///"));
+    const std::string withUser = "postgresql://postgres:hunter2@/" + uri_.substr(14);
+    for (const std::string &uri : {uri_ + "&password=hunter2", withUser}) {
+        SCOPED_TRACE(uri);
+        TDatabase database;
+        database.SetDatabaseName("dbWithPassword");
+        database.SetDriverName("STANDARD");
+        database.Params().Add("PATH=" + uri);
+        database.Open();
+        TTable table;
+        table.SetDatabaseName("dbWithPassword");
+        table.SetTableName("users");
+        table.Open();
+        EXPECT_EQ(table.FileName().find("hunter2"), std::string::npos) << table.FileName();
+        EXPECT_TRUE(table.FileName().ends_with("#users")) << table.FileName();
+        EXPECT_TRUE(table.FileName().starts_with("postgresql://")) << table.FileName();
+        EXPECT_EQ(table.RecordCount(), int(SampleUsers().size()));
+    }
+}
+
+// A table without an auto-increment field gets a hidden row id of its own.
+TEST_F(PgEngineTest, ATableWithoutAnAutoIncrementFieldStillHasRowIds)
+{
+    TTableDef def;
+    def.Fields = {{"Name", ftString}, {"Count", ftInteger, 5}, {"Data", ftBlob}};
+    def.Indexes = {{"Name", false}};
+    CreateServerTable(uri_, "plain", def, std::nullopt, TKdfLimit::Min);
+    auto table = openUsers("plain", "Name");
+    ASSERT_EQ(table->FieldCount(), 3);
+    for (const char *name : {"b", "a", "b"}) {
+        table->Insert();
+        table->FieldByName("Name").SetAsString(name);
+        table->Post();
+    }
+    const std::vector<TRowText> rows = table->ReadRows(0, 10);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Values[0], "a");
+    EXPECT_EQ(rows[0].Values[1], "5");
+    EXPECT_EQ(rows[1].Values[0], "b");
+    EXPECT_LT(rows[1].RowId, rows[2].RowId); // ties in row id order
+}
+
+TEST_F(PgEngineTest, AServerTableNotMadeByUsIsNotATable)
+{
+    execElsewhere("foreign", "CREATE TABLE {table} (x bigint GENERATED ALWAYS AS IDENTITY)");
+    expectError(TDBErrorCode::NotATable, [&] { openUsers("foreign"); }, "gatehold_meta");
+    execElsewhere("users", "UPDATE gatehold_meta SET value = '99' WHERE key = 'format-version'");
+    expectError(TDBErrorCode::NotATable, [&] { openUsers("users"); }, "format version 99");
+}
+
+// A server keeps text in its encoding (UTF-8 here), which has no zero byte;
+// a table file would take one. The row is refused, and nothing is written.
+TEST_F(PgEngineTest, TextTheServerCannotHoldIsRefusedAsAConstraint)
+{
+    auto table = openUsers("users");
+    table->Insert();
+    table->FieldByName("User Name").SetAsString(std::string("ze\0d", 4));
+    expectError(TDBErrorCode::ConstraintViolation, [&] { table->Post(); }, "refuses the row");
+    table->Cancel();
+    EXPECT_EQ(table->RecordCount(), int(SampleUsers().size()));
+}
+
+// The test server's databases order text byte by byte anyway; in one that
+// orders it by language rules, user names still order byte by byte. A
+// table whose names take the database's order shows that it differs.
+TEST_F(PgEngineTest, NamesOrderByteByByteInADatabaseWithLanguageOrder)
+{
+    static int made = 0;
+    const std::string name = "gatehold_icu_" + std::to_string(++made);
+    execElsewhere("", "CREATE DATABASE " + name
+                          + " TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en' LOCALE 'C'");
+    connect(SharedPgServer().Uri(name));
+    makeUsers("users", SampleUsers());
+    makeUsers("language", SampleUsers());
+    execElsewhere("language",
+                  "ALTER TABLE {table} ALTER COLUMN \"User Name\" TYPE text COLLATE \"default\"");
+    EXPECT_EQ(names(*openUsers("users")), SampleOrders().front().expected);
+    EXPECT_EQ(names(*openUsers("language")),
+              (std::vector<std::string>{"amy", "Bob", "carl", "master", "zed"}));
+    EXPECT_EQ(CheckServerTable(SharedPgServer().Uri(name), "language", UsersTableDef()),
+              std::vector<std::string>{
+                  "'User Name' orders by the collation 'default', not byte by byte (\"C\")"});
+}
+
+TEST_F(PgEngineTest, CheckNamesWhatIsWrongWithAServerTable)
+{
+    EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()), std::vector<std::string>());
+    EXPECT_FALSE(IsServerTableProtected(uri_, "users"));
+    writeNull("users", "Access", "", "\"User Name\" = 'amy'");
+    execElsewhere("users", "UPDATE {table} SET \"Access\" = 42 WHERE \"User Name\" = 'carl'");
+    EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()),
+              (std::vector<std::string>{"row 2: 'Access' is empty (NULL)",
+                                        "row 4: 'Access' is outside 0 to 10: 42"}));
+
+    TTableDef bare = UsersTableDef();
+    bare.Indexes.clear();
+    CreateServerTable(uri_, "bare", bare, std::string("pw"), TKdfLimit::Min);
+    EXPECT_TRUE(IsServerTableProtected(uri_, "bare"));
+    const std::vector<std::string> problems = CheckServerTable(uri_, "bare", UsersTableDef());
+    EXPECT_EQ(problems, (std::vector<std::string>{"lacks a unique index on 'User Name'",
+                                                  "lacks an index on 'Real Name'",
+                                                  "lacks an index on 'Access;User Name'"}));
+    execElsewhere("odd", "CREATE TABLE {table} (x bigint)");
+    ASSERT_EQ(CheckServerTable(uri_, "odd", UsersTableDef()).size(), 1u);
+    EXPECT_THROW(CheckServerTable(uri_, "nothing", UsersTableDef()), EDBEngineError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
+
+} // namespace

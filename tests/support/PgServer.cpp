@@ -1,0 +1,489 @@
+#include "PgServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace gatehold::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QStringList kPrograms = {QStringLiteral("initdb"), QStringLiteral("pg_ctl"),
+                               QStringLiteral("postgres"), QStringLiteral("createdb")};
+
+// Whether `dir` holds every program the server needs.
+bool hasPrograms(const QString &dir)
+{
+    return !dir.isEmpty() && std::all_of(kPrograms.begin(), kPrograms.end(), [&](const QString &p) {
+        return QFileInfo(QDir(dir).filePath(p)).isExecutable();
+    });
+}
+
+// The directory of initdb and pg_ctl. Debian keeps them out of PATH, under
+// /usr/lib/postgresql/<version>/bin, and its pg_config (libpq-dev) names that
+// directory. GATEHOLD_PG_BINDIR, when set, is the only place looked at.
+QString findBinDir()
+{
+    QStringList looked;
+    if (const QString forced = qEnvironmentVariable("GATEHOLD_PG_BINDIR"); !forced.isEmpty()) {
+        if (hasPrograms(forced))
+            return forced;
+        looked << forced + QStringLiteral(" (GATEHOLD_PG_BINDIR)");
+    } else {
+        if (const QString pgConfig = QStandardPaths::findExecutable(QStringLiteral("pg_config"));
+            !pgConfig.isEmpty()) {
+            QProcess p;
+            p.start(pgConfig, {QStringLiteral("--bindir")});
+            if (p.waitForFinished(10000) && p.exitCode() == 0) {
+                const QString dir = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+                if (hasPrograms(dir))
+                    return dir;
+                looked << dir + QStringLiteral(" (pg_config --bindir)");
+            }
+        }
+        // Newest version first.
+        QDir versions(QStringLiteral("/usr/lib/postgresql"));
+        QStringList names = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return a.toInt() > b.toInt();
+        });
+        for (const QString &name : names) {
+            const QString dir = versions.filePath(name + QStringLiteral("/bin"));
+            if (hasPrograms(dir))
+                return dir;
+        }
+        looked << versions.filePath(QStringLiteral("*/bin"));
+        if (const QString initdb = QStandardPaths::findExecutable(QStringLiteral("initdb"));
+            !initdb.isEmpty()) {
+            const QString dir = QFileInfo(initdb).absolutePath();
+            if (hasPrograms(dir))
+                return dir;
+        }
+        looked << QStringLiteral("PATH");
+    }
+    throw std::runtime_error(
+        "PostgreSQL is not installed: its server programs (" + kPrograms.join(", ").toStdString()
+        + ") were not found in " + looked.join("; ").toStdString()
+        + ". Install the postgresql package (scripts/setup.sh does).");
+}
+
+// The socket's path must fit in sockaddr_un (107 bytes), and when the server
+// runs as `postgres` that user must be able to reach it; /tmp does both.
+QString temporaryTemplate(bool asPostgres)
+{
+    QString base = QDir::tempPath();
+    bool usable = base.size() <= 60;
+    for (QString dir = base; usable && asPostgres && dir != QStringLiteral("/");
+         dir = QFileInfo(dir).absolutePath()) {
+        struct stat st {};
+        usable = ::stat(QFile::encodeName(dir).constData(), &st) == 0 && (st.st_mode & S_IXOTH);
+    }
+    if (!usable)
+        base = QStringLiteral("/tmp");
+    return base + QStringLiteral("/gatehold-pg-XXXXXX");
+}
+
+// The socket directory is ours alone, so the number only names the socket
+// file; one that no TCP server holds keeps this server apart from any other
+// in logs and process lists.
+int freePort()
+{
+    int port = 5432;
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return port;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&address), size) == 0
+        && ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+std::string readTail(const QString &file, qint64 bytes)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(std::max<qint64>(0, f.size() - bytes));
+    return f.readAll().toStdString();
+}
+
+// Environment variables of libpq and the server (PGHOST, PGDATA, PGOPTIONS,
+// ...) would point the programs elsewhere; messages come in English.
+QProcessEnvironment cleanEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys()) {
+        if (key.startsWith(QStringLiteral("PG")))
+            env.remove(key);
+    }
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    return env;
+}
+
+struct Command {
+    QString program;
+    QStringList args;
+
+    std::string text() const
+    {
+        return QStringList(QStringList{program} + args).join(' ').toStdString();
+    }
+};
+
+// Run as root, a server program runs as postgres, through runuser.
+Command serverCommand(const std::string &runuser, const QString &program, const QStringList &args)
+{
+    if (runuser.empty())
+        return {program, args};
+    return {QString::fromStdString(runuser),
+            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                        program}
+                + args};
+}
+
+// Runs `command` to its end, within `timeout`; throws with its output when it
+// fails.
+void run(const Command &command, const QString &workingDir, std::chrono::seconds timeout)
+{
+    QProcess p;
+    p.setProcessEnvironment(cleanEnvironment());
+    p.setWorkingDirectory(workingDir);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(command.program, command.args);
+    if (!p.waitForStarted(10000))
+        throw std::runtime_error(command.text() + " did not start: " + p.errorString().toStdString());
+    if (!p.waitForFinished(int(std::chrono::milliseconds(timeout).count()))) {
+        p.kill();
+        p.waitForFinished(5000);
+        throw std::runtime_error(command.text() + " did not finish within "
+                                 + std::to_string(timeout.count()) + " s; it said: "
+                                 + p.readAll().toStdString());
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(command.text() + " failed (exit code "
+                                 + std::to_string(p.exitCode()) + "): "
+                                 + p.readAll().toStdString());
+}
+
+// Waits, within `limit`, for `pid` to end.
+bool waitForEnd(pid_t pid, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (PgServer::IsRunning(pid)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// A single-quoted string in postgresql.conf.
+std::string confString(const std::string &value)
+{
+    std::string quoted = "'";
+    for (char c : value) {
+        if (c == '\'')
+            quoted += '\'';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+PgServer::PgServer()
+    : dir_(temporaryTemplate(::geteuid() == 0))
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("could not make a temporary directory for PostgreSQL: "
+                                 + dir_.errorString().toStdString());
+    root_ = dir_.path().toStdString();
+    socketDir_ = root_ + "/socket";
+    dataDir_ = root_ + "/data";
+    binDir_ = findBinDir().toStdString();
+
+    if (::mkdir(socketDir_.c_str(), 0700) != 0)
+        throw std::runtime_error("could not make " + socketDir_ + ": " + std::strerror(errno));
+    if (::geteuid() == 0) {
+        // initdb and the server refuse to run as root.
+        const passwd *user = ::getpwnam("postgres");
+        if (!user)
+            throw std::runtime_error("the tests run as root, so PostgreSQL must run as the system "
+                                     "user postgres, and there is none (the postgresql package "
+                                     "makes it)");
+        QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+        if (runuser.isEmpty())
+            runuser = QStandardPaths::findExecutable(
+                QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        runuser_ = runuser.toStdString();
+        if (runuser_.empty())
+            throw std::runtime_error("the tests run as root, so PostgreSQL must run as the system "
+                                     "user postgres, and runuser (util-linux) was not found");
+        for (const std::string &dir : {root_, socketDir_}) {
+            if (::chown(dir.c_str(), user->pw_uid, user->pw_gid) != 0)
+                throw std::runtime_error("could not give " + dir + " to postgres: "
+                                         + std::strerror(errno));
+        }
+    }
+    port_ = freePort();
+
+    startWatcher();
+    try {
+        start();
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+PgServer::~PgServer()
+{
+    stop();
+}
+
+void PgServer::start()
+{
+    const QString bin = QString::fromStdString(binDir_);
+    const QString root = QString::fromStdString(root_);
+    const QString data = QString::fromStdString(dataDir_);
+
+    // C collation compares bytes, as SQLite does; trust lets the superuser in
+    // through the socket without a password.
+    run(serverCommand(runuser_, bin + QStringLiteral("/initdb"),
+                      {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"),
+                       QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+                       QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
+                       QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")}),
+        root, 60s);
+
+    // Nothing here needs to survive a crash, so nothing is written twice or
+    // waited for; the settings are small, since many test programs may each
+    // have a server running at once.
+    QFile conf(data + QStringLiteral("/postgresql.conf"));
+    if (!conf.open(QIODevice::Append | QIODevice::Text))
+        throw std::runtime_error("could not add settings to " + conf.fileName().toStdString()
+                                 + ": " + conf.errorString().toStdString());
+    const std::string settings = "\n# Set by the tests' PgServer.\n"
+                                 "listen_addresses = ''\n"
+                                 "unix_socket_directories = "
+                                 + confString(socketDir_) + "\nport = " + std::to_string(port_)
+                                 + "\n"
+                                   "fsync = off\n"
+                                   "synchronous_commit = off\n"
+                                   "full_page_writes = off\n"
+                                   "wal_level = minimal\n"
+                                   "max_wal_senders = 0\n"
+                                   "shared_buffers = 16MB\n"
+                                   "max_connections = 30\n"
+                                   "autovacuum = off\n"
+                                   "jit = off\n";
+    if (conf.write(settings.data(), qint64(settings.size())) != qint64(settings.size())
+        || !conf.flush())
+        throw std::runtime_error("could not add settings to " + conf.fileName().toStdString());
+    conf.close();
+
+    const QString log = root + QStringLiteral("/server.log");
+    try {
+        run(serverCommand(runuser_, bin + QStringLiteral("/pg_ctl"),
+                          {QStringLiteral("start"), QStringLiteral("-D"), data, QStringLiteral("-l"),
+                           log, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
+                           QStringLiteral("-s")}),
+            root, 45s);
+    } catch (const std::exception &e) {
+        throw std::runtime_error(std::string(e.what()) + "\nThe server's log ends with:\n"
+                                 + readTail(log, 2000));
+    }
+
+    // postmaster.pid starts with the server's process id.
+    QFile pidFile(data + QStringLiteral("/postmaster.pid"));
+    if (pidFile.open(QIODevice::ReadOnly))
+        pid_ = pid_t(pidFile.readLine().trimmed().toInt());
+    if (pid_ <= 0)
+        throw std::runtime_error("the server started but " + pidFile.fileName().toStdString()
+                                 + " does not name its process");
+}
+
+// A process outside ours that waits on a socket whose other end only this
+// process holds. When this process ends without stopping the server (a
+// crash, a sanitizer's abort, a kill at a test's timeout) the socket closes,
+// and the watcher stops the server and removes the directory. It leaves its
+// parent at once, so that a runner killing the test's process tree misses it.
+// An orderly stop sends it a line, and it goes without touching anything.
+void PgServer::startWatcher()
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw std::runtime_error(std::string("could not make the watcher's socket: ")
+                                 + std::strerror(errno));
+    watcher_ = ends[0];
+    // Away from 0 to 3, so that the child's own numbering cannot meet it.
+    const int theirs = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+    ::close(ends[1]);
+    if (theirs < 0) {
+        ::close(watcher_);
+        watcher_ = -1;
+        throw std::runtime_error(std::string("could not make the watcher's socket: ")
+                                 + std::strerror(errno));
+    }
+
+    const Command stopCommand = serverCommand(runuser_, 
+        QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+        {QStringLiteral("stop"), QStringLiteral("-D"), QString::fromStdString(dataDir_),
+         QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+         QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-s")});
+    std::vector<std::string> args = {
+        "/bin/sh", "-c",
+        "cd / || exit 1\n"
+        "root=$1; shift\n"
+        "(\n"
+        "  trap '' HUP INT TERM PIPE\n"
+        "  if read -r line <&3; then exit 0; fi\n"
+        "  \"$@\"\n"
+        "  rm -rf -- \"$root\"\n"
+        ") &\n",
+        "gatehold-pg-watcher", root_, stopCommand.program.toStdString()};
+    for (const QString &arg : stopCommand.args)
+        args.push_back(arg.toStdString());
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // dup2 clears close-on-exec on the copy.
+    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    pid_t shell = 0;
+    const int error = ::posix_spawn(&shell, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(theirs);
+    if (error != 0) {
+        ::close(watcher_);
+        watcher_ = -1;
+        throw std::runtime_error(std::string("could not start the watcher: ")
+                                 + std::strerror(error));
+    }
+    int status = 0;
+    while (::waitpid(shell, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+void PgServer::stop()
+{
+    bool clean = true;
+    const QString data = QString::fromStdString(dataDir_);
+    if (pid_ > 0 || QFile::exists(data + QStringLiteral("/postmaster.pid"))) {
+        try {
+            run(serverCommand(runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+                              {QStringLiteral("stop"), QStringLiteral("-D"), data,
+                               QStringLiteral("-m"), QStringLiteral("immediate"),
+                               QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
+                               QStringLiteral("-s")}),
+                QStringLiteral("/"), 45s);
+        } catch (const std::exception &e) {
+            qWarning("PgServer: %s", e.what());
+        }
+        // pg_ctl returns once the server has removed its pid file, a moment
+        // before the process is gone.
+        if (pid_ > 0 && !waitForEnd(pid_, 10s)) {
+            ::kill(pid_, SIGKILL);
+            clean = waitForEnd(pid_, 10s);
+        }
+        pid_ = 0;
+    }
+    clean = dir_.remove() && clean;
+    if (watcher_ >= 0) {
+        if (clean)
+            ::send(watcher_, "\n", 1, MSG_NOSIGNAL);
+        ::close(watcher_);
+        watcher_ = -1;
+    }
+}
+
+std::string PgServer::CreateDatabase()
+{
+    const std::string name = "gatehold_" + std::to_string(++databases_);
+    run({QString::fromStdString(binDir_) + QStringLiteral("/createdb"),
+         {QStringLiteral("-h"), QString::fromStdString(socketDir_), QStringLiteral("-p"),
+          QString::number(port_), QStringLiteral("-U"), QStringLiteral("postgres"),
+          QStringLiteral("-w"), QString::fromStdString(name)}},
+        QString::fromStdString(root_), 30s);
+    return Uri(name);
+}
+
+std::string PgServer::Uri(const std::string &database) const
+{
+    const auto encode = [](const std::string &text) {
+        return QUrl::toPercentEncoding(QString::fromStdString(text), "/").toStdString();
+    };
+    return "postgresql:///" + encode(database) + "?host=" + encode(socketDir_)
+           + "&port=" + std::to_string(port_) + "&user=postgres";
+}
+
+std::string PgServer::SocketFile() const
+{
+    return socketDir_ + "/.s.PGSQL." + std::to_string(port_);
+}
+
+bool PgServer::IsRunning(pid_t pid)
+{
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH))
+        return false;
+    // A process that has ended but not been reaped still answers kill(); its
+    // state says it is a zombie. The state follows the name, which is in
+    // parentheses.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return true;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace gatehold::testing

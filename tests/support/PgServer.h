@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <sys/types.h>
+
+namespace gatehold::testing {
+
+// A PostgreSQL server of its own for tests: a new cluster in a temporary
+// directory, reached through a Unix socket only, with durability turned off
+// for speed. When the tests run as root the cluster belongs to the `postgres`
+// system user, since PostgreSQL refuses to run as root. Every database lets
+// the superuser `postgres` in without a password, through the socket.
+//
+// The programs are found through pg_config, then under
+// /usr/lib/postgresql/<version>/bin (newest first), then in PATH; with
+// GATEHOLD_PG_BINDIR set, only in that directory. The constructor returns
+// once the server accepts connections, or throws std::runtime_error saying
+// what is missing or what went wrong; every step has a time limit, so it
+// never hangs. The destructor stops the server and removes the directory.
+// Should the program die before that (a crash, a kill at a timeout), a small
+// watcher process left behind at start does the same.
+class PgServer {
+public:
+    PgServer();
+    ~PgServer();
+    PgServer(const PgServer &) = delete;
+    PgServer &operator=(const PgServer &) = delete;
+
+    // Creates an empty database with a name not used before by this server
+    // and returns its URI.
+    std::string CreateDatabase();
+    // The libpq URI of `database`, e.g.
+    // postgresql:///gatehold_1?host=/tmp/gatehold-pg-Ab12Cd/socket&port=40123&user=postgres
+    std::string Uri(const std::string &database) const;
+
+    const std::string &Directory() const { return root_; }
+    const std::string &SocketDirectory() const { return socketDir_; }
+    // The socket file that clients connect to: SocketDirectory()/.s.PGSQL.<port>.
+    std::string SocketFile() const;
+    int Port() const { return port_; }
+    // The server's main process.
+    pid_t Pid() const { return pid_; }
+
+    // Whether `pid` names a process that has not ended (a zombie has ended).
+    static bool IsRunning(pid_t pid);
+
+private:
+    void start();
+    void startWatcher();
+    void stop();
+
+    QTemporaryDir dir_;
+    std::string root_;
+    std::string socketDir_;
+    std::string dataDir_;
+    std::string binDir_;
+    std::string runuser_; // set when the server runs as postgres
+    int port_ = 0;
+    pid_t pid_ = 0;
+    int watcher_ = -1; // our end of the watcher's pipe
+    int databases_ = 0;
+};
+
+} // namespace gatehold::testing
