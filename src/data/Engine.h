@@ -7,6 +7,7 @@
 #include "FilterExpression.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,8 +55,10 @@ public:
     virtual std::unique_ptr<Query> Prepare(const std::vector<int> &order,
                                            const data::FilterNode *filter) = 0;
     virtual std::optional<Row> Fetch(std::int64_t rowId) = 0;
-    // Fields whose value is monostate take the table's default. Returns the
-    // new row id. Each write is one committed transaction.
+    // Fields whose value is monostate take the table's default; a value for
+    // the auto-increment field is kept (a copied table keeps its ids), and
+    // later rows are numbered after it. Returns the new row id. Each write is
+    // one committed transaction, unless it runs inside Transaction.
     virtual std::int64_t Insert(const std::vector<Value> &values) = 0;
     // Writes `values` (monostate: unchanged) only while the row still holds
     // every value of `original`, what the edit started from; otherwise
@@ -64,11 +67,17 @@ public:
     virtual void Update(std::int64_t rowId, const Row &original,
                         const std::vector<Value> &values) = 0;
     virtual void Delete(std::int64_t rowId) = 0;
+    // Runs `writes` as one transaction: every write in it lands, or none
+    // does when it throws. Inside another transaction it joins that one.
+    virtual void Transaction(const std::function<void()> &writes) = 0;
+    // The Argon2id verifier of the table password, empty when there is none.
+    virtual const std::string &Verifier() const = 0;
 };
 
 struct OpenOptions {
     std::vector<std::string> passwords; // tried in turn when the table is protected
     int busyTimeoutMs = 5000;           // how long to wait for another writer
+    bool verified = false; // set only for a table this process is making
 };
 
 // Where a table lies: what a database's PATH names (a directory, or a
@@ -89,6 +98,16 @@ public:
     // Reads the table's layout, no rows.
     virtual std::unique_ptr<Table> Open(const TableAddress &address,
                                         const OpenOptions &options) = 0;
+    // Creates a table, whole or not at all: `fill`, when given, writes the
+    // first rows into it before anyone else can see it. A non-empty
+    // `verifier` protects it. Refuses an existing table (TableExists).
+    virtual void Create(const TableAddress &address, const TTableDef &definition,
+                        const std::string &verifier,
+                        const std::function<void(Table &)> &fill) = 0;
+    // What is wrong with the table, as CheckTable words it; empty when sound.
+    virtual std::vector<std::string> Check(const TableAddress &address,
+                                           const TTableDef &needs) = 0;
+    virtual bool IsProtected(const TableAddress &address) = 0;
 };
 
 // Registered once, before tables are opened (drivers live for the process).

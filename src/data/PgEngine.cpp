@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -267,6 +268,23 @@ public:
         check(r.get());
     }
 
+    // Runs `writes` in one transaction, or in the one already open.
+    void transaction(const std::function<void()> &writes)
+    {
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+            writes();
+            return;
+        }
+        exec("BEGIN");
+        try {
+            writes();
+            exec("COMMIT");
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
     // Leaves a failed transaction; the connection may be gone by then.
     void rollback() noexcept
     {
@@ -382,10 +400,11 @@ private:
 
 class ServerTable final : public Table {
 public:
-    ServerTable(std::unique_ptr<ServerConnection> connection, std::string table,
-                std::string rowId, std::vector<TFieldDef> fields)
+    ServerTable(std::unique_ptr<ServerConnection> connection, const std::string &table,
+                const std::string &rowId, std::vector<TFieldDef> fields, std::string verifier)
         : connection_(std::move(connection)), table_(quoteIdent(table)),
-          rowId_(quoteIdent(rowId)), fields_(std::move(fields))
+          rowIdName_(rowId), rowId_(quoteIdent(rowId)), fields_(std::move(fields)),
+          verifier_(std::move(verifier))
     {
         columns_ = rowId_;
         for (const TFieldDef &f : fields_)
@@ -414,19 +433,37 @@ public:
     {
         std::string names, marks;
         std::vector<Param> params;
+        bool keepsId = false;
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             if (std::holds_alternative<std::monostate>(values[i]))
                 continue;
             names += (names.empty() ? "" : ", ") + quoteIdent(fields_[i].Name);
             marks += marks.empty() ? "?" : ", ?";
             params.push_back(fieldParam(fields_[i], values[i]));
+            keepsId = keepsId || fields_[i].DataType == ftAutoInc;
         }
-        Result r = run("INSERT INTO " + table_
-                           + (names.empty() ? std::string(" DEFAULT VALUES")
-                                            : " (" + names + ") VALUES (" + marks + ")")
-                           + " RETURNING " + rowId_,
-                       params);
-        return readInteger(r.get(), 0, 0);
+        if (!keepsId) {
+            Result r = run("INSERT INTO " + table_
+                               + (names.empty() ? std::string(" DEFAULT VALUES")
+                                                : " (" + names + ") VALUES (" + marks + ")")
+                               + " RETURNING " + rowId_,
+                           params);
+            return readInteger(r.get(), 0, 0);
+        }
+        // An identity column takes a given value only when told to, and its
+        // sequence must then move past it, as a table file's does by itself.
+        std::int64_t id = 0;
+        Transaction([&] {
+            Result r = run("INSERT INTO " + table_ + " (" + names + ") OVERRIDING SYSTEM VALUE"
+                               + " VALUES (" + marks + ") RETURNING " + rowId_,
+                           params);
+            id = readInteger(r.get(), 0, 0);
+            run("SELECT pg_catalog.setval(q.s, GREATEST(?, 1,"
+                " COALESCE(pg_catalog.pg_sequence_last_value(q.s), 0)))"
+                " FROM (SELECT pg_catalog.pg_get_serial_sequence(?, ?)::regclass AS s) q",
+                {intParam(id), Param{kText, table_}, Param{kText, rowIdName_}});
+        });
+        return id;
     }
 
     void Update(std::int64_t rowId, const Row &original,
@@ -470,6 +507,13 @@ public:
                   "Table '" + FileName() + "': the row was deleted by someone else");
     }
 
+    void Transaction(const std::function<void()> &writes) override
+    {
+        connection_->transaction(writes);
+    }
+
+    const std::string &Verifier() const override { return verifier_; }
+
     Result run(const std::string &sql, const std::vector<Param> &params)
     {
         return connection_->run(sql, params);
@@ -492,8 +536,10 @@ public:
 private:
     std::unique_ptr<ServerConnection> connection_;
     std::string table_; // quoted
+    std::string rowIdName_;
     std::string rowId_; // quoted
     std::vector<TFieldDef> fields_;
+    std::string verifier_;
     std::string columns_;
 };
 
@@ -826,25 +872,9 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
             raise(TDBErrorCode::InvalidPassword,
                   "Table '" + display + "' is protected, and no password of the session fits");
     }
-    return std::make_unique<ServerTable>(std::move(connection), address.tableName,
-                                         std::move(layout.rowId), std::move(layout.fields));
+    return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
+                                         std::move(layout.fields), std::move(layout.verifier));
 }
-
-class ServerDriver final : public Driver {
-public:
-    bool Serves(const std::string &location) const override
-    {
-        return location.starts_with("postgresql://") || location.starts_with("postgres://");
-    }
-    std::string DisplayName(const TableAddress &address) const override
-    {
-        return serverTableName(address.location, address.tableName);
-    }
-    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
-    {
-        return openServerTable(address, options);
-    }
-};
 
 std::string fieldSql(const TFieldDef &field)
 {
@@ -858,22 +888,11 @@ std::string fieldSql(const TFieldDef &field)
     return name;
 }
 
-} // namespace
-
-std::shared_ptr<Driver> MakeServerDriver()
+void createServerTable(const TableAddress &address, const TTableDef &definition,
+                       const std::string &verifier, const std::function<void(Table &)> &fill)
 {
-    return std::make_shared<ServerDriver>();
-}
-
-} // namespace gatehold::engine
-
-namespace gatehold {
-
-void CreateServerTable(const std::string &uri, const std::string &tableName,
-                       const TTableDef &definition, const std::optional<std::string> &password,
-                       TKdfLimit kdf)
-{
-    using namespace engine;
+    const std::string &uri = address.location;
+    const std::string &tableName = address.tableName;
     const std::string display = serverTableName(uri, tableName);
     CheckDefinition(display, definition);
     if (tableName.empty() || tableName.find('\0') != std::string::npos)
@@ -883,12 +902,12 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
             throw EDatabaseError("Cannot create table '" + display + "': '" + f.Name
                                  + "' cannot be a field name");
 
-    ServerConnection c(uri, display, Session->BusyTimeout());
-    // Found out before the costly verifier is made; CREATE TABLE still
-    // refuses a table that appears meanwhile.
+    auto connection = std::make_unique<ServerConnection>(uri, display, Session->BusyTimeout());
+    ServerConnection &c = *connection;
+    // Found out before anything is written; CREATE TABLE still refuses a
+    // table that appears meanwhile.
     if (PQntuples(c.run(kColumnsSql, {Param{kText, tableName}}).get()) > 0)
         raise(TDBErrorCode::TableExists, "Cannot create table '" + display + "': it exists");
-    const std::string verifier = password ? MakeVerifier(*password, kdf) : std::string();
 
     const std::string table = quoteIdent(tableName);
     std::string rowId = kHiddenRowId;
@@ -901,6 +920,8 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
     if (rowId == kHiddenRowId)
         create = quoteIdent(kHiddenRowId) + " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
                  + create;
+    // Holds the connection once the rows are written, until the end.
+    std::unique_ptr<ServerTable> made;
     try {
         c.exec("BEGIN");
         c.exec("CREATE TABLE IF NOT EXISTS gatehold_meta (table_name text COLLATE \"C\" NOT NULL,"
@@ -927,9 +948,15 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
             "INSERT INTO gatehold_meta (table_name, key, value) VALUES (?, ?, ?)";
         c.run(insert, {Param{kText, tableName}, Param{kText, kFormatKey},
                        Param{kText, std::to_string(kFormatVersion)}});
-        if (password)
+        if (!verifier.empty())
             c.run(insert, {Param{kText, tableName}, Param{kText, kVerifierKey},
                            Param{kText, verifier}});
+        // The first rows go in with the table, in the same transaction.
+        if (fill) {
+            made = std::make_unique<ServerTable>(std::move(connection), tableName, rowId,
+                                                 definition.Fields, verifier);
+            fill(*made);
+        }
         c.exec("COMMIT");
     } catch (...) {
         c.rollback();
@@ -937,37 +964,33 @@ void CreateServerTable(const std::string &uri, const std::string &tableName,
     }
 }
 
-namespace {
-
 // At most this many rows are named for each kind of damage.
 constexpr int kRowsNamed = 10;
 
 // The fields of each index on the table, joined by ";", with its uniqueness.
-std::vector<TIndexDef> readIndexes(engine::ServerConnection &c, const std::string &tableName)
+std::vector<TIndexDef> readIndexes(ServerConnection &c, const std::string &tableName)
 {
-    engine::Result r = c.run(
+    Result r = c.run(
         "SELECT i.indisunique, (SELECT string_agg(a.attname::text, ';' ORDER BY k.n)"
         " FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, n) JOIN pg_catalog.pg_attribute a"
         " ON a.attrelid = i.indrelid AND a.attnum = k.attnum)"
         " FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid"
         " WHERE c.relname = ? AND c.relnamespace = (SELECT n.oid FROM pg_catalog.pg_namespace n"
         " WHERE n.nspname = pg_catalog.current_schema())",
-        {engine::Param{engine::kText, tableName}});
+        {Param{kText, tableName}});
     std::vector<TIndexDef> indexes;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
-        const engine::Value fields = engine::readValue(r.get(), i, 1);
+        const engine::Value fields = readValue(r.get(), i, 1);
         if (const auto *names = std::get_if<std::string>(&fields))
-            indexes.push_back({*names, engine::readInteger(r.get(), i, 0) != 0});
+            indexes.push_back({*names, readInteger(r.get(), i, 0) != 0});
     }
     return indexes;
 }
 
-} // namespace
-
-std::vector<std::string> CheckServerTable(const std::string &uri, const std::string &tableName,
-                                          const TTableDef &needs)
+std::vector<std::string> checkServerTable(const TableAddress &address, const TTableDef &needs)
 {
-    using namespace engine;
+    const std::string &uri = address.location;
+    const std::string &tableName = address.tableName;
     const std::string display = serverTableName(uri, tableName);
     ServerConnection c(uri, display, Session->BusyTimeout());
     ServerLayout layout;
@@ -1038,11 +1061,47 @@ std::vector<std::string> CheckServerTable(const std::string &uri, const std::str
     return problems;
 }
 
-bool IsServerTableProtected(const std::string &uri, const std::string &tableName)
+bool isServerTableProtected(const TableAddress &address)
 {
-    using namespace engine;
-    ServerConnection c(uri, serverTableName(uri, tableName), Session->BusyTimeout());
-    return !readLayout(c, tableName).verifier.empty();
+    ServerConnection c(address.location, serverTableName(address.location, address.tableName),
+                       Session->BusyTimeout());
+    return !readLayout(c, address.tableName).verifier.empty();
 }
 
-} // namespace gatehold
+class ServerDriver final : public Driver {
+public:
+    bool Serves(const std::string &location) const override
+    {
+        return location.starts_with("postgresql://") || location.starts_with("postgres://");
+    }
+    std::string DisplayName(const TableAddress &address) const override
+    {
+        return serverTableName(address.location, address.tableName);
+    }
+    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
+    {
+        return openServerTable(address, options);
+    }
+    void Create(const TableAddress &address, const TTableDef &definition,
+                const std::string &verifier, const std::function<void(Table &)> &fill) override
+    {
+        createServerTable(address, definition, verifier, fill);
+    }
+    std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
+    {
+        return checkServerTable(address, needs);
+    }
+    bool IsProtected(const TableAddress &address) override
+    {
+        return isServerTableProtected(address);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Driver> MakeServerDriver()
+{
+    return std::make_shared<ServerDriver>();
+}
+
+} // namespace gatehold::engine

@@ -3,6 +3,7 @@
 #include "PgEngine_p.h"
 #include "Sqlite_p.h"
 #include "TableFile.h"
+#include "TableFile_p.h"
 #include "Verifier_p.h"
 
 #include <sodium.h>
@@ -168,8 +169,10 @@ private:
 
 class SqliteTable final : public Table {
 public:
-    SqliteTable(std::unique_ptr<Connection> connection, std::vector<TFieldDef> fields)
-        : connection_(std::move(connection)), fields_(std::move(fields))
+    SqliteTable(std::unique_ptr<Connection> connection, std::vector<TFieldDef> fields,
+                std::string verifier)
+        : connection_(std::move(connection)), fields_(std::move(fields)),
+          verifier_(std::move(verifier))
     {
         columns_ = "rowid";
         for (const TFieldDef &f : fields_)
@@ -256,6 +259,27 @@ public:
         expectChanged();
     }
 
+    void Transaction(const std::function<void()> &writes) override
+    {
+        if (!sqlite3_get_autocommit(connection_->get())) {
+            writes();
+            return;
+        }
+        // IMMEDIATE: the write lock is taken at the start, so a writer that
+        // would have to wait does so before anything is written.
+        connection_->exec("BEGIN IMMEDIATE");
+        try {
+            writes();
+            connection_->exec("COMMIT");
+        } catch (...) {
+            if (!sqlite3_get_autocommit(connection_->get()))
+                sqlite3_exec(connection_->get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    const std::string &Verifier() const override { return verifier_; }
+
     // Statements are kept for the life of the table, so a repeated operation
     // costs one bind and one step.
     Statement &cached(const std::string &sql)
@@ -290,6 +314,7 @@ private:
     // Declared first so that it is closed after every statement is finalized.
     std::unique_ptr<Connection> connection_;
     std::vector<TFieldDef> fields_;
+    std::string verifier_;
     std::string columns_;
     std::map<std::string, std::unique_ptr<Statement>> statements_;
 };
@@ -658,7 +683,7 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
     auto connection = std::make_unique<Connection>(fileName, SQLITE_OPEN_READWRITE,
                                                    options.busyTimeoutMs);
     FileLayout layout = ReadLayout(*connection);
-    if (!layout.verifier.empty()) {
+    if (!layout.verifier.empty() && !options.verified) {
         bool open = false;
         for (const std::string &password : options.passwords)
             if ((open = Verifies(layout.verifier, password)))
@@ -667,7 +692,8 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
             Raise(TDBErrorCode::InvalidPassword,
                   "Table '" + fileName + "' is protected, and no password of the session fits");
     }
-    return std::make_unique<SqliteTable>(std::move(connection), std::move(layout.fields));
+    return std::make_unique<SqliteTable>(std::move(connection), std::move(layout.fields),
+                                         std::move(layout.verifier));
 }
 
 namespace {
@@ -683,6 +709,19 @@ public:
     std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
     {
         return OpenTable(DisplayName(address), options);
+    }
+    void Create(const TableAddress &address, const TTableDef &definition,
+                const std::string &verifier, const std::function<void(Table &)> &fill) override
+    {
+        CreateTableFile(DisplayName(address), definition, verifier, fill);
+    }
+    std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
+    {
+        return CheckTableFile(DisplayName(address), needs);
+    }
+    bool IsProtected(const TableAddress &address) override
+    {
+        return IsTableFileProtected(DisplayName(address));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "TableFile.h"
+#include "TableFile_p.h"
 
 #include "FieldDefs_p.h"
 #include "Session.h"
@@ -97,10 +98,8 @@ std::string indexSql(const TIndexDef &index, int number)
            + std::to_string(number) + "\" ON data (" + columns + ")";
 }
 
-void buildTable(Connection &c, const TTableDef &def, const std::optional<std::string> &password,
-                TKdfLimit kdf)
+void buildTable(Connection &c, const TTableDef &def, const std::string &verifier)
 {
-    const std::string verifier = password ? engine::MakeVerifier(*password, kdf) : std::string();
     std::string create = "CREATE TABLE data (";
     for (std::size_t i = 0; i < def.Fields.size(); ++i)
         create += (i ? ", " : "") + fieldSql(def.Fields[i]);
@@ -116,7 +115,7 @@ void buildTable(Connection &c, const TTableDef &def, const std::optional<std::st
     int number = 0;
     for (const TIndexDef &index : def.Indexes)
         c.exec(indexSql(index, ++number).c_str());
-    if (password) {
+    if (!verifier.empty()) {
         Statement insert(c, "INSERT INTO gatehold_meta (key, value) VALUES (?, ?)");
         insert.bindText(kVerifierKey);
         insert.bindText(verifier);
@@ -195,11 +194,12 @@ void moveIntoPlace(const std::string &built, const std::string &fileName)
 
 } // namespace
 
-void CreateTable(const std::string &fileName, const TTableDef &definition,
-                 const std::optional<std::string> &password, TKdfLimit kdf,
-                 const std::function<void(const std::string &)> &fill)
+namespace engine {
+
+void CreateTableFile(const std::string &fileName, const TTableDef &definition,
+                     const std::string &verifier, const std::function<void(Table &)> &fill)
 {
-    engine::CheckDefinition(fileName, definition);
+    CheckDefinition(fileName, definition);
     // Found out before the costly verifier is made; the move into place
     // still refuses a file that appears meanwhile.
     std::error_code error;
@@ -209,16 +209,22 @@ void CreateTable(const std::string &fileName, const TTableDef &definition,
     try {
         {
             Connection c(built, SQLITE_OPEN_READWRITE, Session->BusyTimeout());
-            buildTable(c, definition, password, kdf);
+            buildTable(c, definition, verifier);
         }
-        if (fill)
-            fill(built);
+        if (fill) {
+            OpenOptions options;
+            options.busyTimeoutMs = Session->BusyTimeout();
+            options.verified = true; // made here a moment ago
+            fill(*OpenTable(built, options));
+        }
         moveIntoPlace(built, fileName);
     } catch (...) {
         removeTableFiles(built);
         throw;
     }
 }
+
+} // namespace engine
 
 namespace {
 
@@ -332,7 +338,9 @@ std::vector<std::string> checkOpen(const Connection &c, const TTableDef &needs)
 
 } // namespace
 
-std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef &needs)
+namespace engine {
+
+std::vector<std::string> CheckTableFile(const std::string &fileName, const TTableDef &needs)
 {
     try {
         return lookAt(fileName, [&](const Connection &c) { return checkOpen(c, needs); });
@@ -343,9 +351,11 @@ std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef
     }
 }
 
-bool IsTableProtected(const std::string &fileName)
+bool IsTableFileProtected(const std::string &fileName)
 {
     return lookAt(fileName, [](const Connection &c) { return !ReadLayout(c).verifier.empty(); });
 }
+
+} // namespace engine
 
 } // namespace gatehold

@@ -7,11 +7,14 @@
 #include "gatehold_export.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace gatehold {
+
+class TTable;
 
 // The file of a table: `tableName` in `directory`, with the driver's ".db"
 // when the name has no extension.
@@ -22,43 +25,63 @@ GATEHOLD_EXPORT std::string TableFileName(const std::string &directory,
 // Min is for tests; Interactive (64 MiB) is the usual choice.
 enum class TKdfLimit { Min, Interactive, Moderate };
 
-// Creates a table file, whole or not at all. With a password the table is
-// protected: it opens only when the session holds exactly those bytes. The
-// file is built under a temporary name beside `fileName` (hidden, ending in
-// ".db"); `fill`, when given, writes the first rows into that file, and only
-// then is it moved into place, so a process killed half-way leaves no table
-// behind. Refuses an existing file (EDBEngineError TableExists), even one
-// that appears meanwhile; on failure the temporary file is removed.
-GATEHOLD_EXPORT void CreateTable(const std::string &fileName, const TTableDef &definition,
+// Where a table lies: a directory and the table's file name there, or a
+// PostgreSQL server's connection URI ("postgresql://...", libpq's form) and
+// the table's name in the connection's current schema.
+struct TTableLocation {
+    std::string Location;
+    std::string TableName;
+};
+
+// The location of a table file, split as given: "u.db" lies in "", and
+// "./u.db" in ".".
+GATEHOLD_EXPORT TTableLocation TableFileLocation(const std::string &fileName);
+// Whether `location` names a server rather than a directory.
+GATEHOLD_EXPORT bool IsServerLocation(const std::string &location);
+// How messages name a table: its file, or the server's URI (never with a
+// password) and the table.
+GATEHOLD_EXPORT std::string TableDisplayName(const TTableLocation &table);
+
+// Creates a table, whole or not at all. With a password the table is
+// protected: it opens only when the session holds exactly those bytes.
+// `fill`, when given, writes the first rows through the open table before
+// anyone else can see it: a file is built under a temporary name beside
+// its place (hidden, ending in ".db") and moved there when complete, a
+// server table is made and filled in one transaction; a process killed
+// half-way leaves no table behind. Refuses an existing table
+// (EDBEngineError TableExists), even one that appears meanwhile. A server
+// that cannot be reached is an IOError.
+GATEHOLD_EXPORT void CreateTable(const TTableLocation &table, const TTableDef &definition,
                                  const std::optional<std::string> &password,
                                  TKdfLimit kdf = TKdfLimit::Interactive,
-                                 const std::function<void(const std::string &builtFile)> &fill = {});
+                                 const std::function<void(TTable &)> &fill = {});
+// The table file `fileName`, exactly that name.
+GATEHOLD_EXPORT void CreateTable(const std::string &fileName, const TTableDef &definition,
+                                 const std::optional<std::string> &password,
+                                 TKdfLimit kdf = TKdfLimit::Interactive);
 
-// Reads a whole table file and lists what is wrong with it: not a table file,
-// damage, a field or index of `needs` that it lacks, rows with an empty
-// (NULL) value in a field of `needs` or an integer outside its Min to Max.
-// Empty when it is sound. Needs no password and shows no text values.
-// Waits for a writer that holds the file. A file left with an interrupted
-// write is rolled back when it can be written, else that is the problem.
-// Creates a table on a PostgreSQL server: `uri` is libpq's connection URI
-// ("postgresql://..."), and the table gets `tableName` in the connection's
-// current schema. Whole or not at all (one transaction); a password protects
-// it as it does a table file. Refuses an existing table (EDBEngineError
-// TableExists); a server that cannot be reached is an IOError.
-GATEHOLD_EXPORT void CreateServerTable(const std::string &uri, const std::string &tableName,
-                                       const TTableDef &definition,
-                                       const std::optional<std::string> &password,
-                                       TKdfLimit kdf = TKdfLimit::Interactive);
-
-// CheckTable for a table on a PostgreSQL server.
-GATEHOLD_EXPORT std::vector<std::string> CheckServerTable(const std::string &uri,
-                                                          const std::string &tableName,
-                                                          const TTableDef &needs);
-GATEHOLD_EXPORT bool IsServerTableProtected(const std::string &uri, const std::string &tableName);
-
+// Reads a whole table and lists what is wrong with it: not a table, damage,
+// a field or index of `needs` that it lacks, rows with an empty (NULL)
+// value in a field of `needs` or an integer outside its Min to Max; on a
+// server also text that does not order byte by byte. Empty when it is
+// sound. Needs no password and shows no text values. Waits for a writer
+// that holds the table. A file left with an interrupted write is rolled
+// back when it can be written, else that is the problem.
+GATEHOLD_EXPORT std::vector<std::string> CheckTable(const TTableLocation &table,
+                                                    const TTableDef &needs);
 GATEHOLD_EXPORT std::vector<std::string> CheckTable(const std::string &fileName,
                                                     const TTableDef &needs);
 
+GATEHOLD_EXPORT bool IsTableProtected(const TTableLocation &table);
 GATEHOLD_EXPORT bool IsTableProtected(const std::string &fileName);
+
+// Copies the fields of `definition` of every row of `from` into a new table
+// `to`, made with that definition: the same values, the same auto-increment
+// ids (later rows are numbered after them), and the same table password,
+// whose verifier is copied as it is. `from` opens with the session's
+// passwords. Whole or not at all; refuses an existing `to`, as CreateTable.
+// Returns the number of rows copied.
+GATEHOLD_EXPORT long long CopyTable(const TTableLocation &from, const TTableLocation &to,
+                                    const TTableDef &definition);
 
 } // namespace gatehold

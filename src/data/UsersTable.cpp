@@ -164,24 +164,29 @@ std::string privateDatabaseName()
 
 } // namespace
 
-TUsersTableFile::TUsersTableFile(const std::string &fileName,
+TUsersTableFile::TUsersTableFile(const TTableLocation &table,
                                  const std::optional<std::string> &tablePassword)
     : d(std::make_unique<Private>())
 {
     if (tablePassword)
         d->password.Set(EncryptPassword(*tablePassword));
-    const std::filesystem::path file(fileName);
     const std::string databaseName = privateDatabaseName();
     d->database.SetDatabaseName(databaseName);
     d->database.SetDriverName("STANDARD");
-    d->database.Params().Add("PATH=" + (file.has_parent_path() ? file.parent_path().string() : "."));
+    d->database.Params().Add("PATH=" + (table.Location.empty() ? "." : table.Location));
     d->database.Open();
     d->table.SetDatabaseName(databaseName);
     d->table.SetTableType(ttParadox);
-    d->table.SetTableName(file.filename().string());
+    d->table.SetTableName(table.TableName);
     d->table.SetIndexFieldNames(UsersIndex::ByUserName);
     d->table.SetFieldDefs(UsersTableDef().Fields);
     d->table.Open();
+}
+
+TUsersTableFile::TUsersTableFile(const std::string &fileName,
+                                 const std::optional<std::string> &tablePassword)
+    : TUsersTableFile(TableFileLocation(fileName), tablePassword)
+{
 }
 
 TUsersTableFile::~TUsersTableFile() = default;
@@ -190,16 +195,22 @@ TTable &TUsersTableFile::Table() const noexcept { return d->table; }
 
 TUsersTable TUsersTableFile::Users() const noexcept { return TUsersTable(d->table); }
 
-void CreateUsersTable(const std::string &fileName, const std::optional<std::string> &tablePassword,
+void CreateUsersTable(const TTableLocation &table,
+                      const std::optional<std::string> &tablePassword,
                       const std::vector<TUserEntry> &users, TKdfLimit kdf)
 {
     const std::optional<std::string> stored =
         tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt;
-    CreateTable(fileName, UsersTableDef(), stored, kdf, [&](const std::string &built) {
-        TUsersTableFile file(built, tablePassword);
+    CreateTable(table, UsersTableDef(), stored, kdf, [&](TTable &made) {
         for (const TUserEntry &user : users)
-            file.Users().AddUser(user);
+            TUsersTable(made).AddUser(user);
     });
+}
+
+void CreateUsersTable(const std::string &fileName, const std::optional<std::string> &tablePassword,
+                      const std::vector<TUserEntry> &users, TKdfLimit kdf)
+{
+    CreateUsersTable(TableFileLocation(fileName), tablePassword, users, kdf);
 }
 
 } // namespace gatehold

@@ -110,13 +110,15 @@ private:
     bool inSession_ = false;
 };
 
-// A users table file opened on its own, as the component opens it: through a
-// database whose directory holds the file, with the enciphered table password
-// in the session for as long as it is open. For programs that set tables up.
+// A users table opened on its own, as the component opens it: through a
+// database whose PATH is the table's directory or server, with the
+// enciphered table password in the session for as long as it is open. For
+// programs that set tables up.
 class GATEHOLD_EXPORT TUsersTableFile {
 public:
     // `tablePassword` is the plain table password, or none for a table
     // without one. Raises EDatabaseError (EDBEngineError from the engine).
+    TUsersTableFile(const TTableLocation &table, const std::optional<std::string> &tablePassword);
     TUsersTableFile(const std::string &fileName, const std::optional<std::string> &tablePassword);
     ~TUsersTableFile();
     TUsersTableFile(const TUsersTableFile &) = delete;
@@ -130,11 +132,16 @@ private:
     std::unique_ptr<Private> const d;
 };
 
-// Creates a users table file holding `users`, whole or not at all: it is
-// built beside `fileName` under a temporary name and moved into place when
-// complete, so a process killed half-way leaves no users table behind.
-// Refuses an existing file (EDBEngineError TableExists). The table password
-// is the plain one; none makes a table that any program opens.
+// Creates a users table holding `users`, whole or not at all (CreateTable),
+// so a process killed half-way leaves no users table behind. Refuses an
+// existing table (EDBEngineError TableExists). The table password is the
+// plain one; none makes a table that any program opens.
+GATEHOLD_EXPORT void CreateUsersTable(const TTableLocation &table,
+                                      const std::optional<std::string> &tablePassword,
+                                      const std::vector<TUserEntry> &users,
+                                      TKdfLimit kdf = TKdfLimit::Interactive);
+// The table file `fileName`; a name without an extension gets ".db", as
+// TUsersTableFile and the component name table files.
 GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TUserEntry> &users,

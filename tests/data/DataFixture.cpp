@@ -67,10 +67,8 @@ std::string DataTest::path(const std::string &file) const
 void DataTest::makeUsers(const std::string &file, const std::vector<UserRow> &rows,
                          const std::optional<std::string> &password)
 {
-    if (onServer())
-        CreateServerTable(location_, file, UsersTableDef(), password, TKdfLimit::Min);
-    else
-        CreateTable(path(file), UsersTableDef(), password, TKdfLimit::Min);
+    CreateTable(onServer() ? TTableLocation{location_, file} : TableFileLocation(path(file)),
+                UsersTableDef(), password, TKdfLimit::Min);
     std::optional<SessionPassword> key;
     if (password)
         key.emplace(*password);

@@ -3,6 +3,7 @@
 // every other location is the file engine's.
 
 #include "Engine.h"
+#include "TableFile_p.h"
 
 #include <Database.h>
 #include <Table.h>
@@ -35,12 +36,33 @@ public:
     std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
     {
         ++opened;
-        return OpenTable(directory_ + "/" + address.tableName, options);
+        return OpenTable(file(address), options);
     }
+    void Create(const TableAddress &address, const TTableDef &definition,
+                const std::string &verifier, const std::function<void(Table &)> &fill) override
+    {
+        ++created;
+        CreateTableFile(file(address), definition, verifier, fill);
+    }
+    std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
+    {
+        return CheckTableFile(file(address), needs);
+    }
+    bool IsProtected(const TableAddress &address) override
+    {
+        return IsTableFileProtected(file(address));
+    }
+
+    int created = 0;
 
     int opened = 0;
 
 private:
+    std::string file(const TableAddress &address) const
+    {
+        return directory_ + "/" + address.tableName;
+    }
+
     std::string directory_;
 };
 
@@ -48,9 +70,15 @@ TEST(EngineDrivers, ATableOpensThroughTheDriverThatServesItsLocation)
 {
     QTemporaryDir dir;
     const std::string directory = dir.path().toStdString();
-    CreateTable(directory + "/users.db", UsersTableDef(), std::nullopt, TKdfLimit::Min);
     auto mirror = std::make_shared<MirrorDriver>(directory);
     RegisterDriver(mirror);
+    // Made, checked and opened through the same driver.
+    CreateTable(TTableLocation{"mirror:somewhere", "users.db"}, UsersTableDef(), std::nullopt,
+                TKdfLimit::Min);
+    EXPECT_EQ(mirror->created, 1);
+    EXPECT_TRUE(IsServerLocation("mirror:somewhere"));
+    EXPECT_FALSE(IsServerLocation(directory));
+    EXPECT_EQ(CheckTable(directory + "/users.db", UsersTableDef()), std::vector<std::string>());
 
     struct Case {
         std::string path;

@@ -88,7 +88,7 @@ TEST_F(PgEngineTest, MissingTablesAndServersAreEngineErrors)
 {
     expectError(TDBErrorCode::TableNotFound, [&] { openUsers("nothing"); });
     expectError(TDBErrorCode::TableExists, [&] {
-        CreateServerTable(uri_, "users", UsersTableDef(), std::nullopt, TKdfLimit::Min);
+        CreateTable(TTableLocation{uri_, "users"}, UsersTableDef(), std::nullopt, TKdfLimit::Min);
     });
     // No server listens on a socket directory that does not exist.
     TDatabase nowhere;
@@ -130,7 +130,7 @@ TEST_F(PgEngineTest, ATableWithoutAnAutoIncrementFieldStillHasRowIds)
     TTableDef def;
     def.Fields = {{"Name", ftString}, {"Count", ftInteger, 5}, {"Data", ftBlob}};
     def.Indexes = {{"Name", false}};
-    CreateServerTable(uri_, "plain", def, std::nullopt, TKdfLimit::Min);
+    CreateTable(TTableLocation{uri_, "plain"}, def, std::nullopt, TKdfLimit::Min);
     auto table = openUsers("plain", "Name");
     ASSERT_EQ(table->FieldCount(), 3);
     for (const char *name : {"b", "a", "b"}) {
@@ -183,32 +183,32 @@ TEST_F(PgEngineTest, NamesOrderByteByByteInADatabaseWithLanguageOrder)
     EXPECT_EQ(names(*openUsers("users")), SampleOrders().front().expected);
     EXPECT_EQ(names(*openUsers("language")),
               (std::vector<std::string>{"amy", "Bob", "carl", "master", "zed"}));
-    EXPECT_EQ(CheckServerTable(SharedPgServer().Uri(name), "language", UsersTableDef()),
+    EXPECT_EQ(CheckTable(TTableLocation{SharedPgServer().Uri(name), "language"}, UsersTableDef()),
               std::vector<std::string>{
                   "'User Name' orders by the collation 'default', not byte by byte (\"C\")"});
 }
 
 TEST_F(PgEngineTest, CheckNamesWhatIsWrongWithAServerTable)
 {
-    EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()), std::vector<std::string>());
-    EXPECT_FALSE(IsServerTableProtected(uri_, "users"));
+    EXPECT_EQ(CheckTable(TTableLocation{uri_, "users"}, UsersTableDef()), std::vector<std::string>());
+    EXPECT_FALSE(IsTableProtected(TTableLocation{uri_, "users"}));
     writeNull("users", "Access", "", "\"User Name\" = 'amy'");
     execElsewhere("users", "UPDATE {table} SET \"Access\" = 42 WHERE \"User Name\" = 'carl'");
-    EXPECT_EQ(CheckServerTable(uri_, "users", UsersTableDef()),
+    EXPECT_EQ(CheckTable(TTableLocation{uri_, "users"}, UsersTableDef()),
               (std::vector<std::string>{"row 2: 'Access' is empty (NULL)",
                                         "row 4: 'Access' is outside 0 to 10: 42"}));
 
     TTableDef bare = UsersTableDef();
     bare.Indexes.clear();
-    CreateServerTable(uri_, "bare", bare, std::string("pw"), TKdfLimit::Min);
-    EXPECT_TRUE(IsServerTableProtected(uri_, "bare"));
-    const std::vector<std::string> problems = CheckServerTable(uri_, "bare", UsersTableDef());
+    CreateTable(TTableLocation{uri_, "bare"}, bare, std::string("pw"), TKdfLimit::Min);
+    EXPECT_TRUE(IsTableProtected(TTableLocation{uri_, "bare"}));
+    const std::vector<std::string> problems = CheckTable(TTableLocation{uri_, "bare"}, UsersTableDef());
     EXPECT_EQ(problems, (std::vector<std::string>{"lacks a unique index on 'User Name'",
                                                   "lacks an index on 'Real Name'",
                                                   "lacks an index on 'Access;User Name'"}));
     execElsewhere("odd", "CREATE TABLE {table} (x bigint)");
-    ASSERT_EQ(CheckServerTable(uri_, "odd", UsersTableDef()).size(), 1u);
-    EXPECT_THROW(CheckServerTable(uri_, "nothing", UsersTableDef()), EDBEngineError);
+    ASSERT_EQ(CheckTable(TTableLocation{uri_, "odd"}, UsersTableDef()).size(), 1u);
+    EXPECT_THROW(CheckTable(TTableLocation{uri_, "nothing"}, UsersTableDef()), EDBEngineError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,

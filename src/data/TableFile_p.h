@@ -1,0 +1,21 @@
+#pragma once
+
+// Table files as the file engine makes and checks them; the public
+// functions of TableFile.h reach them through the file driver.
+
+#include "Engine.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gatehold::engine {
+
+// Builds the file under a temporary name beside `fileName`, lets `fill`
+// write the first rows, and only then moves it into place.
+void CreateTableFile(const std::string &fileName, const TTableDef &definition,
+                     const std::string &verifier, const std::function<void(Table &)> &fill);
+std::vector<std::string> CheckTableFile(const std::string &fileName, const TTableDef &needs);
+bool IsTableFileProtected(const std::string &fileName);
+
+} // namespace gatehold::engine
