@@ -8,6 +8,7 @@
 #include "Session.h"
 #include "Strings.h"
 #include "Table.h"
+#include "TableFile.h"
 
 #include <sodium.h>
 
@@ -101,7 +102,9 @@ void TGatehold::SetTableDir(const std::string &value)
         UsersDatabase->SetDatabaseName(databaseName_);
     UsersDatabase->SetConnected(false);
     UsersDatabase->Params().Clear();
-    if (useAppDir_)
+    // A server's URI is never under the application's directory; OpenTable
+    // refuses that pair.
+    if (useAppDir_ && !IsServerLocation(tableDir_))
         UsersDatabase->Params().Add("PATH=" + ExtractFilePath(Application->ExeName()) + tableDir_);
     else
         UsersDatabase->Params().Add("PATH=" + tableDir_);
@@ -146,6 +149,13 @@ void TGatehold::OpenTable()
 {
     if (UsersTable->Active())
         return;
+    if (useAppDir_ && IsServerLocation(tableDir_)) {
+        if (Designing())
+            return;
+        throw EGateholdError("UseAppDir of " + Name() + " is set, but TableDir names a server ("
+                             + LocationDisplayName(tableDir_)
+                             + "), not a directory under the application's");
+    }
     try {
         UsersTable->SetTableName(tableName_);
         UsersTable->SetDatabaseName(UsersDatabase->DatabaseName());
@@ -158,8 +168,10 @@ void TGatehold::OpenTable()
             throw EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()}));
         if (tableDir_.empty() && !useAppDir_)
             throw EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()}));
-        throw EGateholdError(FmtStr(LoadStr(SCannotOpenTable),
-                                    {tableName_, UsersDatabase->Params().Values("PATH")}));
+        // A server's URI may hold its password; messages never show it.
+        throw EGateholdError(
+            FmtStr(LoadStr(SCannotOpenTable),
+                   {tableName_, LocationDisplayName(UsersDatabase->Params().Values("PATH"))}));
     }
 }
 

@@ -95,6 +95,8 @@ public:
     virtual bool Serves(const std::string &location) const = 0;
     // How messages name the table: its file, or the server's table.
     virtual std::string DisplayName(const TableAddress &address) const = 0;
+    // How messages name the location itself (a server's without password).
+    virtual std::string DisplayLocation(const std::string &location) const { return location; }
     // Reads the table's layout, no rows.
     virtual std::unique_ptr<Table> Open(const TableAddress &address,
                                         const OpenOptions &options) = 0;

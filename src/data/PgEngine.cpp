@@ -1078,6 +1078,10 @@ public:
     {
         return serverTableName(address.location, address.tableName);
     }
+    std::string DisplayLocation(const std::string &location) const override
+    {
+        return withoutPassword(location);
+    }
     std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
     {
         return openServerTable(address, options);

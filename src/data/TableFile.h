@@ -41,6 +41,7 @@ GATEHOLD_EXPORT bool IsServerLocation(const std::string &location);
 // How messages name a table: its file, or the server's URI (never with a
 // password) and the table.
 GATEHOLD_EXPORT std::string TableDisplayName(const TTableLocation &table);
+GATEHOLD_EXPORT std::string LocationDisplayName(const std::string &location);
 
 // Creates a table, whole or not at all. With a password the table is
 // protected: it opens only when the session holds exactly those bytes.

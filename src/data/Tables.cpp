@@ -79,6 +79,11 @@ bool IsServerLocation(const std::string &location)
     return &engine::DriverFor(location) != &engine::DriverFor(std::string());
 }
 
+std::string LocationDisplayName(const std::string &location)
+{
+    return engine::DriverFor(location).DisplayLocation(location);
+}
+
 std::string TableDisplayName(const TTableLocation &table)
 {
     return engine::DriverFor(table.Location).DisplayName(addressOf(table));

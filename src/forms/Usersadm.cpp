@@ -252,12 +252,31 @@ void TUsersAdministration::done(int result)
     // A row still being edited is posted, as leaving the data page posts it;
     // when it cannot be, the person sees why and the window stays open, with
     // what was typed.
-    if (table_ && Table().Active() && Editing(Table())) {
-        Guarded([this] { Table().Post(); });
-        if (Editing(Table()))
-            return;
-    }
+    if (table_ && Table().Active() && Editing(Table()) && !PostRow())
+        return;
     TForm::done(result);
+}
+
+// A row that another user changed or deleted since it was read is never
+// written over: the person is told why, and the row is shown as it now
+// stands, so that a change made again starts from it.
+bool TUsersAdministration::PostRow()
+{
+    bool written = false;
+    Guarded([&] {
+        try {
+            Table().Post();
+            written = true;
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::RecordChanged
+                || e.ErrorCode() == TDBErrorCode::RecordDeleted) {
+                Table().Cancel();
+                Table().Refresh();
+            }
+            throw;
+        }
+    });
+    return written;
 }
 
 void TUsersAdministration::cbIndiceChange()
@@ -354,7 +373,7 @@ void TUsersAdministration::tbshtUsersDataEnter()
 void TUsersAdministration::tbshtUsersDataExit()
 {
     if (Editing(Table()))
-        Table().Post();
+        PostRow();
 }
 
 // The focus entering or leaving the data page, between controls of this

@@ -96,6 +96,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Posts the row being edited; whether it was written.
+    bool PostRow();
     TTable &Table() const;
     void ApplyEnablingRule();
     void SetActivePage(QWidget *page);

@@ -15,8 +15,9 @@ namespace gatehold::testing {
 namespace {
 
 using ChangePasswordTest = GateholdTest;
+using ChangePasswordEngineTest = GateholdEngineTest;
 
-TEST_F(ChangePasswordTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards)
+TEST_P(ChangePasswordEngineTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards)
 {
     auto gatehold = loggedIn("amy", "pw-amy");
     DialogScript person;
@@ -118,6 +119,9 @@ TEST_F(ChangePasswordTest, WithoutALoginTheEmptyNameFindsNoRowAndNothingIsWritte
     for (const UserRow &row : Accounts())
         EXPECT_EQ(storedPassword(row.name), EncryptPassword(row.password)) << row.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChangePasswordEngineTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
 
 } // namespace
 } // namespace gatehold::testing

@@ -3,6 +3,8 @@
 #include <Chngpwd.h>
 #include <Table.h>
 
+#include <SharedPgServer.h>
+
 namespace gatehold::testing {
 
 const std::vector<UserRow> &Accounts()
@@ -20,6 +22,7 @@ const std::vector<UserRow> &Accounts()
 void GateholdTest::SetUp()
 {
     DataTest::SetUp();
+    place();
     std::vector<UserRow> rows = Accounts();
     for (UserRow &row : rows)
         row.password = EncryptPassword(row.password);
@@ -30,7 +33,7 @@ void GateholdTest::bind(TGatehold &gatehold)
 {
     gatehold.SetName("Gatehold1");
     gatehold.SetDatabaseName("dbUsers");
-    gatehold.SetTableDir(dir_.path().toStdString());
+    gatehold.SetTableDir(location_);
     gatehold.SetTablePassword(kTablePassword);
     gatehold.SetTableName("users.db");
 }
@@ -66,6 +69,12 @@ std::string GateholdTest::storedPassword(const std::string &userName)
     if (!table->FindKey(userName))
         return "<no row " + userName + ">";
     return table->FieldByName("Password").AsString();
+}
+
+void GateholdEngineTest::place()
+{
+    if (GetParam() == Engine::Server)
+        connect(SharedPgServer().CreateDatabase());
 }
 
 DialogScript &typeLogin(DialogScript &person, const QString &name, const QString &password)

@@ -21,6 +21,9 @@ const std::vector<UserRow> &Accounts();
 class GateholdTest : public DataTest {
 protected:
     void SetUp() override;
+    // Where the table is made before the users go in: by default the
+    // temporary directory.
+    virtual void place() {}
 
     // A run-time component named "Gatehold1", bound to the table.
     std::unique_ptr<TGatehold> bound();
@@ -46,5 +49,13 @@ void ChangePassword(TGatehold &gatehold, DialogScript &person);
 
 // Runs Login with the person's script and checks that the script ran to its end.
 bool LoginAs(TGatehold &gatehold, DialogScript &person);
+
+// GateholdTest on the engine of the parameter: the table in the temporary
+// directory, or on a new database of the test program's PostgreSQL server,
+// TableDir then holding the server's URI.
+class GateholdEngineTest : public GateholdTest, public ::testing::WithParamInterface<Engine> {
+protected:
+    void place() override;
+};
 
 } // namespace gatehold::testing

@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <SharedPgServer.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -260,6 +262,48 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
         });
         EXPECT_FALSE(usersTable(*designed).Active());
     }
+}
+
+// A server's URI may carry its password; what the component says of a table
+// it cannot open names the server without it. A server is never under the
+// application's directory.
+TEST_F(GateholdBinding, OnAServerTheTextsNameTheServerWithoutItsPassword)
+{
+    const std::string uri = SharedPgServer().CreateDatabase();
+    CreateTable(TTableLocation{uri, "users"}, UsersTableDef(), EncryptPassword(kTablePassword),
+                TKdfLimit::Min);
+    // The test server asks no password, so one in the URI is not in the way.
+    const std::string withPassword = uri + "&password=hunter2";
+    struct Case {
+        const char *what;
+        bool useAppDir;
+        std::string tablePassword;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wrong table password", false, "guess", "Could not open table users in " + uri},
+        {"UseAppDir", true, kTablePassword,
+         "UseAppDir of Gatehold1 is set, but TableDir names a server (" + uri
+             + "), not a directory under the application's"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TGatehold gatehold;
+        gatehold.SetName("Gatehold1");
+        gatehold.SetUseAppDir(c.useAppDir);
+        gatehold.SetDatabaseName("dbServer");
+        gatehold.SetTableDir(withPassword);
+        gatehold.SetTablePassword(c.tablePassword);
+        EXPECT_EQ(ErrorOf([&] { gatehold.SetTableName("users"); }), c.message);
+        EXPECT_FALSE(usersTable(gatehold).Active());
+    }
+    // The same server and table without the mistakes.
+    TGatehold gatehold;
+    gatehold.SetDatabaseName("dbServer");
+    gatehold.SetTableDir(withPassword);
+    gatehold.SetTablePassword(kTablePassword);
+    gatehold.SetTableName("users");
+    EXPECT_TRUE(usersTable(gatehold).Active());
 }
 
 TEST_F(GateholdBinding, WithoutATablePasswordTheTableStaysClosedSilently)

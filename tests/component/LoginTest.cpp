@@ -18,6 +18,8 @@ namespace gatehold::testing {
 namespace {
 
 using LoginTest = GateholdTest;
+// The cases that read and write the table run on both engines.
+using LoginEngineTest = GateholdEngineTest;
 
 void ExpectUser(const TUser &user, const char *name, const char *realName, int id, int access,
                 const char *password)
@@ -39,7 +41,7 @@ std::vector<std::string> Texts(const DialogScript &person)
     return texts;
 }
 
-TEST_F(LoginTest, NameEnterPasswordEnterLogsIn)
+TEST_P(LoginEngineTest, NameEnterPasswordEnterLogsIn)
 {
     auto gatehold = bound();
     DialogScript person;
@@ -114,7 +116,7 @@ TEST_F(LoginTest, AWrongPasswordWarnsAndTheNextShowingKeepsWhatWasTyped)
     EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
 }
 
-TEST_F(LoginTest, ThreeFailuresGiveThreeWarningsAndNoFourthShowing)
+TEST_P(LoginEngineTest, ThreeFailuresGiveThreeWarningsAndNoFourthShowing)
 {
     auto gatehold = bound();
     DialogScript person;
@@ -145,14 +147,13 @@ TEST_F(LoginTest, AnEmptyStoredPasswordIsMatchedOnlyByAnEmptyOne)
 // A row damaged by another program must never give more than it says: an
 // access level that is empty or off the scale reads as no access, and an
 // empty password field matches nothing, not even an empty password.
-TEST_F(LoginTest, ADamagedRowGivesNoAccessOrNoLogin)
+TEST_P(LoginEngineTest, ADamagedRowGivesNoAccessOrNoLogin)
 {
-    const std::string file = path("users.db");
-    WriteNull(file, "Access", "INTEGER", "\"User Name\" = 'amy'");
-    RawConnection(file).exec("UPDATE data SET \"Access\" = -5 WHERE \"User Name\" = 'eve'");
-    RawConnection(file).exec(
-        "UPDATE data SET \"Access\" = 1099511627776 WHERE \"User Name\" = 'zed'");
-    WriteNull(file, "Password", "BLOB", "\"User Name\" = 'carl'");
+    writeNull("users.db", "Access", "INTEGER", "\"User Name\" = 'amy'");
+    execElsewhere("users.db", "UPDATE {table} SET \"Access\" = -5 WHERE \"User Name\" = 'eve'");
+    execElsewhere("users.db",
+                  "UPDATE {table} SET \"Access\" = 1099511627776 WHERE \"User Name\" = 'zed'");
+    writeNull("users.db", "Password", "BLOB", "\"User Name\" = 'carl'");
     auto gatehold = bound();
     for (const auto &[name, password] : {std::pair{"amy", "pw-amy"}, std::pair{"eve", "pw-eve"},
                                          std::pair{"zed", "zz"}}) {
@@ -219,7 +220,7 @@ TEST_F(LoginTest, AccessLevelOKAnswersByTheLevelOfTheUserLoggedIn)
 
 // "eve" has the real name "amy": in real-name order a search on the first
 // field of the index would find her.
-TEST_F(LoginTest, UsersAreFoundByNameWhateverTheTableOrder)
+TEST_P(LoginEngineTest, UsersAreFoundByNameWhateverTheTableOrder)
 {
     auto gatehold = bound();
     TTable &table = usersTable(*gatehold);
@@ -301,6 +302,9 @@ TEST_F(LoginTest, ACancelledAutomaticLoginEndsTheApplication)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(kWatchdogResult); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoginEngineTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
 
 } // namespace
 } // namespace gatehold::testing

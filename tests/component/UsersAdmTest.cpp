@@ -91,12 +91,14 @@ DialogScript &TypeNewUser(DialogScript &person, const QString &name, const QStri
         .key(Qt::Key_Return);
 }
 
-class UsersAdmTest : public GateholdTest {
+// The component's window over its open table, on the table of `Base`.
+template <class Base>
+class UsersAdmFixture : public Base {
 protected:
     void SetUp() override
     {
-        GateholdTest::SetUp();
-        gatehold_ = bound();
+        Base::SetUp();
+        gatehold_ = this->bound();
         gatehold_->OpenTable();
     }
 
@@ -119,12 +121,12 @@ protected:
         return texts;
     }
 
-    TTable &table() { return usersTable(*gatehold_); }
-    // A row of the file, read through a table of its own.
+    TTable &table() { return GateholdTest::usersTable(*gatehold_); }
+    // A row of the table, read through a table of its own.
     std::string stored(const std::string &userName, const char *field)
     {
         SessionPassword key(EncryptPassword(kTablePassword));
-        auto t = openUsers();
+        auto t = this->openUsers();
         if (!t->FindKey(userName))
             return "<no row>";
         return t->FieldByName(field).AsString();
@@ -132,6 +134,9 @@ protected:
 
     std::unique_ptr<TGatehold> gatehold_;
 };
+
+using UsersAdmTest = UsersAdmFixture<GateholdTest>;
+using UsersAdmEngineTest = UsersAdmFixture<GateholdEngineTest>;
 
 TEST_F(UsersAdmTest, OpensOnTheListWithTheTableTextsAndWithoutMaster)
 {
@@ -547,6 +552,37 @@ TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
     EXPECT_EQ(failing.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(stored("zoe", "Real Name"), "Brown, Zed");
 }
+
+// Another program changes the row while the administrator edits it: his
+// change is not written over the other's, he is told, and the window shows
+// the row as it now stands.
+TEST_P(UsersAdmEngineTest, AnEditOvertakenByAnotherUserIsNotWrittenAndTheRowShowsAsItStands)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zed"); });
+    person.click("sbChangeData").type("a").check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsEdit);
+        execElsewhere("users.db", "UPDATE {table} SET \"Real Name\" = 'Brown, Zedekiah'"
+                                  " WHERE \"User Name\" = 'zed'");
+    });
+    person.click("sbExit").answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *w) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(Window().DBEdit1->text(), "zed");
+        EXPECT_EQ(Window().DBEdit2->text(), "Brown, Zedekiah");
+    });
+    run(person);
+    ASSERT_EQ(person.boxes().size(), 1u);
+    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_NE(Texts(person)[0].find("changed by another user"), std::string::npos)
+        << Texts(person)[0];
+    EXPECT_EQ(stored("zed", "Real Name"), "Brown, Zedekiah");
+    EXPECT_EQ(stored("zeda", "Real Name"), "<no row>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UsersAdmEngineTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
 
 // A picture of each page as the administrator sees it. With
 // GATEHOLD_SCREENSHOTS set to a directory, they are written there (the
