@@ -154,12 +154,15 @@ void TGatehold::OpenTable()
     } catch (...) {
         if (Designing())
             return;
+        // The component's own text says what it was doing; the error under it
+        // (the engine's, e.g. a wrong table password) stays attached for
+        // whoever wants the cause (std::rethrow_if_nested).
         if (tableName_.empty())
-            throw EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()}));
+            std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()})));
         if (tableDir_.empty() && !useAppDir_)
-            throw EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()}));
-        throw EGateholdError(FmtStr(LoadStr(SCannotOpenTable),
-                                    {tableName_, UsersDatabase->Params().Values("PATH")}));
+            std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()})));
+        std::throw_with_nested(EGateholdError(FmtStr(
+            LoadStr(SCannotOpenTable), {tableName_, UsersDatabase->Params().Values("PATH")})));
     }
 }
 
