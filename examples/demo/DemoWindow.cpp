@@ -48,6 +48,7 @@ QPushButton *AddButton(QLayout *layout, const QString &text, std::function<void(
 DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
     : QWidget(parent), security_(security), user_(new QLabel), outcome_(new QLabel)
 {
+    setObjectName("DemoWindow");
     setWindowTitle("Gatehold demo");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(user_);
