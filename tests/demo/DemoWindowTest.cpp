@@ -103,6 +103,72 @@ TEST_F(DemoWindowTest, UsersAdministrationIsOpenToLevelZeroOnly)
                                            "-", "-", "yes", "-"}));
 }
 
+TEST_F(DemoWindowTest, AFailedLoginAsSomeoneElseSaysSoAndHandsTheKeyboardBack)
+{
+    struct Case {
+        const char *what;
+        std::function<void(DialogScript &)> script;
+    };
+    const Case cases[] = {
+        {"three wrong passwords",
+         [](DialogScript &person) {
+             for (int i = 0; i < 3; ++i)
+                 typeLogin(person, "master", "wrong").answer(QMessageBox::Ok);
+         }},
+        {"cancelled", [](DialogScript &person) { person.waitFor("Login").key(Qt::Key_Escape); }},
+    };
+    logIn("amy");
+    DemoWindow window(security_);
+    window.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogScript person;
+        c.script(person);
+        person.run([&] {
+            QTest::mouseClick(button(window, "Log in as someone else"), Qt::LeftButton);
+        });
+        EXPECT_TRUE(person.completed()) << person.report().toStdString();
+        EXPECT_EQ(security_.CurrentUser().UserName, "amy");
+        EXPECT_TRUE(said(window).contains("Log in as someone else: no one new logged in "
+                                          "(cancelled, or three tries failed); amy is still "
+                                          "logged in."))
+            << said(window).join(" | ").toStdString();
+        // With no window manager, nothing else gives the window the keyboard
+        // back once the dialog has closed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    }
+}
+
+TEST_F(DemoWindowTest, LongNamesAreElidedSoTheWindowFitsOnTheScreen)
+{
+    const std::string userName(5000, 'u');
+    const std::string realName(5000, 'r');
+    {
+        const TUsersTableFile file(path("users.db"), "demo");
+        file.Users().AddUser({userName, realName, "pw", 3});
+    }
+    DialogScript person;
+    typeLogin(person, QString::fromStdString(userName), "pw");
+    ASSERT_TRUE(LoginAs(security_, person));
+
+    DemoWindow window(security_);
+    window.show();
+    DialogScript cancel; // the failed login names him too
+    cancel.waitFor("Login").key(Qt::Key_Escape);
+    cancel.run([&] { QTest::mouseClick(button(window, "Log in as someone else"), Qt::LeftButton); });
+    ASSERT_TRUE(cancel.completed()) << cancel.report().toStdString();
+
+    const QStringList texts = said(window);
+    const QString user = texts.filter("Logged in:").value(0);
+    const QString outcome = texts.filter("is still logged in").value(0);
+    const QString ellipsis(QChar(0x2026));
+    EXPECT_EQ(user.count(ellipsis), 2) << user.toStdString();
+    EXPECT_EQ(outcome.count(ellipsis), 1) << outcome.toStdString();
+    // 1024 pixels: a small screen still shows the whole window.
+    EXPECT_LT(window.minimumSizeHint().width(), 1024);
+    EXPECT_LT(window.sizeHint().width(), 1024);
+}
+
 // The demo's start, run on a folder of its own: the stored component of the
 // program, with the table in demo-data/ of that folder instead of beside the
 // test program. No component of the test's own is about: the session's
