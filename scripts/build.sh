@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds Gatehold in build/ (or $GATEHOLD_BUILD_DIR).
+# Configures and builds Gatehold in build/ (or $GATEHOLD_BUILD_DIR): all of
+# it, or only the targets named (e.g. `build.sh gatehold-demo`) and what they
+# need.
 # With GATEHOLD_SANITIZE set (e.g. address,undefined) everything is built with
 # those sanitizers, in build-sanitize/ unless GATEHOLD_BUILD_DIR says otherwise,
 # and without the benchmarks, whose figures would mean nothing there.
@@ -18,4 +20,6 @@ fi
 # setting from an earlier run.
 cmake -S . -B "$build" -G Ninja -DGATEHOLD_WERROR=ON \
   "-DGATEHOLD_SANITIZE=$sanitize" -DGATEHOLD_BUILD_BENCHMARKS=$benchmarks
-cmake --build "$build" -j2
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$build" -j2 "${targets[@]}"

@@ -1,17 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the demo application on its
-# built-in users table (made in build/examples/demo/demo-data/ on first run).
-# Without a display it shows the gatehold tool at work instead.
+# Installs what is missing, builds what the demo needs (not the tests or the
+# benchmarks), and runs the demo application on its built-in users table (made
+# in build/examples/demo/demo-data/ on first run). Without a display it shows
+# the gatehold tool at work instead, and says how to see the window on a
+# virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
-build=$(realpath "${GATEHOLD_BUILD_DIR:-build}")
+build=${GATEHOLD_BUILD_DIR:-build}
+[ -n "${GATEHOLD_SANITIZE:-}" ] && build=${GATEHOLD_BUILD_DIR:-build-sanitize}
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
+  target=gatehold-demo
+  what="the demo application"
+else
+  target=gatehold_tool
+  what="the gatehold tool"
+fi
+# The build shows its own progress ([step/steps] per file); the first build
+# compiles the library and takes a few minutes.
+echo "Building $what in $build/ ..."
+bash scripts/build.sh "$target"
+build=$(realpath "$build")
+
+if [ "$target" = gatehold-demo ]; then
   exec "$build/examples/demo/gatehold-demo"
 fi
 
-echo "No display: the demo window needs one. Here is the gatehold tool instead."
+cat <<'EOF'
+
+No display (DISPLAY and WAYLAND_DISPLAY are unset), so the demo window cannot
+open. Here is the gatehold tool at work instead, on a users table of its own.
+
+To run the real window on a virtual display (Debian package xvfb):
+  Xvfb :99 -screen 0 1024x768x24 &
+  DISPLAY=:99 bash scripts/demo.sh
+The window is then drawn on display :99, not on this terminal.
+
+EOF
 tool="$build/tools/gatehold/gatehold"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -8,3 +8,8 @@
 // component hands it to the session). Does nothing when the file exists;
 // true when it made it.
 bool EnsureDefaultUsersTable(const std::string &fileName, const std::string &tablePassword);
+
+// What to tell the person before the login: the built-in users whose
+// password is still their user name, as the table says now. When none is (or
+// the table cannot be read), where the built-in users are described instead.
+std::string LoginHint(const std::string &fileName, const std::string &tablePassword);

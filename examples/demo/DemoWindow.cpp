@@ -3,6 +3,7 @@
 #include <Application.h>
 #include <Gatehold.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace gatehold;
@@ -33,14 +35,37 @@ QString Label(const Function &f)
     return QString("%1 (level %2)").arg(f.name).arg(f.level);
 }
 
+// Gives `window` the keyboard. A window manager does that when a window
+// opens or a dialog over it closes; without one (a bare X server, a kiosk)
+// nothing does, and the person's keys go nowhere.
+void Activate(QWidget *window)
+{
+    if (!window->isVisible() || QApplication::activeModalWidget())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
 QPushButton *AddButton(QLayout *layout, const QString &text, std::function<void()> action)
 {
     auto *button = new QPushButton(text);
     layout->addWidget(button);
     // The component's dialogs and table may raise; the person sees an error box.
+    // Whatever dialog the action showed has closed by the time it returns.
     QObject::connect(button, &QPushButton::clicked, button,
-                     [action = std::move(action)] { Guarded(action); });
+                     [button, action = std::move(action)] {
+                         Guarded(action);
+                         Activate(button->window());
+                     });
     return button;
+}
+
+// A name as the window shows it: a user name or real name may be thousands of
+// characters long, and the window must stay on the screen with its buttons.
+QString Shown(const std::string &name, const QFont &font)
+{
+    return QFontMetrics(font).elidedText(QString::fromStdString(name), Qt::ElideRight,
+                                         DemoWindow::kNameWidth);
 }
 
 } // namespace
@@ -48,6 +73,7 @@ QPushButton *AddButton(QLayout *layout, const QString &text, std::function<void(
 DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
     : QWidget(parent), security_(security), user_(new QLabel), outcome_(new QLabel)
 {
+    setObjectName("DemoWindow");
     setWindowTitle("Gatehold demo");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(user_);
@@ -71,20 +97,38 @@ DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
     auto *own = new QHBoxLayout;
     AddButton(own, "Change my password", [this] { security_.ChangeUserPassword(); });
     AddButton(own, "Log in as someone else", [this] {
-        security_.Login();
-        showUser();
+        if (security_.Login()) {
+            showUser();
+            return;
+        }
+        // Cancelled, or three wrong tries: the component says no more than that.
+        const std::string &still = security_.CurrentUser().UserName;
+        outcome_->setText(
+            still.empty() ? QString("Log in as someone else: no one logged in.")
+                          : QString("Log in as someone else: no one new logged in (cancelled, or "
+                                    "three tries failed); %1 is still logged in.")
+                                .arg(Shown(still, outcome_->font())));
     });
     AddButton(own, "Quit", [this] { close(); });
     layout->addLayout(own);
     showUser();
 }
 
+void DemoWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Activate(this);
+}
+
 void DemoWindow::showUser()
 {
     const TUser &user = security_.CurrentUser();
+    QFont bold = user_->font();
+    bold.setBold(true);
     user_->setText(QString("Logged in: <b>%1</b> (%2), user %3, access level %4")
-                       .arg(QString::fromStdString(user.UserName).toHtmlEscaped(),
-                            QString::fromStdString(user.RealName).toHtmlEscaped())
+                       .arg(Shown(user.UserName, bold).toHtmlEscaped(),
+                            Shown(user.RealName, user_->font()).toHtmlEscaped())
                        .arg(user.UserId)
                        .arg(user.AccessLevel));
     outcome_->clear();
@@ -114,8 +158,9 @@ void DemoWindow::showAccessLevels()
     for (int c = 0; c < int(std::size(kFunctions)); ++c)
         grid->setHorizontalHeaderItem(c, new QTableWidgetItem(kFunctions[c].name));
     for (int level = 0; level <= 10; ++level) {
+        // Level 10 passes only the checks open to everyone (AccessLevelOK(10)).
         grid->setVerticalHeaderItem(
-            level, new QTableWidgetItem(level == 10 ? QString("10 (no access)")
+            level, new QTableWidgetItem(level == 10 ? QString("Level 10 (weakest)")
                                                     : QString("Level %1").arg(level)));
         // A function open to level n is open to n and every stronger level.
         for (int c = 0; c < int(std::size(kFunctions)); ++c)
@@ -130,4 +175,7 @@ void DemoWindow::showAccessLevels()
     layout->addWidget(close, 0, Qt::AlignRight);
     screen.resize(560, 330);
     screen.exec();
+    // Back to the window that opened the screen (the administration window).
+    if (QWidget *caller = QApplication::activeModalWidget())
+        caller->activateWindow();
 }

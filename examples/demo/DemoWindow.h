@@ -16,7 +16,13 @@ class DemoWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // The widest a user name or real name is shown; longer ones are elided.
+    static constexpr int kNameWidth = 240;
+
     explicit DemoWindow(gatehold::TGatehold &security, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showUser();

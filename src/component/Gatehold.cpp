@@ -164,14 +164,17 @@ void TGatehold::OpenTable()
     } catch (...) {
         if (Designing())
             return;
+        // The component's own text says what it was doing; the error under it
+        // (the engine's, e.g. a wrong table password) stays attached for
+        // whoever wants the cause (std::rethrow_if_nested).
         if (tableName_.empty())
-            throw EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()}));
+            std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()})));
         if (tableDir_.empty() && !useAppDir_)
-            throw EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()}));
+            std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()})));
         // A server's URI may hold its password; messages never show it.
-        throw EGateholdError(
+        std::throw_with_nested(EGateholdError(
             FmtStr(LoadStr(SCannotOpenTable),
-                   {tableName_, LocationDisplayName(UsersDatabase->Params().Values("PATH"))}));
+                   {tableName_, LocationDisplayName(UsersDatabase->Params().Values("PATH"))})));
     }
 }
 

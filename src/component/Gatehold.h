@@ -82,7 +82,8 @@ public:
     void SetOnShowAcessLevels(TNotifyEvent handler) { onShowAcessLevels_ = std::move(handler); }
 
     // Opens the users table when a table password is set; a failure raises
-    // EGateholdError at run time and is silent in a form designer.
+    // EGateholdError at run time, with the database layer's error as its
+    // nested cause (std::rethrow_if_nested), and is silent in a form designer.
     void OpenTable();
     void CloseTable();
 

@@ -18,8 +18,14 @@ TForm::~TForm() = default;
 void TForm::Prepare(int clientWidth, int clientHeight)
 {
     // A dialog frame: fixed size, a close box, no minimise or maximise box.
+    // CustomizeWindowHint keeps Qt from adding its default buttons; the
+    // fixed-size hint gives the thin dialog border on Windows. On X11 these
+    // become Motif hints, which most window managers follow; openbox 3.6
+    // keeps its iconify button on every dialog and shows an inert maximise
+    // button whatever a window asks.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(clientWidth, clientHeight);
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);

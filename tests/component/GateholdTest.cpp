@@ -49,6 +49,22 @@ std::string ErrorOf(const std::function<void()> &action)
     return "<no EGateholdError>";
 }
 
+// The error that an EGateholdError carries as its cause.
+std::string CauseOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EGateholdError &e) {
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const std::exception &cause) {
+            return cause.what();
+        }
+        return "<no cause>";
+    }
+    return "<no EGateholdError>";
+}
+
 TEST(GateholdDesign, ANewComponentIsNamedByTheCountOfExactlyTGateholdComponents)
 {
     TDataModule form;
@@ -182,14 +198,16 @@ struct OpenCase {
     const char *what;
     std::function<void(TGatehold &)> arrange;
     std::string message; // "{dir}" stands for the temporary directory
+    std::string cause;   // the error under it, from the database layer
 };
 
-TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
+TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTextsAndKeepsItsCause)
 {
     const std::vector<OpenCase> cases = {
         {"no table name",
          [](TGatehold &g) { g.SetTablePassword(kTablePassword); },
-         "Missing property TableName in Gatehold1"},
+         "Missing property TableName in Gatehold1",
+         "Cannot open a table without a table name"},
         {"no table directory",
          [](TGatehold &g) {
              LastTableDir.clear();
@@ -197,7 +215,8 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
              g.SetTablePassword(kTablePassword);
              g.SetTableName("users.db");
          },
-         "Missing property Tabledir in Gatehold1"},
+         "Missing property Tabledir in Gatehold1",
+         "Table 'users.db' not found: database 'dbNoDir' has no directory (PATH)"},
         {"no table directory, but one relative to the program",
          [](TGatehold &g) {
              LastTableDir.clear();
@@ -206,28 +225,32 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
              g.SetUseAppDir(true);
              g.SetTableName("users.db");
          },
-         "Could not open table users.db in "},
+         "Could not open table users.db in ",
+         "Table 'users.db' not found: database 'dbAppDir' has no directory (PATH)"},
         {"wrong table password",
          [this](TGatehold &g) {
              bind(g);
              g.SetTablePassword("guess");
              g.CloseTable();
          },
-         "Could not open table users.db in {dir}"},
+         "Could not open table users.db in {dir}",
+         "Table '{dir}/users.db' is protected, and no password of the session fits"},
         {"no such file",
          [this](TGatehold &g) {
              bind(g);
              g.CloseTable();
              g.SetTableName("nobody.db");
          },
-         "Could not open table nobody.db in {dir}"},
+         "Could not open table nobody.db in {dir}",
+         "Table '{dir}/nobody.db' not found"},
         {"a table without the users' fields",
          [this](TGatehold &g) {
              bind(g);
              g.CloseTable();
              g.SetTableName("short.db");
          },
-         "Could not open table short.db in {dir}"},
+         "Could not open table short.db in {dir}",
+         "Table '{dir}/short.db': lacks the field 'Access'"},
     };
     TTableDef shortDef = UsersTableDef();
     shortDef.Fields.pop_back(); // "Access"
@@ -249,6 +272,19 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTexts)
                       }),
                       expected);
             EXPECT_FALSE(usersTable(running).Active());
+        }
+        {
+            // The cause stays attached under the component's own text.
+            std::string cause = c.cause;
+            if (auto at = cause.find("{dir}"); at != std::string::npos)
+                cause.replace(at, 5, dir_.path().toStdString());
+            TGatehold running;
+            running.SetName("Gatehold1");
+            EXPECT_EQ(CauseOf([&] {
+                          c.arrange(running);
+                          running.OpenTable();
+                      }),
+                      cause);
         }
 
         // In a designer the same failures are silent.
