@@ -301,9 +301,10 @@ TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
         {{"users", "delete", notes, "bob"}, "notes.txt"},
         {{"users", "list", items}, "'User Name'"},
         {tp({"users", "passwd", file, "nobody", "--password", "x"}),
-         "no user 'nobody' in " + file.toStdString()},
-        {tp({"users", "access", file, "nobody", "3"}), "no user 'nobody' in " + file.toStdString()},
-        {tp({"users", "delete", file, "nobody"}), "no user 'nobody' in " + file.toStdString()},
+         "no user 'nobody' in '" + file.toStdString() + "'"},
+        {tp({"users", "access", file, "nobody", "3"}),
+         "no user 'nobody' in '" + file.toStdString() + "'"},
+        {tp({"users", "delete", file, "nobody"}), "no user 'nobody' in '" + file.toStdString() + "'"},
         // Names match exactly.
         {tp({"users", "delete", file, "Master"}), "no user 'Master'"},
         {{"create", path("no/such/dir/users.db"), "--master-password", "m"}, "no directory"},

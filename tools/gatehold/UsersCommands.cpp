@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Passwords.h"
+#include "TableFiles.h"
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
@@ -20,18 +21,6 @@ namespace gatehold::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The file the component would open for FILE: one without an extension has
-// the driver's ".db". Naming it the same way everywhere keeps `create` and
-// the other commands on one file.
-std::string tableFileName(std::string_view given)
-{
-    const fs::path path(given);
-    const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..")
-        throw UsageError("'" + std::string(given) + "' does not name a file");
-    return TableFileName(path.parent_path().string(), name.string());
-}
 
 fs::path directoryOf(const std::string &fileName)
 {
@@ -128,11 +117,19 @@ std::optional<std::string> tablePasswordFor(const std::string &fileName, const C
     return tablePassword;
 }
 
+const std::string &permitted(const std::string &fileName, FileUse use)
+{
+    CheckPermissions(fileName, use);
+    return fileName;
+}
+
 // A users table opened the way the component opens it.
 class UsersFile {
 public:
-    UsersFile(const std::string &fileName, const CommandLine &line)
-        : fileName_(fileName), file_(fileName, tablePasswordFor(fileName, line))
+    // The permissions are checked first (fileName_ comes before file_), so
+    // that nobody types a password for a file that cannot be used.
+    UsersFile(const std::string &fileName, const CommandLine &line, FileUse use)
+        : fileName_(permitted(fileName, use)), file_(fileName, tablePasswordFor(fileName, line))
     {
     }
 
@@ -143,7 +140,8 @@ public:
     void FindUser(std::string_view name) const
     {
         if (!Users().FindUser(std::string(name)))
-            throw std::runtime_error("no user '" + std::string(name) + "' in " + fileName_);
+            throw std::runtime_error("no user '" + std::string(name) + "' in '" + fileName_
+                                     + "'");
     }
 
 private:
@@ -163,23 +161,26 @@ int list(Args args)
 {
     const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 1, "users list FILE");
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    TTable &t = users.Table();
-    int damaged = 0;
-    for (t.First(); !t.Eof(); t.Next()) {
-        // Printed as it reads, an empty field as nothing, then flagged.
-        WriteLine(t.FieldByName(UsersField::UserId).AsString() + '\t'
-                  + t.FieldByName(UsersField::Access).AsString() + '\t'
-                  + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
-                  + printable(t.FieldByName(UsersField::RealName).AsString()));
-        for (const std::string &what : users.Users().CurrentRowProblems()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
-                         t.FieldByName(UsersField::UserId).AsString().c_str(), what.c_str());
-            ++damaged;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Read);
+        TTable &t = users.Table();
+        int damaged = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            // Printed as it reads, an empty field as nothing, then flagged.
+            WriteLine(t.FieldByName(UsersField::UserId).AsString() + '\t'
+                      + t.FieldByName(UsersField::Access).AsString() + '\t'
+                      + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
+                      + printable(t.FieldByName(UsersField::RealName).AsString()));
+            for (const std::string &what : users.Users().CurrentRowProblems()) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
+                             t.FieldByName(UsersField::UserId).AsString().c_str(), what.c_str());
+                ++damaged;
+            }
         }
-    }
-    return damaged ? 1 : 0;
+        return damaged ? 1 : 0;
+    });
 }
 
 int add(Args args)
@@ -196,14 +197,18 @@ int add(Args args)
     user.Access = access ? accessLevel(*access) : kNoAccess;
     std::optional<std::string> password = passwordOption(line, "--password");
 
-    const std::string fileName = tableFileName(line.operands[0]);
-    const UsersFile users(fileName, line);
-    // Asked before the password, so that nobody types one for nothing.
-    if (users.Users().FindUser(user.UserName))
-        throw std::runtime_error("user '" + user.UserName + "' already exists in " + fileName);
-    user.Password = password ? *password : AskPassword("Password for " + user.UserName + ": ", true);
-    users.Users().AddUser(user);
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        // Asked before the password, so that nobody types one for nothing.
+        if (users.Users().FindUser(user.UserName))
+            throw std::runtime_error("user '" + user.UserName + "' already exists in '" + fileName
+                                     + "'");
+        user.Password =
+            password ? *password : AskPassword("Password for " + user.UserName + ": ", true);
+        users.Users().AddUser(user);
+        return 0;
+    });
 }
 
 int passwd(Args args)
@@ -212,12 +217,15 @@ int passwd(Args args)
         ParseCommandLine(args, {"--password", "--table-password", "--table-password-env"});
     ExpectOperands(line, 2, "users passwd FILE NAME");
     std::optional<std::string> password = passwordOption(line, "--password");
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    users.FindUser(line.operands[1]);
-    if (!password)
-        password = AskPassword("New password for " + std::string(line.operands[1]) + ": ", true);
-    users.Users().ChangePassword(*password);
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        users.FindUser(line.operands[1]);
+        if (!password)
+            password = AskPassword("New password for " + std::string(line.operands[1]) + ": ", true);
+        users.Users().ChangePassword(*password);
+        return 0;
+    });
 }
 
 int access(Args args)
@@ -225,20 +233,26 @@ int access(Args args)
     const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 3, "users access FILE NAME LEVEL");
     const int level = accessLevel(line.operands[2]);
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    users.FindUser(line.operands[1]);
-    users.Users().ChangeAccess(level);
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        users.FindUser(line.operands[1]);
+        users.Users().ChangeAccess(level);
+        return 0;
+    });
 }
 
 int remove(Args args)
 {
     const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 2, "users delete FILE NAME");
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    users.FindUser(line.operands[1]);
-    users.Table().Delete();
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        users.FindUser(line.operands[1]);
+        users.Table().Delete();
+        return 0;
+    });
 }
 
 } // namespace
@@ -280,7 +294,7 @@ int RunCreate(Args args)
     const CommandLine line = ParseCommandLine(
         args, {"--table-password", "--table-password-env", "--master-password", "--kdf"});
     ExpectOperands(line, 1, "create FILE");
-    const std::string fileName = tableFileName(line.operands[0]);
+    const std::string fileName = TableFileNamed(line.operands[0]);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
     std::optional<std::string> tablePassword = givenTablePassword(line);
     if (tablePassword && tablePassword->empty())
@@ -289,13 +303,14 @@ int RunCreate(Args args)
 
     // Found out before the passwords are asked, so that nobody types one for
     // nothing; the creation still refuses a file that appears meanwhile.
-    const std::string exists = fileName + " already exists; it is left as it is";
+    const std::string exists = "'" + fileName + "' already exists; it is left as it is";
     std::error_code error;
     if (fs::exists(fs::symlink_status(fileName, error)))
         throw std::runtime_error(exists);
+    CheckPermissions(fileName, FileUse::Create);
     if (!fs::is_directory(directoryOf(fileName), error))
-        throw std::runtime_error("no directory " + directoryOf(fileName).string() + " for "
-                                 + fileName);
+        throw std::runtime_error("no directory '" + directoryOf(fileName).string() + "' for '"
+                                 + fileName + "'");
     // The component opens only a table with a password, so one is asked
     // for as the master password is.
     if (!tablePassword) {
@@ -306,35 +321,40 @@ int RunCreate(Args args)
     if (!masterPassword)
         masterPassword = AskPassword("Password for master: ", true);
 
-    try {
-        CreateUsersTable(fileName, tablePassword,
-                         {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() == TDBErrorCode::TableExists)
-            throw std::runtime_error(exists);
-        throw;
-    }
-    return 0;
+    return OnTableFile(fileName, [&] {
+        try {
+            CreateUsersTable(fileName, tablePassword,
+                             {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::TableExists)
+                throw std::runtime_error(exists);
+            throw;
+        }
+        return 0;
+    });
 }
 
 int RunCheck(Args args)
 {
     const CommandLine line = ParseCommandLine(args, {});
     ExpectOperands(line, 1, "check FILE");
-    const std::string fileName = tableFileName(line.operands[0]);
-    const std::vector<std::string> problems = CheckTable(fileName, UsersTableDef());
-    for (const std::string &problem : problems)
-        WriteLine(fileName + ": " + problem);
-    if (!problems.empty())
-        return 1;
-    if (!IsTableProtected(fileName)) {
-        WriteLine(fileName
-                  + ": not protected by a table password: any program opens it, and so does the"
-                    " component with any TablePassword");
-        return 1;
-    }
-    WriteLine(fileName + ": ok, protected by a table password");
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    CheckPermissions(fileName, FileUse::Read);
+    return OnTableFile(fileName, [&] {
+        const std::vector<std::string> problems = CheckTable(fileName, UsersTableDef());
+        for (const std::string &problem : problems)
+            WriteLine(fileName + ": " + problem);
+        if (!problems.empty())
+            return 1;
+        if (!IsTableProtected(fileName)) {
+            WriteLine(fileName
+                      + ": not protected by a table password: any program opens it, and so does"
+                        " the component with any TablePassword");
+            return 1;
+        }
+        WriteLine(fileName + ": ok, protected by a table password");
+        return 0;
+    });
 }
 
 } // namespace gatehold::tool

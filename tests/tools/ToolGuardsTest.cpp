@@ -1,0 +1,142 @@
+// What the tool refuses to do, and how it names files in what it says.
+
+#include "ToolFixture.h"
+
+#include <PasswordCipher.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace gatehold {
+namespace {
+
+using namespace test;
+
+TEST_F(GateholdToolUsers, FilesAreNamedAsTheyWereGiven)
+{
+    createTable("u.db");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const ToolOptions here{dir.path()};
+    struct Case {
+        QStringList args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"users", "list", "u.db", "--table-password", "x"}, "'u.db' is protected"},
+        {{"users", "list", "u", "--table-password", "x"}, "'u.db' is protected"},
+        {{"users", "list", "./u.db", "--table-password", "x"}, "'./u.db' is protected"},
+        {{"users", "list", "sub/../u.db", "--table-password", "x"}, "'sub/../u.db' is protected"},
+        {tp({"users", "delete", "u.db", "nobody"}), "no user 'nobody' in 'u.db'"},
+        {tp({"users", "add", "u", "master", "--password", "p"}), "'master' already exists in 'u.db'"},
+        {{"users", "list", "gone.db"}, "'gone.db' not found"},
+        {{"check", "gone"}, "'gone.db' not found"},
+        {tp({"create", "u", "--master-password", "m"}), "'u.db' already exists"},
+        {tp({"create", "no/dir/u.db", "--master-password", "m"}), "no directory 'no/dir' for 'no/dir/u.db'"},
+    };
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args, {}, here), 1, c.message, c.args.join(' ').toStdString());
+
+    const ToolRun checked = runTool({"check", "u"}, {}, here);
+    EXPECT_EQ(checked.out, "u.db: ok, protected by a table password\n") << text(checked.err);
+}
+
+// Restores what a test took away, so that the directory can be removed.
+class PermissionsBack {
+public:
+    explicit PermissionsBack(std::vector<QString> paths) : paths_(std::move(paths)) {}
+    ~PermissionsBack()
+    {
+        for (const QString &path : paths_)
+            QFile::setPermissions(path, QFileInfo(path).isDir() ? kDirectory : kFile);
+    }
+    PermissionsBack(const PermissionsBack &) = delete;
+    PermissionsBack &operator=(const PermissionsBack &) = delete;
+
+    static constexpr QFileDevice::Permissions kFile =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    static constexpr QFileDevice::Permissions kDirectory =
+        kFile | QFileDevice::ExeOwner;
+
+private:
+    std::vector<QString> paths_;
+};
+
+// Each permission problem is named with what it is on, before any password
+// is asked; what the permissions allow still works.
+TEST_F(GateholdToolUsers, PermissionDeniedIsNamedWithWhatItIsOn)
+{
+    constexpr QFileDevice::Permissions none = {};
+    constexpr QFileDevice::Permissions readOnly = QFileDevice::ReadOwner;
+    constexpr QFileDevice::Permissions noWrites = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("closed"));
+    const std::vector<QString> tables = {createTable("unreadable.db"), createTable("readonly.db"),
+                                         createTable("locked/users.db"),
+                                         createTable("closed/users.db")};
+    const PermissionsBack back(
+        {tables[0], tables[1], tables[2], tables[3], path("locked"), path("closed")});
+    ASSERT_TRUE(QFile::setPermissions(tables[0], none));
+    ASSERT_TRUE(QFile::setPermissions(tables[1], readOnly));
+    ASSERT_TRUE(QFile::setPermissions(path("locked"), noWrites));
+    ASSERT_TRUE(QFile::setPermissions(path("closed"), none));
+    std::vector<QByteArray> before;
+    for (const QString &table : {tables[1], tables[2]})
+        before.push_back(contents(table));
+
+    const ToolOptions held{dir.path(), true};
+    struct Case {
+        QStringList args;
+        const char *message;
+    };
+    const Case cases[] = {
+        {tp({"users", "list", "unreadable.db"}),
+         "cannot read 'unreadable.db': permission denied on the file"},
+        {{"check", "unreadable"}, "cannot read 'unreadable.db': permission denied on the file"},
+        {tp({"users", "add", "unreadable.db", "bob", "--password", "b"}),
+         "cannot change 'unreadable.db': permission denied on the file"},
+        // No password given: refused before one is asked.
+        {{"users", "add", "readonly.db", "bob"},
+         "cannot change 'readonly.db': permission denied on the file"},
+        {tp({"users", "passwd", "readonly.db", "master", "--password", "x"}),
+         "cannot change 'readonly.db': permission denied on the file"},
+        {tp({"users", "access", "readonly.db", "master", "0"}),
+         "cannot change 'readonly.db': permission denied on the file"},
+        {tp({"users", "delete", "readonly.db", "nobody"}),
+         "cannot change 'readonly.db': permission denied on the file"},
+        {{"users", "add", "locked/users.db", "bob"},
+         "cannot change 'locked/users.db': permission denied on the directory 'locked', where a"
+         " change keeps its journal file"},
+        {tp({"create", "locked/new.db", "--master-password", "m"}),
+         "cannot create 'locked/new.db': permission denied on the directory 'locked'"},
+        {tp({"users", "list", "closed/users.db"}),
+         "cannot read 'closed/users.db': permission denied on the directory 'closed'"},
+        {{"check", "closed/users.db"},
+         "cannot read 'closed/users.db': permission denied on the directory 'closed'"},
+        {tp({"users", "delete", "closed/users.db", "nobody"}),
+         "cannot change 'closed/users.db': permission denied on the directory 'closed'"},
+        {tp({"create", "closed/new.db", "--master-password", "m"}),
+         "cannot create 'closed/new.db': permission denied on the directory 'closed'"},
+    };
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args, {}, held), 1, c.message, c.args.join(' ').toStdString());
+
+    // Reading needs neither a writable file nor a writable directory.
+    for (const char *readable : {"readonly.db", "locked/users.db"}) {
+        const ToolRun listed = runTool(tp({"users", "list", readable}), {}, held);
+        EXPECT_EQ(listed.out, kMasterOnly) << readable << ": " << text(listed.err);
+        const ToolRun checked = runTool({"check", readable}, {}, held);
+        EXPECT_EQ(checked.exitCode, 0) << readable << ": " << text(checked.out + checked.err);
+    }
+    EXPECT_EQ(contents(tables[1]), before[0]);
+    EXPECT_EQ(contents(tables[2]), before[1]);
+    EXPECT_EQ(QDir(path("locked")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"users.db"});
+}
+
+} // namespace
+} // namespace gatehold
