@@ -45,6 +45,41 @@ TEST_F(GateholdToolUsers, FilesAreNamedAsTheyWereGiven)
     EXPECT_EQ(checked.out, "u.db: ok, protected by a table password\n") << text(checked.err);
 }
 
+// "create DIR" would make DIR.db beside the directory: refused, and the
+// table named inside it, or beside it with its extension, is made.
+TEST_F(GateholdToolUsers, CreateRefusesADirectory)
+{
+    QDir top(dir.path());
+    ASSERT_TRUE(top.mkdir("staff"));
+    ASSERT_TRUE(top.mkdir("box.db"));
+    ASSERT_TRUE(QFile::link(path("staff"), path("link")));
+    const ToolOptions here{dir.path()};
+    struct Case {
+        const char *given;
+        const char *message;
+    };
+    const Case refused[] = {
+        {"staff", "'staff' is a directory; name the table file, as in 'staff/users.db' or 'staff.db'"},
+        {"./staff", "'./staff' is a directory; name the table file, as in './staff/users.db' or"
+                    " './staff.db'"},
+        {"box.db", "'box.db' is a directory; name the table file, as in 'box.db/users.db'"},
+        {"link", "'link' is a directory"},
+    };
+    for (const Case &c : refused) {
+        const ToolRun run = runTool(tp({"create", c.given, "--kdf", "min", "--master-password", "m"}),
+                                    {}, here);
+        expectFailure(run, 1, c.message, c.given);
+    }
+    EXPECT_EQ(top.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"box.db", "link", "staff"}));
+    EXPECT_TRUE(QDir(path("staff")).isEmpty());
+
+    for (const char *file : {"staff/users.db", "staff.db"}) {
+        ok(tp({"create", file, "--kdf", "min", "--master-password", "m"}), {}, here);
+        EXPECT_EQ(list(path(file)), kMasterOnly) << file;
+    }
+}
+
 // Restores what a test took away, so that the directory can be removed.
 class PermissionsBack {
 public:

@@ -71,7 +71,8 @@ const std::vector<Command> &Commands()
          "                          how costly the table password is to try (interactive)\n\n"
          "Passwords not given are asked on the terminal, or read from standard input:\n"
          "the table password on the first line, the master password on the next.\n"
-         "A FILE without an extension gets \".db\", as the component names table files.\n"
+         "A FILE without an extension gets \".db\", as the component names table files;\n"
+         "a FILE that is a directory is refused (name the table file inside it).\n"
          "An existing FILE is never overwritten, and a FILE is there only once it is\n"
          "complete."},
         {"users", "list|add|passwd|access|delete FILE [ARGUMENTS]",

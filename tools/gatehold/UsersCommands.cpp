@@ -305,6 +305,12 @@ int RunCreate(Args args)
     // nothing; the creation still refuses a file that appears meanwhile.
     const std::string exists = "'" + fileName + "' already exists; it is left as it is";
     std::error_code error;
+    // A directory named without an extension would get its table beside it,
+    // as DIR.db: far more likely a table inside it was meant.
+    if (const std::string given(line.operands[0]); fs::is_directory(given, error))
+        throw std::runtime_error("'" + given + "' is a directory; name the table file, as in '"
+                                 + (fs::path(given) / "users.db").string() + "'"
+                                 + (given == fileName ? "" : " or '" + fileName + "'"));
     if (fs::exists(fs::symlink_status(fileName, error)))
         throw std::runtime_error(exists);
     CheckPermissions(fileName, FileUse::Create);
