@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace gatehold {
@@ -43,6 +44,92 @@ TEST_F(GateholdToolUsers, FilesAreNamedAsTheyWereGiven)
 
     const ToolRun checked = runTool({"check", "u"}, {}, here);
     EXPECT_EQ(checked.out, "u.db: ok, protected by a table password\n") << text(checked.err);
+}
+
+// An empty password for a user, given, read or typed, is refused unless
+// --allow-empty-password says it is meant; a table password never is empty.
+TEST_F(GateholdToolUsers, EmptyPasswordsAreRefusedUnlessAllowed)
+{
+    const QString file = createTable("users.db");
+    const QByteArray before = contents(file);
+    const QString fresh = path("fresh.db");
+    const std::string refused = ": an empty password is refused without --allow-empty-password";
+    struct Case {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {tp({"create", fresh, "--kdf", "min", "--master-password", ""}), "", 2,
+         "--master-password" + refused},
+        // echo | gatehold create
+        {tp({"create", fresh, "--kdf", "min"}), "\n", 1, "password for master" + refused},
+        {{"create", fresh, "--kdf", "min"}, "t\n\n", 1, "password for master" + refused},
+        {tp({"users", "add", file, "bob", "--password", ""}), "", 2, "--password" + refused},
+        {tp({"users", "add", file, "bob", "--password="}), "", 2, "--password" + refused},
+        {tp({"users", "add", file, "bob"}), "\n", 1, "password for bob" + refused},
+        {{"users", "add", file, "bob"}, "t\n\n", 1, "password for bob" + refused},
+        {tp({"users", "passwd", file, "master", "--password", ""}), "", 2, "--password" + refused},
+        {tp({"users", "passwd", file, "master"}), "\n", 1, "new password for master" + refused},
+        {{"create", fresh, "--table-password", "", "--master-password", "m",
+          "--allow-empty-password"},
+         "", 2, "an empty table password protects nothing"},
+        {{"create", fresh, "--kdf", "min", "--allow-empty-password"}, "\n\n", 1,
+         "an empty table password protects nothing"},
+        {tp({"users", "add", file, "bob", "--allow-empty-password=yes"}), "", 2,
+         "option --allow-empty-password takes no value"},
+        {tp({"users", "add", file, "bob", "--allow-empty-password", "--allow-empty-password"}), "",
+         2, "option --allow-empty-password given twice"},
+        {tp({"users", "access", file, "master", "0", "--allow-empty-password"}), "", 2,
+         "unknown option '--allow-empty-password'"},
+    };
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args, c.input), c.exitCode, c.message,
+                      c.args.join(' ').toStdString());
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(contents(file), before);
+
+    const QString given = path("given.db");
+    const QString read = path("read.db");
+    ok(tp({"create", given, "--kdf", "min", "--master-password", "", "--allow-empty-password"}));
+    ok(tp({"create", read, "--kdf", "min", "--allow-empty-password"}), "\n");
+    ok(tp({"users", "add", file, "bob", "--password", "", "--allow-empty-password"}));
+    ok(tp({"users", "add", file, "carl", "--allow-empty-password"}), "\n");
+    ok(tp({"users", "passwd", file, "master", "--allow-empty-password"}), "\n");
+    for (const auto &[table, user] : {std::pair{given, "master"}, std::pair{read, "master"},
+                                      std::pair{file, "bob"}, std::pair{file, "carl"},
+                                      std::pair{file, "master"}})
+        EXPECT_EQ(storedPassword(table, user), EncryptPassword("")) << user;
+}
+
+// On a terminal an empty entry is refused at once, not asked for again.
+TEST_F(GateholdToolUsers, AnEmptyPasswordTypedIsRefusedUnlessAllowed)
+{
+    const QString file = createTable("users.db");
+    const QByteArray prompt = "Table password for " + file.toUtf8() + ": ";
+    auto run = test::runToolOnTerminal({"users", "add", file, "bob"},
+                                       {{prompt, "t\n"}, {"Password for bob: ", "\n"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith("Password for bob: gatehold: password for bob: an empty password"
+                                 " is refused without --allow-empty-password\n"))
+        << text(run.err);
+    EXPECT_FALSE(run.err.contains("Again")) << text(run.err);
+    EXPECT_EQ(storedPassword(file, "bob"), std::nullopt);
+
+    const QString created = path("created.db");
+    run = test::runToolOnTerminal({"create", created, "--kdf", "min"},
+                                  {{"Table password for " + created.toUtf8() + ": ", "\n"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.endsWith(": gatehold: an empty table password protects nothing\n"))
+        << text(run.err);
+    EXPECT_FALSE(run.err.contains("Again")) << text(run.err);
+    EXPECT_FALSE(QFileInfo::exists(created));
+
+    run = test::runToolOnTerminal({"users", "add", file, "bob", "--allow-empty-password"},
+                                  {{prompt, "t\n"}, {"Password for bob: ", "\n"}, {"Again: ", "\n"}});
+    EXPECT_EQ(run.exitCode, 0) << text(run.err);
+    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword(""));
 }
 
 // "create DIR" would make DIR.db beside the directory: refused, and the

@@ -111,7 +111,7 @@ TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
     ok(tp({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
            "b0b"}));
     // Options stand anywhere after the command, in either form.
-    ok(tp({"users", "add", "--access=0", file, "--password=", "alice"}));
+    ok(tp({"users", "add", "--access=0", file, "--password=", "alice", "--allow-empty-password"}));
     EXPECT_EQ(list(file), "3\t0\talice\t\n"
                           "2\t3\tbob\tBob Brown\n"
                           "1\t0\tmaster\tMaster\n");
@@ -183,7 +183,10 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         {"bytes", QByteArray("p\xc3\xa4ss \t\r\0x\n", 11), std::string("p\xc3\xa4ss \t\r\0x", 10)},
     };
     for (const Case &c : cases) {
-        ok(tp({"users", "add", file, c.user}), c.input);
+        QStringList args = tp({"users", "add", file, c.user});
+        if (c.password.empty())
+            args << "--allow-empty-password";
+        ok(args, c.input);
         EXPECT_EQ(storedPassword(file, c.user), EncryptPassword(c.password)) << c.user;
     }
     ok(tp({"users", "passwd", file, "plain"}), "changed\n");

@@ -39,6 +39,29 @@ std::optional<std::string> passwordOption(const CommandLine &line, std::string_v
     return std::string(*value);
 }
 
+constexpr std::string_view kAllowEmpty = "--allow-empty-password";
+
+// An empty password lets in whoever knows the user's name: only on purpose.
+std::string emptyRefused(std::string_view what)
+{
+    return std::string(what) + ": an empty password is refused without " + std::string(kAllowEmpty);
+}
+
+// A user's password given as `option`.
+std::optional<std::string> userPasswordOption(const CommandLine &line, std::string_view option)
+{
+    std::optional<std::string> password = passwordOption(line, option);
+    if (password && password->empty() && !line.Flag(kAllowEmpty))
+        throw UsageError(emptyRefused(option));
+    return password;
+}
+
+// A user's password not given: asked on the terminal or read.
+std::string askUserPassword(const CommandLine &line, const std::string &prompt, std::string_view what)
+{
+    return AskPassword(prompt, true, line.Flag(kAllowEmpty) ? "" : emptyRefused(what));
+}
+
 // Names and real names are printed one row to a line and tab-separated, so
 // they must not hold line breaks or tabs.
 std::string plainText(std::string_view text, std::string_view what)
@@ -157,6 +180,10 @@ constexpr std::string_view kTablePasswordHelp =
     "                         take the table password from the environment\n"
     "                         variable NAME";
 
+constexpr std::string_view kAllowEmptyHelp =
+    "  --allow-empty-password accept an empty password, given or read (refused\n"
+    "                         otherwise: it lets in whoever knows the user name)\n";
+
 int list(Args args)
 {
     const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
@@ -186,7 +213,8 @@ int list(Args args)
 int add(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"});
+        args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"},
+        {kAllowEmpty});
     ExpectOperands(line, 2, "users add FILE NAME");
     TUserEntry user;
     user.UserName = plainText(line.operands[1], "a user name");
@@ -195,7 +223,7 @@ int add(Args args)
     user.RealName = plainText(line.Option("--real-name").value_or(""), "a real name");
     const auto access = line.Option("--access");
     user.Access = access ? accessLevel(*access) : kNoAccess;
-    std::optional<std::string> password = passwordOption(line, "--password");
+    const std::optional<std::string> password = userPasswordOption(line, "--password");
 
     const std::string fileName = TableFileNamed(line.operands[0]);
     return OnTableFile(fileName, [&] {
@@ -204,8 +232,9 @@ int add(Args args)
         if (users.Users().FindUser(user.UserName))
             throw std::runtime_error("user '" + user.UserName + "' already exists in '" + fileName
                                      + "'");
-        user.Password =
-            password ? *password : AskPassword("Password for " + user.UserName + ": ", true);
+        user.Password = password ? *password
+                                 : askUserPassword(line, "Password for " + user.UserName + ": ",
+                                                   "password for " + user.UserName);
         users.Users().AddUser(user);
         return 0;
     });
@@ -213,16 +242,18 @@ int add(Args args)
 
 int passwd(Args args)
 {
-    const CommandLine line =
-        ParseCommandLine(args, {"--password", "--table-password", "--table-password-env"});
+    const CommandLine line = ParseCommandLine(
+        args, {"--password", "--table-password", "--table-password-env"}, {kAllowEmpty});
     ExpectOperands(line, 2, "users passwd FILE NAME");
-    std::optional<std::string> password = passwordOption(line, "--password");
+    std::optional<std::string> password = userPasswordOption(line, "--password");
     const std::string fileName = TableFileNamed(line.operands[0]);
     return OnTableFile(fileName, [&] {
         const UsersFile users(fileName, line, FileUse::Change);
         users.FindUser(line.operands[1]);
+        const std::string name(line.operands[1]);
         if (!password)
-            password = AskPassword("New password for " + std::string(line.operands[1]) + ": ", true);
+            password = askUserPassword(line, "New password for " + name + ": ",
+                                       "new password for " + name);
         users.Users().ChangePassword(*password);
         return 0;
     });
@@ -265,20 +296,20 @@ const std::vector<Command> &UsersCommands()
         "  --real-name TEXT       the user's full name (empty)\n"
         "  --access N             access level, 0 (strongest) to 10 (no access; the default)\n"
         "  --password TEXT        the user's password (asked when not given)\n"
-        + std::string(kTablePasswordHelp);
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp);
     static const std::string passwdOptions =
         "Options:\n"
         "  --password TEXT        the new password (asked when not given)\n"
-        + std::string(kTablePasswordHelp);
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp);
     static const std::vector<Command> commands = {
         {"list", "FILE [--table-password TEXT]",
          "print each user as UserId, Access, User Name and Real Name, tab-separated, "
          "in name order",
          list, tablePasswordOnly},
         {"add", "FILE NAME [--real-name TEXT] [--access N] [--password TEXT] "
-                "[--table-password TEXT]",
+                "[--allow-empty-password] [--table-password TEXT]",
          "add the user NAME", add, addOptions},
-        {"passwd", "FILE NAME [--password TEXT] [--table-password TEXT]",
+        {"passwd", "FILE NAME [--password TEXT] [--allow-empty-password] [--table-password TEXT]",
          "change the password of the user NAME", passwd, passwdOptions},
         {"access", "FILE NAME LEVEL [--table-password TEXT]",
          "set the access level of the user NAME: 0 (strongest) to 10 (no access)", access,
@@ -292,14 +323,15 @@ const std::vector<Command> &UsersCommands()
 int RunCreate(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--table-password", "--table-password-env", "--master-password", "--kdf"});
+        args, {"--table-password", "--table-password-env", "--master-password", "--kdf"},
+        {kAllowEmpty});
     ExpectOperands(line, 1, "create FILE");
     const std::string fileName = TableFileNamed(line.operands[0]);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
     std::optional<std::string> tablePassword = givenTablePassword(line);
     if (tablePassword && tablePassword->empty())
         throw UsageError("an empty table password protects nothing");
-    std::optional<std::string> masterPassword = passwordOption(line, "--master-password");
+    std::optional<std::string> masterPassword = userPasswordOption(line, "--master-password");
 
     // Found out before the passwords are asked, so that nobody types one for
     // nothing; the creation still refuses a file that appears meanwhile.
@@ -318,14 +350,13 @@ int RunCreate(Args args)
         throw std::runtime_error("no directory '" + directoryOf(fileName).string() + "' for '"
                                  + fileName + "'");
     // The component opens only a table with a password, so one is asked
-    // for as the master password is.
-    if (!tablePassword) {
-        tablePassword = AskPassword("Table password for " + fileName + ": ", true);
-        if (tablePassword->empty())
-            throw std::runtime_error("an empty table password protects nothing");
-    }
+    // for as the master password is; --allow-empty-password is for users'
+    // passwords only.
+    if (!tablePassword)
+        tablePassword = AskPassword("Table password for " + fileName + ": ", true,
+                                    "an empty table password protects nothing");
     if (!masterPassword)
-        masterPassword = AskPassword("Password for master: ", true);
+        masterPassword = askUserPassword(line, "Password for master: ", "password for master");
 
     return OnTableFile(fileName, [&] {
         try {
