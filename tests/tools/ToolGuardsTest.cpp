@@ -46,6 +46,66 @@ TEST_F(GateholdToolUsers, FilesAreNamedAsTheyWereGiven)
     EXPECT_EQ(checked.out, "u.db: ok, protected by a table password\n") << text(checked.err);
 }
 
+// Only a user at level 0 administers the users: the last one is neither
+// deleted nor taken to another level unless --force says so.
+TEST_F(GateholdToolUsers, TheLastUserAtLevelZeroStaysUnlessForced)
+{
+    const QString file = createTable("users.db");
+    const auto last = [&](const char *user, const char *forced) {
+        return "'" + std::string(user) + "' is the last user at level 0 in '" + file.toStdString()
+               + "', and without one nobody can administer the users; --force " + forced
+               + " all the same";
+    };
+    const char *deletes = "deletes him";
+    const char *changes = "changes his level";
+    struct Step {
+        QStringList args;
+        std::string refusal; // empty: done
+    };
+    const Step steps[] = {
+        {{"users", "delete", file, "master"}, last("master", deletes)},
+        {{"users", "access", file, "master", "1"}, last("master", changes)},
+        {{"users", "access", file, "master", "10"}, last("master", changes)},
+        {{"users", "access", file, "master", "0"}, ""},
+        {{"users", "add", file, "bob", "--access", "1", "--password", "b"}, ""},
+        {{"users", "access", file, "bob", "5"}, ""},
+        {{"users", "delete", file, "bob"}, ""},
+        {{"users", "add", file, "amy", "--access", "0", "--password", "a"}, ""},
+        {{"users", "access", file, "master", "5"}, ""},
+        {{"users", "delete", file, "amy"}, last("amy", deletes)},
+        {{"users", "access", file, "amy", "9"}, last("amy", changes)},
+        {{"users", "access", file, "master", "0"}, ""},
+        {{"users", "delete", file, "amy"}, ""},
+        {{"users", "access", file, "master", "2", "--force"}, ""},
+        {{"users", "add", file, "zed", "--access", "0", "--password", "z"}, ""},
+        {{"users", "delete", file, "zed", "--force"}, ""},
+    };
+    for (const Step &step : steps) {
+        const std::string what = step.args.join(' ').toStdString();
+        if (step.refusal.empty()) {
+            ok(tp(step.args));
+            continue;
+        }
+        const QByteArray before = contents(file);
+        expectFailure(runTool(tp(step.args)), 1, step.refusal, what);
+        EXPECT_EQ(contents(file), before) << what;
+    }
+    EXPECT_EQ(list(file), "1\t2\tmaster\tMaster\n");
+
+    const struct {
+        QStringList args;
+        const char *message;
+    } misuse[] = {
+        {{"users", "delete", file, "master", "--force=yes"}, "option --force takes no value"},
+        {{"users", "access", file, "master", "0", "--force", "--force"}, "option --force given twice"},
+        {{"users", "add", file, "carl", "--force"}, "unknown option '--force'"},
+        {{"users", "passwd", file, "master", "--force"}, "unknown option '--force'"},
+    };
+    for (const auto &m : misuse)
+        expectFailure(runTool(tp(m.args)), 2, m.message, m.args.join(' ').toStdString());
+    EXPECT_EQ(list(file), "1\t2\tmaster\tMaster\n");
+}
+
 // An empty password for a user, given, read or typed, is refused unless
 // --allow-empty-password says it is meant; a table password never is empty.
 TEST_F(GateholdToolUsers, EmptyPasswordsAreRefusedUnlessAllowed)

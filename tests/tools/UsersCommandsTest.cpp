@@ -458,12 +458,17 @@ TEST_F(GateholdToolUsers, HelpDescribesEachCommandAndDoesNothingElse)
     };
     const Case cases[] = {
         {{"--help"}, {"create FILE", "users add FILE NAME", "users delete", "check FILE"}},
-        {{"create", file, "--help"}, {"gatehold create FILE", "--master-password", "--kdf"}},
+        {{"create", file, "--help"},
+         {"gatehold create FILE", "--master-password", "--kdf", "--allow-empty-password",
+          "is a directory"}},
         {{"users", "--help"}, {"gatehold users", "list FILE", "passwd FILE NAME", "access"}},
-        {{"users", "add", "-h"}, {"gatehold users add FILE NAME", "--real-name", "--access N"}},
+        {{"users", "add", "-h"},
+         {"gatehold users add FILE NAME", "--real-name", "--access N", "--allow-empty-password"}},
         {{"users", "add", file, "bob", "--access", "99", "--help"}, {"gatehold users add FILE"}},
-        {{"users", "passwd", "--help"}, {"gatehold users passwd", "--password TEXT"}},
-        {{"users", "access", "--help"}, {"LEVEL", "--table-password"}},
+        {{"users", "passwd", "--help"},
+         {"gatehold users passwd", "--password TEXT", "--allow-empty-password"}},
+        {{"users", "access", "--help"}, {"LEVEL", "--table-password", "--force", "level 0"}},
+        {{"users", "delete", "--help"}, {"gatehold users delete FILE NAME", "--force", "level 0"}},
         {{"check", "-h"}, {"gatehold check FILE", "Needs no password"}},
     };
     for (const Case &c : cases) {

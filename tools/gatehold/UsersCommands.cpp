@@ -158,6 +158,7 @@ public:
 
     TTable &Table() const noexcept { return file_.Table(); }
     TUsersTable Users() const noexcept { return file_.Users(); }
+    const std::string &FileName() const noexcept { return fileName_; }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
@@ -259,15 +260,52 @@ int passwd(Args args)
     });
 }
 
+constexpr std::string_view kForce = "--force";
+
+// The users at level 0, counted no further than two.
+int strongestUsers(const UsersFile &users)
+{
+    TTable &t = users.Table();
+    t.SetIndexFieldNames(UsersIndex::ByAccess);
+    int found = 0;
+    if (t.FindKey(static_cast<long long>(kStrongestAccess)))
+        for (; found < 2 && !t.Eof()
+               && users.Users().CurrentUser().Access == kStrongestAccess;
+             t.Next())
+            ++found;
+    return found;
+}
+
+// Makes the user's row current, for a change that takes him from level 0.
+// Only a user at level 0 administers the users, so the last one stays
+// unless --force says otherwise; `forced` says what --force does then.
+void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
+                              const CommandLine &line, std::string_view forced)
+{
+    users.FindUser(name);
+    if (line.Flag(kForce) || users.Users().CurrentUser().Access != kStrongestAccess)
+        return;
+    if (strongestUsers(users) < 2)
+        throw std::runtime_error("'" + std::string(name) + "' is the last user at level 0 in '"
+                                 + users.FileName() + "', and without one nobody can administer"
+                                 " the users; " + std::string(kForce) + " " + std::string(forced)
+                                 + " all the same");
+    users.FindUser(name);
+}
+
 int access(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
+    const CommandLine line =
+        ParseCommandLine(args, {"--table-password", "--table-password-env"}, {kForce});
     ExpectOperands(line, 3, "users access FILE NAME LEVEL");
     const int level = accessLevel(line.operands[2]);
     const std::string fileName = TableFileNamed(line.operands[0]);
     return OnTableFile(fileName, [&] {
         const UsersFile users(fileName, line, FileUse::Change);
-        users.FindUser(line.operands[1]);
+        if (level == kStrongestAccess)
+            users.FindUser(line.operands[1]);
+        else
+            findUserLeavingLevelZero(users, line.operands[1], line, "changes his level");
         users.Users().ChangeAccess(level);
         return 0;
     });
@@ -275,12 +313,13 @@ int access(Args args)
 
 int remove(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
+    const CommandLine line =
+        ParseCommandLine(args, {"--table-password", "--table-password-env"}, {kForce});
     ExpectOperands(line, 2, "users delete FILE NAME");
     const std::string fileName = TableFileNamed(line.operands[0]);
     return OnTableFile(fileName, [&] {
         const UsersFile users(fileName, line, FileUse::Change);
-        users.FindUser(line.operands[1]);
+        findUserLeavingLevelZero(users, line.operands[1], line, "deletes him");
         users.Table().Delete();
         return 0;
     });
@@ -291,6 +330,18 @@ int remove(Args args)
 const std::vector<Command> &UsersCommands()
 {
     static const std::string tablePasswordOnly = "Options:\n" + std::string(kTablePasswordHelp);
+    static const std::string accessOptions =
+        "Options:\n"
+        "  --force                take the last user at level 0 to another level all\n"
+        "                         the same (refused otherwise: only a user at level 0\n"
+        "                         administers the users)\n"
+        + std::string(kTablePasswordHelp);
+    static const std::string deleteOptions =
+        "Options:\n"
+        "  --force                delete the last user at level 0 all the same (refused\n"
+        "                         otherwise: only a user at level 0 administers the\n"
+        "                         users)\n"
+        + std::string(kTablePasswordHelp);
     static const std::string addOptions =
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
@@ -311,11 +362,11 @@ const std::vector<Command> &UsersCommands()
          "add the user NAME", add, addOptions},
         {"passwd", "FILE NAME [--password TEXT] [--allow-empty-password] [--table-password TEXT]",
          "change the password of the user NAME", passwd, passwdOptions},
-        {"access", "FILE NAME LEVEL [--table-password TEXT]",
+        {"access", "FILE NAME LEVEL [--force] [--table-password TEXT]",
          "set the access level of the user NAME: 0 (strongest) to 10 (no access)", access,
-         tablePasswordOnly},
-        {"delete", "FILE NAME [--table-password TEXT]", "delete the user NAME", remove,
-         tablePasswordOnly},
+         accessOptions},
+        {"delete", "FILE NAME [--force] [--table-password TEXT]", "delete the user NAME", remove,
+         deleteOptions},
     };
     return commands;
 }
