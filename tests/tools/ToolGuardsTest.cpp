@@ -46,15 +46,17 @@ TEST_F(GateholdToolUsers, FilesAreNamedAsTheyWereGiven)
     EXPECT_EQ(checked.out, "u.db: ok, protected by a table password\n") << text(checked.err);
 }
 
-// Only a user at level 0 administers the users: the last one is neither
-// deleted nor taken to another level unless --force says so.
+// Without a user at level 0 what is open to level 0 only is open to nobody:
+// the last one is neither deleted nor taken to another level unless --force
+// says so.
 TEST_F(GateholdToolUsers, TheLastUserAtLevelZeroStaysUnlessForced)
 {
     const QString file = createTable("users.db");
     const auto last = [&](const char *user, const char *forced) {
         return "'" + std::string(user) + "' is the last user at level 0 in '" + file.toStdString()
-               + "', and without one nobody can administer the users; --force " + forced
-               + " all the same";
+               + "': without one, what is open to level 0 only (such as the users'"
+                 " administration) is open to nobody; --force "
+               + forced + " all the same";
     };
     const char *deletes = "deletes him";
     const char *changes = "changes his level";

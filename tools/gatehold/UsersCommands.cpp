@@ -277,8 +277,9 @@ int strongestUsers(const UsersFile &users)
 }
 
 // Makes the user's row current, for a change that takes him from level 0.
-// Only a user at level 0 administers the users, so the last one stays
-// unless --force says otherwise; `forced` says what --force does then.
+// Applications keep for level 0 what only the strongest may do, the users'
+// administration above all, so the last user there stays unless --force
+// says otherwise; `forced` says what --force does then.
 void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
                               const CommandLine &line, std::string_view forced)
 {
@@ -287,8 +288,10 @@ void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
         return;
     if (strongestUsers(users) < 2)
         throw std::runtime_error("'" + std::string(name) + "' is the last user at level 0 in '"
-                                 + users.FileName() + "', and without one nobody can administer"
-                                 " the users; " + std::string(kForce) + " " + std::string(forced)
+                                 + users.FileName()
+                                 + "': without one, what is open to level 0 only (such as the"
+                                   " users' administration) is open to nobody; "
+                                 + std::string(kForce) + " " + std::string(forced)
                                  + " all the same");
     users.FindUser(name);
 }
@@ -333,14 +336,15 @@ const std::vector<Command> &UsersCommands()
     static const std::string accessOptions =
         "Options:\n"
         "  --force                take the last user at level 0 to another level all\n"
-        "                         the same (refused otherwise: only a user at level 0\n"
-        "                         administers the users)\n"
+        "                         the same (refused otherwise: what is open to level 0\n"
+        "                         only, such as the users' administration, would be\n"
+        "                         open to nobody)\n"
         + std::string(kTablePasswordHelp);
     static const std::string deleteOptions =
         "Options:\n"
         "  --force                delete the last user at level 0 all the same (refused\n"
-        "                         otherwise: only a user at level 0 administers the\n"
-        "                         users)\n"
+        "                         otherwise: what is open to level 0 only, such as the\n"
+        "                         users' administration, would be open to nobody)\n"
         + std::string(kTablePasswordHelp);
     static const std::string addOptions =
         "Options:\n"
