@@ -59,11 +59,14 @@ std::string verb(FileUse use)
     return {};
 }
 
+// "permission denied on the file"; other reasons, such as a file system
+// mounted read-only, are not about one file or directory.
 [[noreturn]] void refuse(const std::string &fileName, FileUse use, int error,
                          const std::string &on)
 {
+    const bool denied = error == EACCES || error == EPERM;
     throw std::runtime_error("cannot " + verb(use) + " '" + fileName + "': " + reason(error)
-                             + " on " + on);
+                             + (denied ? " on " + on : std::string()));
 }
 
 std::string theDirectory(const fs::path &directory)

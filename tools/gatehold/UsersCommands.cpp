@@ -249,9 +249,9 @@ int passwd(Args args)
     std::optional<std::string> password = userPasswordOption(line, "--password");
     const std::string fileName = TableFileNamed(line.operands[0]);
     return OnTableFile(fileName, [&] {
-        const UsersFile users(fileName, line, FileUse::Change);
-        users.FindUser(line.operands[1]);
         const std::string name(line.operands[1]);
+        const UsersFile users(fileName, line, FileUse::Change);
+        users.FindUser(name);
         if (!password)
             password = askUserPassword(line, "New password for " + name + ": ",
                                        "new password for " + name);
