@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace gatehold::test {
@@ -15,11 +17,29 @@ namespace {
 
 constexpr int kPatienceMs = 60000; // only a hung tool waits this long
 
+// In the child, before the tool starts. Dropped from the bounding set, the
+// capabilities are not given back when root starts the tool.
+void dropPermissionOverrides()
+{
+    if (::geteuid() != 0)
+        return;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {
+            constexpr char message[] = "the test cannot drop root's permission overrides\n";
+            [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+            ::_exit(126);
+        }
+}
+
 } // namespace
 
-ToolRun runTool(const QStringList &args, const QByteArray &input)
+ToolRun runTool(const QStringList &args, const QByteArray &input, const ToolOptions &options)
 {
     QProcess p;
+    if (!options.workingDirectory.isEmpty())
+        p.setWorkingDirectory(options.workingDirectory);
+    if (options.heldToPermissions)
+        p.setChildProcessModifier(dropPermissionOverrides);
     p.start(QStringLiteral(GATEHOLD_TOOL), args);
     if (!p.waitForStarted(10000)) {
         ADD_FAILURE() << "gatehold did not start";

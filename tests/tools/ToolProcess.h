@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include <vector>
@@ -13,8 +14,17 @@ struct ToolRun {
     QByteArray err;
 };
 
+struct ToolOptions {
+    QString workingDirectory; // none: the test's own
+    // Without the capabilities that let root past permission bits, so that
+    // a file's permissions keep the tool out as they keep any user out.
+    // Tests that run as another user need nothing dropped.
+    bool heldToPermissions = false;
+};
+
 // Runs the real gatehold executable to its end, with `input` on its stdin.
-ToolRun runTool(const QStringList &args, const QByteArray &input = {});
+ToolRun runTool(const QStringList &args, const QByteArray &input = {},
+                const ToolOptions &options = {});
 
 // One exchange on a terminal: once `prompt` shows on stderr, `typed` is typed.
 struct TerminalStep {

@@ -1,6 +1,6 @@
 // create, users and check, run as the real executable on real table files.
 
-#include "ToolProcess.h"
+#include "ToolFixture.h"
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
@@ -24,103 +24,7 @@
 namespace gatehold {
 namespace {
 
-using test::runTool;
-using test::TerminalStep;
-using test::ToolRun;
-
-constexpr char kMasterOnly[] = "1\t0\tmaster\tMaster\n";
-
-std::string text(const QByteArray &bytes)
-{
-    return bytes.toStdString();
-}
-
-QByteArray contents(const QString &file)
-{
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-    return f.readAll();
-}
-
-void writeFile(const QString &file, const QByteArray &bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-constexpr char kTablePassword[] = "t";
-
-// The stored password of a user, read through the library as the component
-// reads it; nullopt when there is no such user.
-std::optional<std::string> storedPassword(const QString &file, const std::string &user,
-                                          const std::optional<std::string> &tablePassword =
-                                              kTablePassword)
-{
-    TUsersTableFile opened(file.toStdString(), tablePassword);
-    if (!opened.Users().FindUser(user))
-        return std::nullopt;
-    return opened.Table().FieldByName("Password").AsString();
-}
-
-// The words of a command on a table protected by kTablePassword.
-QStringList tp(QStringList args)
-{
-    return args << "--table-password" << kTablePassword;
-}
-
-class GateholdToolUsers : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    // A users table whose master password is "m", protected by
-    // kTablePassword unless `extra` gives another.
-    QString createTable(const QString &name, const QStringList &extra = {})
-    {
-        const QString file = path(name);
-        const QStringList protection =
-            extra.contains("--table-password") ? QStringList{} : QStringList{"--table-password", kTablePassword};
-        const ToolRun run = runTool(QStringList{"create", file, "--kdf", "min", "--master-password",
-                                                "m"} + protection + extra);
-        EXPECT_EQ(run.exitCode, 0) << text(run.err);
-        EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);
-        return file;
-    }
-
-    // The list of a table protected by kTablePassword, unless `extra` gives
-    // another password.
-    QByteArray list(const QString &file, const QStringList &extra = {})
-    {
-        const QStringList words = QStringList{"users", "list", file} + extra;
-        const ToolRun run = runTool(extra.isEmpty() ? tp(words) : words);
-        EXPECT_EQ(run.exitCode, 0) << text(run.err);
-        return run.out;
-    }
-
-    // Runs a command that must succeed quietly.
-    void ok(const QStringList &args, const QByteArray &input = {})
-    {
-        const ToolRun run = runTool(args, input);
-        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << ": " << text(run.err);
-        EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);
-    }
-
-    QTemporaryDir dir;
-};
-
-// What a failing run must look like: its exit code and one line on stderr
-// that holds `message`, nothing on stdout.
-void expectFailure(const ToolRun &run, int exitCode, const std::string &message,
-                   const std::string &what)
-{
-    EXPECT_EQ(run.exitCode, exitCode) << what << ": " << text(run.err);
-    EXPECT_TRUE(run.err.startsWith("gatehold: ")) << what << ": " << text(run.err);
-    EXPECT_NE(text(run.err).find(message), std::string::npos) << what << ": " << text(run.err);
-    EXPECT_EQ(run.err.count('\n'), 1) << what << ": " << text(run.err);
-    EXPECT_TRUE(run.out.isEmpty()) << what << ": " << text(run.out);
-}
+using namespace test;
 
 TEST_F(GateholdToolUsers, CreateMakesASoundTableHoldingTheMaster)
 {
@@ -207,7 +111,7 @@ TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
     ok(tp({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
            "b0b"}));
     // Options stand anywhere after the command, in either form.
-    ok(tp({"users", "add", "--access=0", file, "--password=", "alice"}));
+    ok(tp({"users", "add", "--access=0", file, "--password=", "alice", "--allow-empty-password"}));
     EXPECT_EQ(list(file), "3\t0\talice\t\n"
                           "2\t3\tbob\tBob Brown\n"
                           "1\t0\tmaster\tMaster\n");
@@ -279,7 +183,10 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         {"bytes", QByteArray("p\xc3\xa4ss \t\r\0x\n", 11), std::string("p\xc3\xa4ss \t\r\0x", 10)},
     };
     for (const Case &c : cases) {
-        ok(tp({"users", "add", file, c.user}), c.input);
+        QStringList args = tp({"users", "add", file, c.user});
+        if (c.password.empty())
+            args << "--allow-empty-password";
+        ok(args, c.input);
         EXPECT_EQ(storedPassword(file, c.user), EncryptPassword(c.password)) << c.user;
     }
     ok(tp({"users", "passwd", file, "plain"}), "changed\n");
@@ -397,9 +304,10 @@ TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
         {{"users", "delete", notes, "bob"}, "notes.txt"},
         {{"users", "list", items}, "'User Name'"},
         {tp({"users", "passwd", file, "nobody", "--password", "x"}),
-         "no user 'nobody' in " + file.toStdString()},
-        {tp({"users", "access", file, "nobody", "3"}), "no user 'nobody' in " + file.toStdString()},
-        {tp({"users", "delete", file, "nobody"}), "no user 'nobody' in " + file.toStdString()},
+         "no user 'nobody' in '" + file.toStdString() + "'"},
+        {tp({"users", "access", file, "nobody", "3"}),
+         "no user 'nobody' in '" + file.toStdString() + "'"},
+        {tp({"users", "delete", file, "nobody"}), "no user 'nobody' in '" + file.toStdString() + "'"},
         // Names match exactly.
         {tp({"users", "delete", file, "Master"}), "no user 'Master'"},
         {{"create", path("no/such/dir/users.db"), "--master-password", "m"}, "no directory"},
@@ -550,12 +458,17 @@ TEST_F(GateholdToolUsers, HelpDescribesEachCommandAndDoesNothingElse)
     };
     const Case cases[] = {
         {{"--help"}, {"create FILE", "users add FILE NAME", "users delete", "check FILE"}},
-        {{"create", file, "--help"}, {"gatehold create FILE", "--master-password", "--kdf"}},
+        {{"create", file, "--help"},
+         {"gatehold create FILE", "--master-password", "--kdf", "--allow-empty-password",
+          "is a directory"}},
         {{"users", "--help"}, {"gatehold users", "list FILE", "passwd FILE NAME", "access"}},
-        {{"users", "add", "-h"}, {"gatehold users add FILE NAME", "--real-name", "--access N"}},
+        {{"users", "add", "-h"},
+         {"gatehold users add FILE NAME", "--real-name", "--access N", "--allow-empty-password"}},
         {{"users", "add", file, "bob", "--access", "99", "--help"}, {"gatehold users add FILE"}},
-        {{"users", "passwd", "--help"}, {"gatehold users passwd", "--password TEXT"}},
-        {{"users", "access", "--help"}, {"LEVEL", "--table-password"}},
+        {{"users", "passwd", "--help"},
+         {"gatehold users passwd", "--password TEXT", "--allow-empty-password"}},
+        {{"users", "access", "--help"}, {"LEVEL", "--table-password", "--force", "level 0"}},
+        {{"users", "delete", "--help"}, {"gatehold users delete FILE NAME", "--force", "level 0"}},
         {{"check", "-h"}, {"gatehold check FILE", "Needs no password"}},
     };
     for (const Case &c : cases) {

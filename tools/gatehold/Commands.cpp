@@ -58,20 +58,25 @@ const std::vector<Command> &Commands()
     static const std::vector<Command> commands = {
         {"cipher", "encrypt TEXT | decrypt HEX",
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
-        {"create", "FILE [--table-password TEXT] [--master-password TEXT] [--kdf LIMIT]",
+        {"create",
+         "FILE [--table-password TEXT] [--master-password TEXT] [--allow-empty-password] "
+         "[--kdf LIMIT]",
          "create a users table holding the user 'master'", RunCreate,
          "Options:\n"
          "  --table-password TEXT   the password that the table opens with (asked when\n"
-         "                          not given)\n"
+         "                          not given); never empty\n"
          "  --table-password-env NAME\n"
          "                          take the table password from the environment\n"
          "                          variable NAME\n"
          "  --master-password TEXT  the password of 'master' (asked when not given)\n"
+         "  --allow-empty-password  accept an empty master password (refused otherwise:\n"
+         "                          it lets in whoever knows the name 'master')\n"
          "  --kdf min|interactive|moderate\n"
          "                          how costly the table password is to try (interactive)\n\n"
          "Passwords not given are asked on the terminal, or read from standard input:\n"
          "the table password on the first line, the master password on the next.\n"
-         "A FILE without an extension gets \".db\", as the component names table files.\n"
+         "A FILE without an extension gets \".db\", as the component names table files;\n"
+         "a FILE that is a directory is refused (name the table file inside it).\n"
          "An existing FILE is never overwritten, and a FILE is there only once it is\n"
          "complete."},
         {"users", "list|add|passwd|access|delete FILE [ARGUMENTS]",
@@ -97,7 +102,13 @@ std::optional<std::string_view> CommandLine::Option(std::string_view name) const
     return it->second;
 }
 
-CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> options)
+bool CommandLine::Flag(std::string_view name) const
+{
+    return flags.contains(name);
+}
+
+CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> options,
+                             std::initializer_list<std::string_view> flags)
 {
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -116,6 +127,13 @@ CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> 
         }
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (equals != std::string_view::npos)
+                throw UsageError("option " + std::string(name) + " takes no value");
+            if (!line.flags.insert(name).second)
+                throw UsageError("option " + std::string(name) + " given twice");
+            continue;
+        }
         if (std::find(options.begin(), options.end(), name) == options.end())
             throw UsageError("unknown option '" + std::string(name) + "'");
         std::string_view value;

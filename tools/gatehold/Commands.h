@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -34,18 +35,22 @@ const std::vector<Command> &UsersCommands();
 int RunCreate(Args args);
 int RunCheck(Args args);
 
-// A command's words split into operands and options. Every option takes a
-// value, as "--name VALUE" or "--name=VALUE"; options may stand anywhere
-// before "--", after which every word is an operand.
+// A command's words split into operands, options and flags. An option takes
+// a value, as "--name VALUE" or "--name=VALUE"; a flag ("--force") takes
+// none. Both may stand anywhere before "--", after which every word is an
+// operand.
 struct CommandLine {
     std::vector<std::string_view> operands;
     std::map<std::string_view, std::string_view, std::less<>> options;
+    std::set<std::string_view, std::less<>> flags;
 
     std::optional<std::string_view> Option(std::string_view name) const;
+    bool Flag(std::string_view name) const;
 };
-// Raises UsageError for an unknown option, one without its value, or one
-// given twice.
-CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> options);
+// Raises UsageError for an unknown option or flag, an option without its
+// value, a flag with one, or either given twice.
+CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> options,
+                             std::initializer_list<std::string_view> flags = {});
 // Raises UsageError unless there are exactly `count` operands.
 void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view usage);
 

@@ -96,17 +96,25 @@ bool StdinIsTerminal()
     return isatty(STDIN_FILENO) == 1;
 }
 
-std::string AskPassword(std::string_view text, bool confirm)
+std::string AskPassword(std::string_view text, bool confirm, std::string_view emptyRefused)
 {
     // "Password for bob: " names "password for bob".
     std::string what(text.substr(0, text.find_last_not_of(": ") + 1));
     if (!what.empty())
         what[0] = char(std::tolower(static_cast<unsigned char>(what[0])));
-    if (!StdinIsTerminal())
-        return readPassword(what);
+    const auto refuseEmpty = [&](const std::string &password) {
+        if (password.empty() && !emptyRefused.empty())
+            throw std::runtime_error(std::string(emptyRefused));
+    };
+    if (!StdinIsTerminal()) {
+        std::string password = readPassword(what);
+        refuseEmpty(password);
+        return password;
+    }
     const EchoOff silence;
     prompt(text);
     const std::string password = readPassword(what);
+    refuseEmpty(password);
     if (confirm) {
         prompt("Again: ");
         if (readPassword(what) != password)

@@ -14,8 +14,9 @@ bool StdinIsTerminal();
 // reads without echo and, with `confirm`, asks again and refuses a mismatch.
 // Otherwise: one line of standard input, without its newline, no prompt.
 // Raises std::runtime_error when there is nothing to read, or when what was
-// read is longer than kMaxPasswordBytes.
-std::string AskPassword(std::string_view prompt, bool confirm);
-
+// read is longer than kMaxPasswordBytes. With `emptyRefused`, an empty
+// password raises it with that message, on a terminal before it is asked
+// again.
+std::string AskPassword(std::string_view prompt, bool confirm, std::string_view emptyRefused = {});
 
 } // namespace gatehold::tool

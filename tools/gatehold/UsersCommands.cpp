@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Passwords.h"
+#include "TableFiles.h"
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
@@ -21,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file the component would open for FILE: one without an extension has
-// the driver's ".db". Naming it the same way everywhere keeps `create` and
-// the other commands on one file.
-std::string tableFileName(std::string_view given)
-{
-    const fs::path path(given);
-    const fs::path name = path.filename();
-    if (name.empty() || name == "." || name == "..")
-        throw UsageError("'" + std::string(given) + "' does not name a file");
-    return TableFileName(path.parent_path().string(), name.string());
-}
-
 fs::path directoryOf(const std::string &fileName)
 {
     const fs::path parent = fs::path(fileName).parent_path();
@@ -48,6 +37,29 @@ std::optional<std::string> passwordOption(const CommandLine &line, std::string_v
         throw UsageError(std::string(option) + ": a password is at most "
                          + std::to_string(kMaxPasswordBytes) + " bytes");
     return std::string(*value);
+}
+
+constexpr std::string_view kAllowEmpty = "--allow-empty-password";
+
+// An empty password lets in whoever knows the user's name: only on purpose.
+std::string emptyRefused(std::string_view what)
+{
+    return std::string(what) + ": an empty password is refused without " + std::string(kAllowEmpty);
+}
+
+// A user's password given as `option`.
+std::optional<std::string> userPasswordOption(const CommandLine &line, std::string_view option)
+{
+    std::optional<std::string> password = passwordOption(line, option);
+    if (password && password->empty() && !line.Flag(kAllowEmpty))
+        throw UsageError(emptyRefused(option));
+    return password;
+}
+
+// A user's password not given: asked on the terminal or read.
+std::string askUserPassword(const CommandLine &line, const std::string &prompt, std::string_view what)
+{
+    return AskPassword(prompt, true, line.Flag(kAllowEmpty) ? "" : emptyRefused(what));
 }
 
 // Names and real names are printed one row to a line and tab-separated, so
@@ -128,22 +140,32 @@ std::optional<std::string> tablePasswordFor(const std::string &fileName, const C
     return tablePassword;
 }
 
+const std::string &permitted(const std::string &fileName, FileUse use)
+{
+    CheckPermissions(fileName, use);
+    return fileName;
+}
+
 // A users table opened the way the component opens it.
 class UsersFile {
 public:
-    UsersFile(const std::string &fileName, const CommandLine &line)
-        : fileName_(fileName), file_(fileName, tablePasswordFor(fileName, line))
+    // The permissions are checked first (fileName_ comes before file_), so
+    // that nobody types a password for a file that cannot be used.
+    UsersFile(const std::string &fileName, const CommandLine &line, FileUse use)
+        : fileName_(permitted(fileName, use)), file_(fileName, tablePasswordFor(fileName, line))
     {
     }
 
     TTable &Table() const noexcept { return file_.Table(); }
     TUsersTable Users() const noexcept { return file_.Users(); }
+    const std::string &FileName() const noexcept { return fileName_; }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
     {
         if (!Users().FindUser(std::string(name)))
-            throw std::runtime_error("no user '" + std::string(name) + "' in " + fileName_);
+            throw std::runtime_error("no user '" + std::string(name) + "' in '" + fileName_
+                                     + "'");
     }
 
 private:
@@ -159,33 +181,41 @@ constexpr std::string_view kTablePasswordHelp =
     "                         take the table password from the environment\n"
     "                         variable NAME";
 
+constexpr std::string_view kAllowEmptyHelp =
+    "  --allow-empty-password accept an empty password, given or read (refused\n"
+    "                         otherwise: it lets in whoever knows the user name)\n";
+
 int list(Args args)
 {
     const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
     ExpectOperands(line, 1, "users list FILE");
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    TTable &t = users.Table();
-    int damaged = 0;
-    for (t.First(); !t.Eof(); t.Next()) {
-        // Printed as it reads, an empty field as nothing, then flagged.
-        WriteLine(t.FieldByName(UsersField::UserId).AsString() + '\t'
-                  + t.FieldByName(UsersField::Access).AsString() + '\t'
-                  + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
-                  + printable(t.FieldByName(UsersField::RealName).AsString()));
-        for (const std::string &what : users.Users().CurrentRowProblems()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
-                         t.FieldByName(UsersField::UserId).AsString().c_str(), what.c_str());
-            ++damaged;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Read);
+        TTable &t = users.Table();
+        int damaged = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            // Printed as it reads, an empty field as nothing, then flagged.
+            WriteLine(t.FieldByName(UsersField::UserId).AsString() + '\t'
+                      + t.FieldByName(UsersField::Access).AsString() + '\t'
+                      + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
+                      + printable(t.FieldByName(UsersField::RealName).AsString()));
+            for (const std::string &what : users.Users().CurrentRowProblems()) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
+                             t.FieldByName(UsersField::UserId).AsString().c_str(), what.c_str());
+                ++damaged;
+            }
         }
-    }
-    return damaged ? 1 : 0;
+        return damaged ? 1 : 0;
+    });
 }
 
 int add(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"});
+        args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"},
+        {kAllowEmpty});
     ExpectOperands(line, 2, "users add FILE NAME");
     TUserEntry user;
     user.UserName = plainText(line.operands[1], "a user name");
@@ -194,51 +224,108 @@ int add(Args args)
     user.RealName = plainText(line.Option("--real-name").value_or(""), "a real name");
     const auto access = line.Option("--access");
     user.Access = access ? accessLevel(*access) : kNoAccess;
-    std::optional<std::string> password = passwordOption(line, "--password");
+    const std::optional<std::string> password = userPasswordOption(line, "--password");
 
-    const std::string fileName = tableFileName(line.operands[0]);
-    const UsersFile users(fileName, line);
-    // Asked before the password, so that nobody types one for nothing.
-    if (users.Users().FindUser(user.UserName))
-        throw std::runtime_error("user '" + user.UserName + "' already exists in " + fileName);
-    user.Password = password ? *password : AskPassword("Password for " + user.UserName + ": ", true);
-    users.Users().AddUser(user);
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        // Asked before the password, so that nobody types one for nothing.
+        if (users.Users().FindUser(user.UserName))
+            throw std::runtime_error("user '" + user.UserName + "' already exists in '" + fileName
+                                     + "'");
+        user.Password = password ? *password
+                                 : askUserPassword(line, "Password for " + user.UserName + ": ",
+                                                   "password for " + user.UserName);
+        users.Users().AddUser(user);
+        return 0;
+    });
 }
 
 int passwd(Args args)
 {
-    const CommandLine line =
-        ParseCommandLine(args, {"--password", "--table-password", "--table-password-env"});
+    const CommandLine line = ParseCommandLine(
+        args, {"--password", "--table-password", "--table-password-env"}, {kAllowEmpty});
     ExpectOperands(line, 2, "users passwd FILE NAME");
-    std::optional<std::string> password = passwordOption(line, "--password");
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    users.FindUser(line.operands[1]);
-    if (!password)
-        password = AskPassword("New password for " + std::string(line.operands[1]) + ": ", true);
-    users.Users().ChangePassword(*password);
-    return 0;
+    std::optional<std::string> password = userPasswordOption(line, "--password");
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const std::string name(line.operands[1]);
+        const UsersFile users(fileName, line, FileUse::Change);
+        users.FindUser(name);
+        if (!password)
+            password = askUserPassword(line, "New password for " + name + ": ",
+                                       "new password for " + name);
+        users.Users().ChangePassword(*password);
+        return 0;
+    });
+}
+
+constexpr std::string_view kForce = "--force";
+
+// The users at level 0, counted no further than two.
+int strongestUsers(const UsersFile &users)
+{
+    TTable &t = users.Table();
+    t.SetIndexFieldNames(UsersIndex::ByAccess);
+    int found = 0;
+    if (t.FindKey(static_cast<long long>(kStrongestAccess)))
+        for (; found < 2 && !t.Eof()
+               && users.Users().CurrentUser().Access == kStrongestAccess;
+             t.Next())
+            ++found;
+    return found;
+}
+
+// Makes the user's row current, for a change that takes him from level 0.
+// Applications keep for level 0 what only the strongest may do, the users'
+// administration above all, so the last user there stays unless --force
+// says otherwise; `forced` says what --force does then.
+void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
+                              const CommandLine &line, std::string_view forced)
+{
+    users.FindUser(name);
+    if (line.Flag(kForce) || users.Users().CurrentUser().Access != kStrongestAccess)
+        return;
+    if (strongestUsers(users) < 2)
+        throw std::runtime_error("'" + std::string(name) + "' is the last user at level 0 in '"
+                                 + users.FileName()
+                                 + "': without one, what is open to level 0 only (such as the"
+                                   " users' administration) is open to nobody; "
+                                 + std::string(kForce) + " " + std::string(forced)
+                                 + " all the same");
+    users.FindUser(name);
 }
 
 int access(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
+    const CommandLine line =
+        ParseCommandLine(args, {"--table-password", "--table-password-env"}, {kForce});
     ExpectOperands(line, 3, "users access FILE NAME LEVEL");
     const int level = accessLevel(line.operands[2]);
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    users.FindUser(line.operands[1]);
-    users.Users().ChangeAccess(level);
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        if (level == kStrongestAccess)
+            users.FindUser(line.operands[1]);
+        else
+            findUserLeavingLevelZero(users, line.operands[1], line, "changes his level");
+        users.Users().ChangeAccess(level);
+        return 0;
+    });
 }
 
 int remove(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
+    const CommandLine line =
+        ParseCommandLine(args, {"--table-password", "--table-password-env"}, {kForce});
     ExpectOperands(line, 2, "users delete FILE NAME");
-    const UsersFile users(tableFileName(line.operands[0]), line);
-    users.FindUser(line.operands[1]);
-    users.Table().Delete();
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    return OnTableFile(fileName, [&] {
+        const UsersFile users(fileName, line, FileUse::Change);
+        findUserLeavingLevelZero(users, line.operands[1], line, "deletes him");
+        users.Table().Delete();
+        return 0;
+    });
 }
 
 } // namespace
@@ -246,31 +333,44 @@ int remove(Args args)
 const std::vector<Command> &UsersCommands()
 {
     static const std::string tablePasswordOnly = "Options:\n" + std::string(kTablePasswordHelp);
+    static const std::string accessOptions =
+        "Options:\n"
+        "  --force                take the last user at level 0 to another level all\n"
+        "                         the same (refused otherwise: what is open to level 0\n"
+        "                         only, such as the users' administration, would be\n"
+        "                         open to nobody)\n"
+        + std::string(kTablePasswordHelp);
+    static const std::string deleteOptions =
+        "Options:\n"
+        "  --force                delete the last user at level 0 all the same (refused\n"
+        "                         otherwise: what is open to level 0 only, such as the\n"
+        "                         users' administration, would be open to nobody)\n"
+        + std::string(kTablePasswordHelp);
     static const std::string addOptions =
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
         "  --access N             access level, 0 (strongest) to 10 (no access; the default)\n"
         "  --password TEXT        the user's password (asked when not given)\n"
-        + std::string(kTablePasswordHelp);
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp);
     static const std::string passwdOptions =
         "Options:\n"
         "  --password TEXT        the new password (asked when not given)\n"
-        + std::string(kTablePasswordHelp);
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp);
     static const std::vector<Command> commands = {
         {"list", "FILE [--table-password TEXT]",
          "print each user as UserId, Access, User Name and Real Name, tab-separated, "
          "in name order",
          list, tablePasswordOnly},
         {"add", "FILE NAME [--real-name TEXT] [--access N] [--password TEXT] "
-                "[--table-password TEXT]",
+                "[--allow-empty-password] [--table-password TEXT]",
          "add the user NAME", add, addOptions},
-        {"passwd", "FILE NAME [--password TEXT] [--table-password TEXT]",
+        {"passwd", "FILE NAME [--password TEXT] [--allow-empty-password] [--table-password TEXT]",
          "change the password of the user NAME", passwd, passwdOptions},
-        {"access", "FILE NAME LEVEL [--table-password TEXT]",
+        {"access", "FILE NAME LEVEL [--force] [--table-password TEXT]",
          "set the access level of the user NAME: 0 (strongest) to 10 (no access)", access,
-         tablePasswordOnly},
-        {"delete", "FILE NAME [--table-password TEXT]", "delete the user NAME", remove,
-         tablePasswordOnly},
+         accessOptions},
+        {"delete", "FILE NAME [--force] [--table-password TEXT]", "delete the user NAME", remove,
+         deleteOptions},
     };
     return commands;
 }
@@ -278,63 +378,75 @@ const std::vector<Command> &UsersCommands()
 int RunCreate(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--table-password", "--table-password-env", "--master-password", "--kdf"});
+        args, {"--table-password", "--table-password-env", "--master-password", "--kdf"},
+        {kAllowEmpty});
     ExpectOperands(line, 1, "create FILE");
-    const std::string fileName = tableFileName(line.operands[0]);
+    const std::string fileName = TableFileNamed(line.operands[0]);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
     std::optional<std::string> tablePassword = givenTablePassword(line);
     if (tablePassword && tablePassword->empty())
         throw UsageError("an empty table password protects nothing");
-    std::optional<std::string> masterPassword = passwordOption(line, "--master-password");
+    std::optional<std::string> masterPassword = userPasswordOption(line, "--master-password");
 
     // Found out before the passwords are asked, so that nobody types one for
     // nothing; the creation still refuses a file that appears meanwhile.
-    const std::string exists = fileName + " already exists; it is left as it is";
+    const std::string exists = "'" + fileName + "' already exists; it is left as it is";
     std::error_code error;
+    // A directory named without an extension would get its table beside it,
+    // as DIR.db: far more likely a table inside it was meant.
+    if (const std::string given(line.operands[0]); fs::is_directory(given, error))
+        throw std::runtime_error("'" + given + "' is a directory; name the table file, as in '"
+                                 + (fs::path(given) / "users.db").string() + "'"
+                                 + (given == fileName ? "" : " or '" + fileName + "'"));
     if (fs::exists(fs::symlink_status(fileName, error)))
         throw std::runtime_error(exists);
+    CheckPermissions(fileName, FileUse::Create);
     if (!fs::is_directory(directoryOf(fileName), error))
-        throw std::runtime_error("no directory " + directoryOf(fileName).string() + " for "
-                                 + fileName);
+        throw std::runtime_error("no directory '" + directoryOf(fileName).string() + "' for '"
+                                 + fileName + "'");
     // The component opens only a table with a password, so one is asked
-    // for as the master password is.
-    if (!tablePassword) {
-        tablePassword = AskPassword("Table password for " + fileName + ": ", true);
-        if (tablePassword->empty())
-            throw std::runtime_error("an empty table password protects nothing");
-    }
+    // for as the master password is; --allow-empty-password is for users'
+    // passwords only.
+    if (!tablePassword)
+        tablePassword = AskPassword("Table password for " + fileName + ": ", true,
+                                    "an empty table password protects nothing");
     if (!masterPassword)
-        masterPassword = AskPassword("Password for master: ", true);
+        masterPassword = askUserPassword(line, "Password for master: ", "password for master");
 
-    try {
-        CreateUsersTable(fileName, tablePassword,
-                         {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() == TDBErrorCode::TableExists)
-            throw std::runtime_error(exists);
-        throw;
-    }
-    return 0;
+    return OnTableFile(fileName, [&] {
+        try {
+            CreateUsersTable(fileName, tablePassword,
+                             {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::TableExists)
+                throw std::runtime_error(exists);
+            throw;
+        }
+        return 0;
+    });
 }
 
 int RunCheck(Args args)
 {
     const CommandLine line = ParseCommandLine(args, {});
     ExpectOperands(line, 1, "check FILE");
-    const std::string fileName = tableFileName(line.operands[0]);
-    const std::vector<std::string> problems = CheckTable(fileName, UsersTableDef());
-    for (const std::string &problem : problems)
-        WriteLine(fileName + ": " + problem);
-    if (!problems.empty())
-        return 1;
-    if (!IsTableProtected(fileName)) {
-        WriteLine(fileName
-                  + ": not protected by a table password: any program opens it, and so does the"
-                    " component with any TablePassword");
-        return 1;
-    }
-    WriteLine(fileName + ": ok, protected by a table password");
-    return 0;
+    const std::string fileName = TableFileNamed(line.operands[0]);
+    CheckPermissions(fileName, FileUse::Read);
+    return OnTableFile(fileName, [&] {
+        const std::vector<std::string> problems = CheckTable(fileName, UsersTableDef());
+        for (const std::string &problem : problems)
+            WriteLine(fileName + ": " + problem);
+        if (!problems.empty())
+            return 1;
+        if (!IsTableProtected(fileName)) {
+            WriteLine(fileName
+                      + ": not protected by a table password: any program opens it, and so does"
+                        " the component with any TablePassword");
+            return 1;
+        }
+        WriteLine(fileName + ": ok, protected by a table password");
+        return 0;
+    });
 }
 
 } // namespace gatehold::tool
