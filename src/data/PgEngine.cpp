@@ -401,10 +401,11 @@ private:
 class ServerTable final : public Table {
 public:
     ServerTable(std::unique_ptr<ServerConnection> connection, const std::string &table,
-                const std::string &rowId, std::vector<TFieldDef> fields, std::string verifier)
+                const std::string &rowId, std::vector<TFieldDef> fields, std::vector<bool> unique,
+                std::string verifier)
         : connection_(std::move(connection)), table_(quoteIdent(table)),
           rowIdName_(rowId), rowId_(quoteIdent(rowId)), fields_(std::move(fields)),
-          verifier_(std::move(verifier))
+          unique_(std::move(unique)), verifier_(std::move(verifier))
     {
         columns_ = rowId_;
         for (const TFieldDef &f : fields_)
@@ -531,6 +532,11 @@ public:
 
     const std::string &table() const { return table_; }
     const std::string &rowId() const { return rowId_; }
+    // Whether no two rows hold the same value in the field.
+    bool isUnique(int field) const
+    {
+        return unique_[std::size_t(field)] || fields_[std::size_t(field)].DataType == ftAutoInc;
+    }
     const std::string &columns() const { return columns_; }
 
 private:
@@ -539,6 +545,7 @@ private:
     std::string rowIdName_;
     std::string rowId_; // quoted
     std::vector<TFieldDef> fields_;
+    std::vector<bool> unique_;
     std::string verifier_;
     std::string columns_;
 };
@@ -738,9 +745,13 @@ std::optional<Row> ServerQuery::Seek(const Value &key)
     }
     std::vector<Param> params{fieldParam(field, converted)};
     addFilter(params);
+    // On a unique field one row at most matches: ordering it would cost the
+    // server a sort that the index cannot serve (it lacks the row id).
+    const bool unique = table_.isUnique(order_.front());
     Result r = table_.run("SELECT " + table_.columns() + " FROM " + table_.table()
-                              + where(quoteIdent(field.Name) + " = ?") + " ORDER BY "
-                              + orderBy(true) + " LIMIT 1",
+                              + where(quoteIdent(field.Name) + " = ?")
+                              + (unique ? std::string() : " ORDER BY " + orderBy(true))
+                              + " LIMIT 1",
                           params);
     if (PQntuples(r.get()) == 0)
         return std::nullopt;
@@ -771,7 +782,11 @@ std::int64_t ServerQuery::Position(const Row &row)
 // name, type, whether it is an identity column, the collation of text.
 constexpr const char *kColumnsSql =
     "SELECT a.attname::text, a.atttypid::bigint, a.attidentity <> '',"
-    " (SELECT l.collname::text FROM pg_catalog.pg_collation l WHERE l.oid = a.attcollation)"
+    " (SELECT l.collname::text FROM pg_catalog.pg_collation l WHERE l.oid = a.attcollation),"
+    // Whether the field alone holds each value once at most.
+    " EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisunique"
+    " AND i.indnatts = 1 AND i.indkey[0] = a.attnum AND i.indpred IS NULL"
+    " AND i.indexprs IS NULL)"
     " FROM pg_catalog.pg_attribute a"
     " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
     " WHERE c.relname = ? AND c.relkind IN ('r', 'p') AND c.relnamespace ="
@@ -780,6 +795,7 @@ constexpr const char *kColumnsSql =
 
 struct ServerLayout {
     std::vector<TFieldDef> fields;
+    std::vector<bool> unique; // one per field: a unique index on it alone
     std::vector<std::string> collations; // one per field, "" for no text
     std::string rowId;
     std::string verifier;
@@ -848,6 +864,7 @@ ServerLayout readLayout(ServerConnection &c, const std::string &tableName)
                                             && std::holds_alternative<std::string>(collation)
                                         ? std::get<std::string>(collation)
                                         : std::string());
+        layout.unique.push_back(readInteger(columns.get(), i, 4) != 0);
         layout.fields.push_back(std::move(field));
     }
     if (layout.rowId.empty())
@@ -873,7 +890,8 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
                   "Table '" + display + "' is protected, and no password of the session fits");
     }
     return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
-                                         std::move(layout.fields), std::move(layout.verifier));
+                                         std::move(layout.fields), std::move(layout.unique),
+                                         std::move(layout.verifier));
 }
 
 std::string fieldSql(const TFieldDef &field)
@@ -953,8 +971,15 @@ void createServerTable(const TableAddress &address, const TTableDef &definition,
                            Param{kText, verifier}});
         // The first rows go in with the table, in the same transaction.
         if (fill) {
+            std::vector<bool> unique;
+            for (const TFieldDef &f : definition.Fields) {
+                bool alone = false;
+                for (const TIndexDef &index : definition.Indexes)
+                    alone = alone || (index.Unique && SameText(index.Fields, f.Name));
+                unique.push_back(alone);
+            }
             made = std::make_unique<ServerTable>(std::move(connection), tableName, rowId,
-                                                 definition.Fields, verifier);
+                                                 definition.Fields, std::move(unique), verifier);
             fill(*made);
         }
         c.exec("COMMIT");
