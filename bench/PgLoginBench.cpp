@@ -32,6 +32,8 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -225,12 +227,10 @@ public:
     explicit RawLogin(const std::string &uri) : conn_(connect(uri))
     {
         const Oid text = 25;
-        Result r(PQprepare(conn_.get(), "login",
-                           ("SELECT \"User Name\", \"Real Name\", \"Password\", \"UserId\", \"Access\""
-                            " FROM \""
-                            + std::string(kTable) + "\" WHERE \"User Name\" = $1")
-                               .c_str(),
-                           1, &text));
+        const std::string sql =
+            "SELECT \"User Name\", \"Real Name\", \"Password\", \"UserId\", \"Access\" FROM \""
+            + std::string(kTable) + "\" WHERE \"User Name\" = $1";
+        Result r(PQprepare(conn_.get(), "login", sql.c_str(), 1, &text));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             throw std::runtime_error(std::string("prepare: ") + PQerrorMessage(conn_.get()));
     }
@@ -404,6 +404,9 @@ BENCHMARK(BM_PgLogin_Gatehold)
 // query's: the ratio of their median wall times.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal: a file or a pipe gets plain text.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);

@@ -122,7 +122,8 @@ bool writeAll(int fd, const unsigned char *p, std::size_t n)
 PgWireCounter::PgWireCounter(const std::string &serverSocketFile, int port)
     : serverSocket_(serverSocketFile)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gatehold-wire-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "gatehold-wire-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a directory for the relay's socket");
     dir_ = pattern;

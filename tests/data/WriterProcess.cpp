@@ -104,7 +104,8 @@ std::optional<std::string> step(TTable &table, const std::vector<std::string> &w
     const std::string &verb = w[0];
     const auto needs = [&](std::size_t count) {
         if (w.size() != count + 1)
-            throw Refusal{"Usage", "'" + verb + "' takes " + std::to_string(count) + " argument(s)"};
+            throw Refusal{"Usage",
+                          "'" + verb + "' takes " + std::to_string(count) + " argument(s)"};
     };
     const auto find = [&](const std::string &name) {
         if (!TUsersTable(table).FindUser(name))
