@@ -14,6 +14,13 @@
 // counting pass uses. The raw query is counted the same way, as a check of
 // the method (one per query).
 //
+// BM_PgLogin_Paired runs both in turn within each iteration, timing each on
+// its own: the fairer comparison on a machine busy with other work. Steadier
+// still there: `taskset -c N bench_pglogin`. The server started here
+// inherits the CPU, so the client and the server processes share it and
+// every round trip costs the same two switches, rather than a wake-up on
+// whichever core the scheduler last left a server process.
+//
 // GATEHOLD_BENCH_ROWS sets the table's size (1,000,000 by default).
 
 #include <Database.h>
@@ -387,8 +394,64 @@ void BM_PgLogin_RawLibpq(benchmark::State &state)
     });
 }
 
-// Repeated, the repetitions of both shuffled together (see main), so that
-// what else the machine is doing weighs on both alike; the medians compare.
+// Both in each iteration, a short run of logins and then as many raw
+// queries (or the other way round, in turn), each run timed on its own: on
+// a machine doing other work, this is the comparison that the load weighs
+// on alike, since it changes far more slowly than one iteration takes. The
+// runs keep each side on its own connection for a while, as a program does,
+// rather than waking the other server process at every call. They look up
+// different keys, so that neither finds the pages the other has just read.
+constexpr int kPairedRun = 16;
+
+void BM_PgLogin_Paired(benchmark::State &state)
+{
+    guarded(state, [&] {
+        using Clock = std::chrono::steady_clock;
+        Setup &s = setup();
+        const std::vector<std::string> &keys = s.keys();
+        Connected connected("bench-paired", s.uri());
+        TTable t;
+        openUsers(t, "bench-paired");
+        RawLogin raw(s.uri());
+        LoginRow row;
+        Clock::duration gateholdTime{}, rawTime{};
+        std::size_t next = 0;
+        bool gateholdFirst = true;
+        for (auto _ : state) {
+            bool ok = true;
+            for (const bool gateholdNow : {gateholdFirst, !gateholdFirst}) {
+                const Clock::time_point start = Clock::now();
+                for (int i = 0; i < kPairedRun; ++i) {
+                    const std::size_t n = next + std::size_t(i);
+                    ok &= gateholdNow ? loginGatehold(t, keys[n & (kKeyCount - 1)], row)
+                                      : raw(keys[(n + kKeyCount / 2) & (kKeyCount - 1)], row);
+                    benchmark::DoNotOptimize(row);
+                }
+                (gateholdNow ? gateholdTime : rawTime) += Clock::now() - start;
+            }
+            next += kPairedRun;
+            gateholdFirst = !gateholdFirst;
+            if (!ok) {
+                state.SkipWithError("a lookup missed its key");
+                break;
+            }
+        }
+        const auto us = [&](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count()
+                   / double(std::max<benchmark::IterationCount>(state.iterations(), 1))
+                   / kPairedRun;
+        };
+        state.counters["gatehold_us"] = us(gateholdTime);
+        state.counters["raw_us"] = us(rawTime);
+        state.counters["ratio"] = rawTime.count() > 0
+                                      ? double(gateholdTime.count()) / double(rawTime.count())
+                                      : 0.0;
+        state.SetItemsProcessed(state.iterations() * kPairedRun * 2);
+    });
+}
+
+// Repeated, the repetitions of all shuffled together (see main), so that
+// what else the machine is doing weighs on each alike; the medians compare.
 BENCHMARK(BM_PgLogin_RawLibpq)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond)
@@ -399,9 +462,15 @@ BENCHMARK(BM_PgLogin_Gatehold)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PgLogin_Paired)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The console's report, and at its end the login's cost beside the raw
-// query's: the ratio of their median wall times.
+// query's: the ratio of their median wall times, and the median ratio of
+// the paired runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal: a file or a pipe gets plain text.
@@ -412,21 +481,30 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Aggregate
-                && run.aggregate_name == "median")
+                && run.aggregate_name == "median") {
                 medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
+                    pairedRatio_ = ratio->second.value;
+            }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        const auto verdict = [](double ratio) { return ratio <= 1.5 ? "met" : "MISSED"; };
         const auto gatehold = medians_.find("BM_PgLogin_Gatehold");
         const auto raw = medians_.find("BM_PgLogin_RawLibpq");
-        if (gatehold == medians_.end() || raw == medians_.end() || raw->second <= 0)
+        if (gatehold != medians_.end() && raw != medians_.end() && raw->second > 0) {
+            const double ratio = gatehold->second / raw->second;
+            std::printf("\nLogin on the server (median wall time): Gatehold %.1f us,"
+                        " raw libpq %.1f us, ratio %.2f (target <= 1.50: %s)\n",
+                        gatehold->second, raw->second, ratio, verdict(ratio));
+        }
+        if (pairedRatio_ > 0)
+            std::printf("Paired, in turn in each iteration: ratio %.2f (target <= 1.50: %s)\n",
+                        pairedRatio_, verdict(pairedRatio_));
+        if (medians_.empty())
             return;
-        const double ratio = gatehold->second / raw->second;
-        std::printf("\nLogin on the server (median wall time): Gatehold %.1f us, raw libpq %.1f us,"
-                    " ratio %.2f (target <= 1.50: %s)\n",
-                    gatehold->second, raw->second, ratio, ratio <= 1.5 ? "met" : "MISSED");
         if (const RoundTrips *r = counted()) {
             std::printf("Round trips (ReadyForQuery messages on the wire): %.2f per login,"
                         " %.0f for the first login after opening, %.0f to open the table;"
@@ -446,6 +524,7 @@ private:
     }
 
     std::map<std::string, double> medians_;
+    double pairedRatio_ = 0;
 };
 
 } // namespace
