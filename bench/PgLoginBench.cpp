@@ -115,8 +115,8 @@ public:
         Session->AddPassword(kTablePassword);
         uri_ = server_.CreateDatabase();
         const auto start = std::chrono::steady_clock::now();
-        CreateServerTable(uri_, kTable, UsersTableDef(), std::string(kTablePassword),
-                          TKdfLimit::Min);
+        CreateTable(TTableLocation{uri_, kTable}, UsersTableDef(), std::string(kTablePassword),
+                    TKdfLimit::Min);
         Connection c = connect(uri_);
         exec(c.get(), "SELECT setseed(0.5)");
         exec(c.get(),
