@@ -209,7 +209,7 @@ std::int64_t readInteger(const PGresult *r, int row, int column)
 class ServerConnection {
 public:
     ServerConnection(const std::string &uri, std::string displayName, int lockTimeoutMs)
-        : name_(std::move(displayName))
+        : name_(std::move(displayName)), lockTimeoutMs_(std::max(lockTimeoutMs, 1))
     {
         conn_ = PQconnectdb(withConnectTimeout(uri).c_str());
         if (!conn_)
@@ -223,10 +223,7 @@ public:
         }
         // Notices ("already exists, skipping") are not for the user's terminal.
         PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
-        // A row another session holds locked is waited for as long as a
-        // table file is.
-        run("SELECT pg_catalog.set_config('lock_timeout', ?, false)",
-            {Param{kText, std::to_string(std::max(lockTimeoutMs, 1)) + "ms"}});
+        startSession();
     }
     ~ServerConnection() { PQfinish(conn_); }
     ServerConnection(const ServerConnection &) = delete;
@@ -235,7 +232,49 @@ public:
     const std::string &name() const { return name_; }
 
     // Runs `sql`, whose marks "?" are numbered here in order, outside quotes.
+    // A session the server dropped (a restart, an administrator, a network
+    // that went away while the program sat idle) is opened again before
+    // the next statement outside a transaction. A read that meets the drop
+    // is asked once more on the new session; a write is not, since it may
+    // have landed before the session was lost: its error says so.
     Result run(const std::string &sql, const std::vector<Param> &params)
+    {
+        // Inside a transaction a new session would drop what went before.
+        const bool alone = !inTransaction_;
+        if (alone && lost())
+            reconnect();
+        try {
+            return runOnce(sql, params);
+        } catch (const EDBEngineError &) {
+            if (!alone || !lost() || !sql.starts_with("SELECT ") || !reconnect())
+                throw;
+        }
+        return runOnce(sql, params);
+    }
+
+private:
+    bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+
+    // Whether a new session could be opened; it starts with no statements.
+    bool reconnect()
+    {
+        PQreset(conn_);
+        if (lost())
+            return false;
+        prepared_.clear();
+        startSession();
+        return true;
+    }
+
+    void startSession()
+    {
+        // A row another session holds locked is waited for as long as a
+        // table file is.
+        runOnce("SELECT pg_catalog.set_config('lock_timeout', ?, false)",
+                {Param{kText, std::to_string(lockTimeoutMs_) + "ms"}});
+    }
+
+    Result runOnce(const std::string &sql, const std::vector<Param> &params)
     {
         std::vector<Oid> types;
         std::vector<const char *> values;
@@ -261,17 +300,24 @@ public:
         return r;
     }
 
+public:
     // A statement without parameters, run once.
     void exec(const std::string &sql)
     {
+        if (!inTransaction_ && lost())
+            reconnect();
+        if (sql == "COMMIT" || sql == "ROLLBACK")
+            inTransaction_ = false;
         Result r(PQexec(conn_, sql.c_str()));
         check(r.get());
+        if (sql == "BEGIN")
+            inTransaction_ = true;
     }
 
     // Runs `writes` in one transaction, or in the one already open.
     void transaction(const std::function<void()> &writes)
     {
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        if (inTransaction_) {
             writes();
             return;
         }
@@ -288,6 +334,7 @@ public:
     // Leaves a failed transaction; the connection may be gone by then.
     void rollback() noexcept
     {
+        inTransaction_ = false;
         if (PQstatus(conn_) == CONNECTION_OK)
             PQclear(PQexec(conn_, "ROLLBACK"));
     }
@@ -352,6 +399,8 @@ private:
 
     PGconn *conn_ = nullptr;
     std::string name_;
+    int lockTimeoutMs_;
+    bool inTransaction_ = false; // since BEGIN, until COMMIT or ROLLBACK
     std::map<std::string, std::string> prepared_;
 };
 

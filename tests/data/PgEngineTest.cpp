@@ -215,3 +215,43 @@ INSTANTIATE_TEST_SUITE_P(Engines, BothEnginesTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
 
 } // namespace
+
+// The server drops the table's session, as a restart or an administrator
+// does while a program sits idle: the next operation opens a new one. A read
+// that meets the drop is asked again; a write is not, since it may have
+// landed, and says the connection failed; the next write goes through.
+TEST_F(PgEngineTest, ADroppedSessionIsOpenedAgainAndOnlyAReadIsAskedAgain)
+{
+    auto table = openUsers("users");
+    ASSERT_TRUE(table->FindKey("amy"));
+    const auto dropSessions = [&] {
+        // Ends the other sessions and waits until they are gone (for at
+        // most five seconds), so that the next statement surely meets the drop.
+        execElsewhere("users",
+                      "DO $$ DECLARE tries int := 0; BEGIN"
+                      " PERFORM pg_catalog.pg_terminate_backend(pid)"
+                      " FROM pg_catalog.pg_stat_activity"
+                      " WHERE datname = pg_catalog.current_database()"
+                      " AND pid <> pg_catalog.pg_backend_pid();"
+                      " LOOP PERFORM pg_catalog.pg_stat_clear_snapshot();"
+                      " EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity"
+                      " WHERE datname = pg_catalog.current_database()"
+                      " AND pid <> pg_catalog.pg_backend_pid()) OR tries = 500;"
+                      " tries := tries + 1; PERFORM pg_catalog.pg_sleep(0.01); END LOOP; END $$");
+    };
+
+    dropSessions();
+    ASSERT_TRUE(table->FindKey("Bob"));
+    EXPECT_EQ(table->FieldByName("Real Name").AsString(), "Adams, Bob");
+
+    table->Edit();
+    table->FieldByName("Real Name").SetAsString("Adams, Robert");
+    dropSessions();
+    expectError(TDBErrorCode::IOError, [&] { table->Post(); }, "connection");
+    EXPECT_EQ(table->State(), dsEdit);
+    table->Post();
+    EXPECT_EQ(table->State(), dsBrowse);
+    auto other = openUsers("users");
+    ASSERT_TRUE(other->FindKey("Bob"));
+    EXPECT_EQ(other->FieldByName("Real Name").AsString(), "Adams, Robert");
+}
