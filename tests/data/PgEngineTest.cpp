@@ -9,6 +9,11 @@
 
 #include <functional>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace gatehold;
 using namespace gatehold::testing;
 
@@ -254,4 +259,34 @@ TEST_F(PgEngineTest, ADroppedSessionIsOpenedAgainAndOnlyAReadIsAskedAgain)
     auto other = openUsers("users");
     ASSERT_TRUE(other->FindKey("Bob"));
     EXPECT_EQ(other->FieldByName("Real Name").AsString(), "Adams, Robert");
+}
+
+// A server that takes the connection and never answers: the open fails
+// with the connection's error once the URI's connect_timeout has passed.
+TEST(PgEngineSilentServer, AServerThatDoesNotAnswerIsAnErrorNotAHang)
+{
+    // A socket that listens and never reads: the system completes the
+    // connection, and nothing ever answers on it.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const std::string uri = "postgresql://127.0.0.1:" + std::to_string(ntohs(address.sin_port))
+                            + "/users?connect_timeout=2&sslmode=disable";
+
+    TDatabase silent;
+    silent.SetDatabaseName("dbSilent");
+    silent.SetDriverName("STANDARD");
+    silent.Params().Add("PATH=" + uri);
+    silent.Open();
+    TTable table;
+    table.SetDatabaseName("dbSilent");
+    table.SetTableName("users");
+    expectError(TDBErrorCode::IOError, [&] { table.Open(); }, "cannot connect to the server");
+    ::close(fd);
 }
