@@ -3,6 +3,7 @@
 #include "DBErrors.h"
 #include "FieldDefs_p.h"
 #include "Session.h"
+#include "SqlText_p.h"
 #include "Strings.h"
 #include "TableFile.h"
 #include "Verifier_p.h"
@@ -50,35 +51,6 @@ constexpr const char *kDefaultConnectTimeout = "connect_timeout=10";
 [[noreturn]] void raise(TDBErrorCode code, const std::string &message)
 {
     throw EDBEngineError(code, message);
-}
-
-std::string quoteIdent(std::string_view name)
-{
-    std::string quoted = "\"";
-    for (const char c : name)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-bool isIntegerField(TFieldType type) { return type == ftInteger || type == ftAutoInc; }
-
-std::optional<std::int64_t> parseInteger(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> parseReal(std::string_view text)
-{
-    double value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()
-        || std::isnan(value))
-        return std::nullopt;
-    return value;
 }
 
 // The URI as messages may show it: without a password, whether it is in
@@ -153,11 +125,11 @@ Param realParam(double value)
 // A field's value as the server stores it.
 Param fieldParam(const TFieldDef &field, const Value &value)
 {
-    if (isIntegerField(field.DataType)) {
+    if (IsIntegerField(field.DataType)) {
         if (const auto *i = std::get_if<std::int64_t>(&value))
             return intParam(*i);
         if (const auto *text = std::get_if<std::string>(&value)) {
-            if (const auto i = parseInteger(*text))
+            if (const auto i = ParseInteger(*text))
                 return intParam(*i);
             raise(TDBErrorCode::ConstraintViolation,
                   "Field '" + field.Name + "' holds integers, and '" + *text + "' is not one");
@@ -404,19 +376,6 @@ private:
     std::map<std::string, std::string> prepared_;
 };
 
-const char *sqlOperator(CompareOp op)
-{
-    switch (op) {
-    case CompareOp::Equal: return " = ";
-    case CompareOp::NotEqual: return " <> ";
-    case CompareOp::Less: return " < ";
-    case CompareOp::LessEqual: return " <= ";
-    case CompareOp::Greater: return " > ";
-    case CompareOp::GreaterEqual: return " >= ";
-    }
-    return " = ";
-}
-
 class ServerTable;
 
 class ServerQuery final : public Query {
@@ -430,9 +389,8 @@ public:
     std::int64_t Position(const Row &row) override;
 
 private:
-    std::string compile(const FilterNode &node);
-    Param literal(const FilterNode &node, TFieldType type) const;
     std::string name(int field) const;
+    std::vector<std::string> orderNames() const;
     std::string orderBy(bool forward) const;
     std::string where(const std::string &condition) const;
     std::string beyond(const Row &from, bool forward, bool amongEmpty) const;
@@ -443,7 +401,7 @@ private:
     ServerTable &table_;
     std::vector<int> order_;
     std::string where_; // the filter as SQL, "" for none
-    std::vector<Param> binds_;
+    std::vector<Literal> binds_;
     std::optional<bool> holdsEmpty_; // found out at the first use of a row's place
 };
 
@@ -452,13 +410,13 @@ public:
     ServerTable(std::unique_ptr<ServerConnection> connection, const std::string &table,
                 const std::string &rowId, std::vector<TFieldDef> fields, std::vector<bool> unique,
                 std::string verifier)
-        : connection_(std::move(connection)), table_(quoteIdent(table)),
-          rowIdName_(rowId), rowId_(quoteIdent(rowId)), fields_(std::move(fields)),
+        : connection_(std::move(connection)), table_(QuoteIdent(table)),
+          rowIdName_(rowId), rowId_(QuoteIdent(rowId)), fields_(std::move(fields)),
           unique_(std::move(unique)), verifier_(std::move(verifier))
     {
         columns_ = rowId_;
         for (const TFieldDef &f : fields_)
-            columns_ += ", " + quoteIdent(f.Name);
+            columns_ += ", " + QuoteIdent(f.Name);
     }
 
     const std::string &FileName() const override { return connection_->name(); }
@@ -487,7 +445,7 @@ public:
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             if (std::holds_alternative<std::monostate>(values[i]))
                 continue;
-            names += (names.empty() ? "" : ", ") + quoteIdent(fields_[i].Name);
+            names += (names.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name);
             marks += marks.empty() ? "?" : ", ?";
             params.push_back(fieldParam(fields_[i], values[i]));
             keepsId = keepsId || fields_[i].DataType == ftAutoInc;
@@ -523,7 +481,7 @@ public:
         std::vector<Param> params;
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (!std::holds_alternative<std::monostate>(values[i])) {
-                assignments += (assignments.empty() ? "" : ", ") + quoteIdent(fields_[i].Name)
+                assignments += (assignments.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name)
                                + " = ?";
                 params.push_back(fieldParam(fields_[i], values[i]));
             }
@@ -534,7 +492,7 @@ public:
         // NULL still does.
         std::string unchanged;
         for (std::size_t i = 0; i < fields_.size(); ++i) {
-            unchanged += " AND " + quoteIdent(fields_[i].Name) + " IS NOT DISTINCT FROM ?";
+            unchanged += " AND " + QuoteIdent(fields_[i].Name) + " IS NOT DISTINCT FROM ?";
             params.push_back(fieldParam(fields_[i], original.values[i]));
         }
         Result r = run("UPDATE " + table_ + " SET " + assignments + " WHERE " + rowId_ + " = ?"
@@ -603,111 +561,52 @@ ServerQuery::ServerQuery(ServerTable &table, std::vector<int> order, const Filte
     : table_(table), order_(std::move(order))
 {
     if (filter)
-        where_ = compile(*filter);
-}
-
-std::string ServerQuery::compile(const FilterNode &node)
-{
-    // Values are added in the order their marks appear, so the left side is
-    // compiled before the right, in separate statements.
-    if (node.kind == FilterNode::Kind::Not)
-        return "(NOT " + compile(*node.left) + ")";
-    if (node.kind != FilterNode::Kind::Compare) {
-        const std::string left = compile(*node.left);
-        const std::string right = compile(*node.right);
-        return "(" + left + (node.kind == FilterNode::Kind::And ? " AND " : " OR ") + right + ")";
-    }
-    const int index = data::FindFieldDef(table_.Fields(), node.field);
-    if (index >= 0) {
-        const TFieldDef &field = table_.Fields()[std::size_t(index)];
-        binds_.push_back(literal(node, field.DataType));
-        return quoteIdent(field.Name) + sqlOperator(node.op) + "?";
-    }
-    throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
-                         + ": field '" + node.field + "' not found");
-}
-
-// The written value in the form the field holds: numbers for numbers,
-// bytes for text and bytes.
-Param ServerQuery::literal(const FilterNode &node, TFieldType type) const
-{
-    if (isIntegerField(type)) {
-        if (const auto *i = std::get_if<std::int64_t>(&node.value))
-            return intParam(*i);
-        if (const auto *d = std::get_if<double>(&node.value))
-            return realParam(*d);
-        if (const auto i = parseInteger(std::get<std::string>(node.value)))
-            return intParam(*i);
-        if (const auto d = parseReal(std::get<std::string>(node.value)))
-            return realParam(*d);
-        throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
-                             + ": field '" + node.field + "' holds numbers, and '"
-                             + std::get<std::string>(node.value) + "' is not one");
-    }
-    const Oid oid = type == ftBlob ? kBytea : kText;
-    if (const auto *text = std::get_if<std::string>(&node.value))
-        return {oid, *text};
-    if (const auto *i = std::get_if<std::int64_t>(&node.value))
-        return {oid, std::to_string(*i)};
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(node.value));
-    return {oid, std::string(buffer, r.ptr)};
+        where_ = CompileFilter(*filter, table_.Fields(), binds_);
 }
 
 std::string ServerQuery::name(int field) const
 {
-    return quoteIdent(table_.Fields()[std::size_t(field)].Name);
+    return QuoteIdent(table_.Fields()[std::size_t(field)].Name);
 }
 
 // Empty values first, as a table file orders them.
+const Dialect kServerDialect{
+    {}, // the table's own, below
+    [](const std::string &name) { return name + " IS NULL"; },
+    [](const std::string &name) { return name + " IS NOT NULL"; },
+    "false",
+    " ASC NULLS FIRST",
+    " DESC NULLS LAST",
+};
+
+std::vector<std::string> ServerQuery::orderNames() const
+{
+    std::vector<std::string> names;
+    for (const int field : order_)
+        names.push_back(name(field));
+    return names;
+}
+
 std::string ServerQuery::orderBy(bool forward) const
 {
-    std::string sql;
-    for (const int field : order_)
-        sql += name(field) + (forward ? " ASC NULLS FIRST, " : " DESC NULLS LAST, ");
-    return sql + table_.rowId() + (forward ? " ASC" : " DESC");
+    Dialect dialect = kServerDialect;
+    dialect.rowId = table_.rowId();
+    return OrderBy(orderNames(), forward, dialect);
 }
 
-// A condition joined with the filter. Marks: the condition's, then the
-// filter's.
 std::string ServerQuery::where(const std::string &condition) const
 {
-    if (condition.empty())
-        return where_.empty() ? std::string() : " WHERE " + where_;
-    return " WHERE " + condition + (where_.empty() ? "" : " AND " + where_);
+    return Where(condition, where_);
 }
 
-// The rows beyond a given one are those beyond its (order fields, row id),
-// which an index on the order fields and the row id finds without a scan.
-//
-// A row value comparison cannot place an empty (NULL) value, which our
-// tables never hold but one written by other means may; among empty values
-// the condition is spelled out, NULL coming first.
 std::string ServerQuery::beyond(const Row &from, bool forward, bool amongEmpty) const
 {
-    if (!amongEmpty) {
-        std::string keys, marks;
-        for (const int field : order_) {
-            keys += name(field) + ", ";
-            marks += "?, ";
-        }
-        return "(" + keys + table_.rowId() + ") " + (forward ? ">" : "<") + " (" + marks + "?)";
-    }
-    // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
-    std::string condition = table_.rowId() + (forward ? " > ?" : " < ?");
-    for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
-        const std::string n = name(*field);
-        std::string past, same;
-        if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
-            past = forward ? n + " IS NOT NULL" : "false";
-            same = n + " IS NULL";
-        } else {
-            past = forward ? n + " > ?" : "(" + n + " < ? OR " + n + " IS NULL)";
-            same = n + " = ?";
-        }
-        condition = "(" + past + " OR (" + same + " AND " + condition + "))";
-    }
-    return condition;
+    Dialect dialect = kServerDialect;
+    dialect.rowId = table_.rowId();
+    std::vector<bool> empty;
+    for (const int field : order_)
+        empty.push_back(std::holds_alternative<std::monostate>(from.values[std::size_t(field)]));
+    return Beyond(orderNames(), empty, forward, amongEmpty, dialect);
 }
 
 // The marks of beyond() in the order they appear: each order value (twice
@@ -730,7 +629,14 @@ void ServerQuery::addBeyond(std::vector<Param> &params, const Row &from, bool am
 
 void ServerQuery::addFilter(std::vector<Param> &params) const
 {
-    params.insert(params.end(), binds_.begin(), binds_.end());
+    for (const Literal &l : binds_) {
+        switch (l.kind) {
+        case Literal::Int: params.push_back(intParam(l.integer)); break;
+        case Literal::Real: params.push_back(realParam(l.real)); break;
+        case Literal::Text: params.push_back({kText, l.bytes}); break;
+        case Literal::Blob: params.push_back({kBytea, l.bytes}); break;
+        }
+    }
 }
 
 // Whether an order field holds an empty (NULL) value: the first value in
@@ -781,9 +687,9 @@ std::optional<Row> ServerQuery::Seek(const Value &key)
                              + "': FindKey needs an index (IndexFieldNames)");
     const TFieldDef &field = table_.Fields()[std::size_t(order_.front())];
     Value converted = key;
-    if (isIntegerField(field.DataType)) {
+    if (IsIntegerField(field.DataType)) {
         if (const auto *text = std::get_if<std::string>(&key)) {
-            const auto i = parseInteger(*text);
+            const auto i = ParseInteger(*text);
             if (!i)
                 throw EDatabaseError("'" + *text + "' is not a valid key for the integer field '"
                                      + field.Name + "'");
@@ -798,7 +704,7 @@ std::optional<Row> ServerQuery::Seek(const Value &key)
     // server a sort that the index cannot serve (it lacks the row id).
     const bool unique = table_.isUnique(order_.front());
     Result r = table_.run("SELECT " + table_.columns() + " FROM " + table_.table()
-                              + where(quoteIdent(field.Name) + " = ?")
+                              + where(QuoteIdent(field.Name) + " = ?")
                               + (unique ? std::string() : " ORDER BY " + orderBy(true))
                               + " LIMIT 1",
                           params);
@@ -945,7 +851,7 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
 
 std::string fieldSql(const TFieldDef &field)
 {
-    const std::string name = quoteIdent(field.Name);
+    const std::string name = QuoteIdent(field.Name);
     switch (field.DataType) {
     case ftString: return name + " text COLLATE \"C\" NOT NULL DEFAULT ''";
     case ftBlob: return name + " bytea NOT NULL DEFAULT ''::bytea";
@@ -976,7 +882,7 @@ void createServerTable(const TableAddress &address, const TTableDef &definition,
     if (PQntuples(c.run(kColumnsSql, {Param{kText, tableName}}).get()) > 0)
         raise(TDBErrorCode::TableExists, "Cannot create table '" + display + "': it exists");
 
-    const std::string table = quoteIdent(tableName);
+    const std::string table = QuoteIdent(tableName);
     std::string rowId = kHiddenRowId;
     std::string create;
     for (const TFieldDef &f : definition.Fields) {
@@ -985,7 +891,7 @@ void createServerTable(const TableAddress &address, const TTableDef &definition,
             rowId = f.Name;
     }
     if (rowId == kHiddenRowId)
-        create = quoteIdent(kHiddenRowId) + " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        create = QuoteIdent(kHiddenRowId) + " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
                  + create;
     // Holds the connection once the rows are written, until the end.
     std::unique_ptr<ServerTable> made;
@@ -1002,10 +908,10 @@ void createServerTable(const TableAddress &address, const TTableDef &definition,
             for (const std::string &field : data::SplitFieldNames(index.Fields)) {
                 const int at = data::FindFieldDef(definition.Fields, field);
                 columns += (columns.empty() ? "" : ", ")
-                           + quoteIdent(definition.Fields[std::size_t(at)].Name) + " NULLS FIRST";
+                           + QuoteIdent(definition.Fields[std::size_t(at)].Name) + " NULLS FIRST";
             }
             if (!index.Unique)
-                columns += ", " + quoteIdent(rowId);
+                columns += ", " + QuoteIdent(rowId);
             c.exec(std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX ON " + table
                    + " (" + columns + ")");
         }
@@ -1076,8 +982,8 @@ std::vector<std::string> checkServerTable(const TableAddress &address, const TTa
         return {e.Message()};
     }
     std::vector<std::string> problems;
-    const std::string table = quoteIdent(tableName);
-    const std::string rowId = quoteIdent(layout.rowId);
+    const std::string table = QuoteIdent(tableName);
+    const std::string rowId = QuoteIdent(layout.rowId);
     // Rows are named by their row id, which a users table shows as UserId.
     const auto report = [&](const Result &r, const std::string &problem, bool showValue) {
         for (int i = 0; i < PQntuples(r.get()); ++i) {
@@ -1095,7 +1001,7 @@ std::vector<std::string> checkServerTable(const TableAddress &address, const TTa
         if (index < 0)
             continue;
         const TFieldDef &field = layout.fields[std::size_t(index)];
-        const std::string name = quoteIdent(field.Name);
+        const std::string name = QuoteIdent(field.Name);
         report(c.run("SELECT " + rowId + " FROM " + table + " WHERE " + name + " IS NULL ORDER BY "
                          + rowId + " LIMIT ?",
                      {intParam(kRowsNamed + 1)}),

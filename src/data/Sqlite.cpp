@@ -45,16 +45,6 @@ void RaiseSqlite(sqlite3 *db, int rc, const std::string &fileName)
     }
 }
 
-std::string QuoteIdent(std::string_view name)
-{
-    std::string quoted = "\"";
-    for (const char c : name) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 bool IsReservedName(std::string_view name)
 {

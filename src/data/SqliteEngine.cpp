@@ -1,6 +1,7 @@
 #include "Engine.h"
 #include "FieldDefs_p.h"
 #include "PgEngine_p.h"
+#include "SqlText_p.h"
 #include "Sqlite_p.h"
 #include "TableFile.h"
 #include "TableFile_p.h"
@@ -39,24 +40,17 @@ using data::CompareOp;
 using data::FilterNode;
 
 // A value bound into a query: bytes as text or blob, or a number.
-struct Bound {
-    enum Kind { Text, Blob, Int, Real } kind = Text;
-    std::string bytes;
-    std::int64_t integer = 0;
-    double real = 0;
-};
+using Bound = Literal;
 
 void bind(Statement &s, const Bound &b)
 {
     switch (b.kind) {
-    case Bound::Text: s.bindText(b.bytes); break;
-    case Bound::Blob: s.bindBlob(b.bytes); break;
-    case Bound::Int: s.bindInt(b.integer); break;
-    case Bound::Real: s.bindReal(b.real); break;
+    case Literal::Text: s.bindText(b.bytes); break;
+    case Literal::Blob: s.bindBlob(b.bytes); break;
+    case Literal::Int: s.bindInt(b.integer); break;
+    case Literal::Real: s.bindReal(b.real); break;
     }
 }
-
-bool isIntegerField(TFieldType type) { return type == ftInteger || type == ftAutoInc; }
 
 // A field value as the file stores it.
 void bindValue(Statement &s, TFieldType type, const Value &value)
@@ -86,39 +80,6 @@ Value readValue(const Statement &s, int column)
     }
 }
 
-std::optional<std::int64_t> parseInteger(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> parseReal(std::string_view text)
-{
-    double value = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    // from_chars reads "nan", which SQLite would bind as NULL: no row would match.
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()
-        || std::isnan(value))
-        return std::nullopt;
-    return value;
-}
-
-const char *sqlOperator(CompareOp op)
-{
-    switch (op) {
-    case CompareOp::Equal: return " = ";
-    case CompareOp::NotEqual: return " <> ";
-    case CompareOp::Less: return " < ";
-    case CompareOp::LessEqual: return " <= ";
-    case CompareOp::Greater: return " > ";
-    case CompareOp::GreaterEqual: return " >= ";
-    }
-    return " = ";
-}
-
 class SqliteTable;
 
 class SqliteQuery final : public Query {
@@ -145,8 +106,7 @@ private:
     };
     bool countAllBut();
 
-    std::string compile(const FilterNode &node);
-    Bound literal(const FilterNode &node, TFieldType type) const;
+    std::vector<std::string> orderNames() const;
     std::string orderBy(bool forward) const;
     std::string where(const std::string &condition) const;
     std::string beyond(const Row &from, bool forward, bool amongEmpty) const;
@@ -323,71 +283,23 @@ SqliteQuery::SqliteQuery(SqliteTable &table, std::vector<int> order, const Filte
     : table_(table), order_(std::move(order))
 {
     if (filter)
-        where_ = compile(*filter);
+        where_ = CompileFilter(*filter, table_.Fields(), binds_);
     if (filter && filter->kind == FilterNode::Kind::Compare && filter->op == CompareOp::NotEqual) {
         const int index = data::FindFieldDef(table_.Fields(), filter->field);
         allBut_ = AllBut{QuoteIdent(table_.Fields()[std::size_t(index)].Name), binds_.front()};
     }
 }
 
-std::string SqliteQuery::compile(const FilterNode &node)
-{
-    // Values are bound in the order their marks appear, so the left side is
-    // compiled before the right, in separate statements.
-    if (node.kind == FilterNode::Kind::Not)
-        return "(NOT " + compile(*node.left) + ")";
-    if (node.kind != FilterNode::Kind::Compare) {
-        const std::string left = compile(*node.left);
-        const std::string right = compile(*node.right);
-        return "(" + left + (node.kind == FilterNode::Kind::And ? " AND " : " OR ") + right + ")";
-    }
-    const int index = data::FindFieldDef(table_.Fields(), node.field);
-    if (index >= 0) {
-        const TFieldDef &field = table_.Fields()[std::size_t(index)];
-        binds_.push_back(literal(node, field.DataType));
-        return QuoteIdent(field.Name) + sqlOperator(node.op) + "?";
-    }
-    throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
-                         + ": field '" + node.field + "' not found");
-}
-
-// The written value in the form the field holds, so that SQLite compares like
-// with like: numbers with numbers, bytes with bytes.
-Bound SqliteQuery::literal(const FilterNode &node, TFieldType type) const
-{
-    Bound b;
-    if (isIntegerField(type)) {
-        if (const auto *i = std::get_if<std::int64_t>(&node.value)) {
-            b.kind = Bound::Int;
-            b.integer = *i;
-        } else if (const auto *d = std::get_if<double>(&node.value)) {
-            b.kind = Bound::Real;
-            b.real = *d;
-        } else if (const auto i = parseInteger(std::get<std::string>(node.value))) {
-            b.kind = Bound::Int;
-            b.integer = *i;
-        } else if (const auto d = parseReal(std::get<std::string>(node.value))) {
-            b.kind = Bound::Real;
-            b.real = *d;
-        } else {
-            throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
-                                 + ": field '" + node.field + "' holds numbers, and '"
-                                 + std::get<std::string>(node.value) + "' is not one");
-        }
-        return b;
-    }
-    b.kind = type == ftBlob ? Bound::Blob : Bound::Text;
-    if (const auto *text = std::get_if<std::string>(&node.value)) {
-        b.bytes = *text;
-    } else if (const auto *i = std::get_if<std::int64_t>(&node.value)) {
-        b.bytes = std::to_string(*i);
-    } else {
-        char buffer[64];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(node.value));
-        b.bytes.assign(buffer, r.ptr);
-    }
-    return b;
-}
+// SQLite takes "IS NULL" on a NOT NULL field for false; typeof() sees what
+// is there. NULL is the smallest value as SQLite orders it.
+const Dialect kFileDialect{
+    "rowid",
+    [](const std::string &name) { return "typeof(" + name + ") = 'null'"; },
+    [](const std::string &name) { return "typeof(" + name + ") <> 'null'"; },
+    "0",
+    " ASC",
+    " DESC",
+};
 
 void SqliteQuery::bindFilter(Statement &s) const
 {
@@ -395,57 +307,30 @@ void SqliteQuery::bindFilter(Statement &s) const
         bind(s, b);
 }
 
+std::vector<std::string> SqliteQuery::orderNames() const
+{
+    std::vector<std::string> names;
+    for (const int field : order_)
+        names.push_back(QuoteIdent(table_.Fields()[std::size_t(field)].Name));
+    return names;
+}
+
 std::string SqliteQuery::orderBy(bool forward) const
 {
-    std::string sql;
-    for (const int field : order_)
-        sql += QuoteIdent(table_.Fields()[std::size_t(field)].Name) + (forward ? " ASC, " : " DESC, ");
-    return sql + (forward ? "rowid ASC" : "rowid DESC");
+    return OrderBy(orderNames(), forward, kFileDialect);
 }
 
-// A condition joined with the filter. Marks: the condition's, then the
-// filter's.
 std::string SqliteQuery::where(const std::string &condition) const
 {
-    if (condition.empty())
-        return where_.empty() ? std::string() : " WHERE " + where_;
-    return " WHERE " + condition + (where_.empty() ? "" : " AND " + where_);
+    return Where(condition, where_);
 }
 
-// The rows beyond a given one are those beyond its (order fields, row id),
-// which an index on the order fields finds without a scan.
-//
-// A row value comparison cannot place an empty (NULL) value, which our files
-// never hold but a damaged or foreign one may; among empty values the
-// condition is spelled out, NULL being the smallest value as SQLite orders
-// it. (SQLite takes "IS NULL" on a NOT NULL field for false; typeof() sees
-// what is there.)
 std::string SqliteQuery::beyond(const Row &from, bool forward, bool amongEmpty) const
 {
-    if (!amongEmpty) {
-        std::string keys, marks;
-        for (const int field : order_) {
-            keys += QuoteIdent(table_.Fields()[std::size_t(field)].Name) + ", ";
-            marks += "?, ";
-        }
-        return "(" + keys + "rowid) " + (forward ? ">" : "<") + " (" + marks + "?)";
-    }
-    // Built from the last field out: (beyond f1) OR (f1 same AND (... rowid)).
-    std::string condition = forward ? "rowid > ?" : "rowid < ?";
-    for (auto field = order_.rbegin(); field != order_.rend(); ++field) {
-        const std::string name = QuoteIdent(table_.Fields()[std::size_t(*field)].Name);
-        const std::string empty = "typeof(" + name + ") = 'null'";
-        std::string past, same;
-        if (std::holds_alternative<std::monostate>(from.values[std::size_t(*field)])) {
-            past = forward ? "NOT " + empty : "0";
-            same = empty;
-        } else {
-            past = forward ? name + " > ?" : "(" + name + " < ? OR " + empty + ")";
-            same = name + " = ?";
-        }
-        condition = "(" + past + " OR (" + same + " AND " + condition + "))";
-    }
-    return condition;
+    std::vector<bool> empty;
+    for (const int field : order_)
+        empty.push_back(std::holds_alternative<std::monostate>(from.values[std::size_t(field)]));
+    return Beyond(orderNames(), empty, forward, amongEmpty, kFileDialect);
 }
 
 // The marks of beyond() in the order they appear: each order value (twice
@@ -530,9 +415,9 @@ std::optional<Row> SqliteQuery::Seek(const Value &key)
                              + "': FindKey needs an index (IndexFieldNames)");
     const TFieldDef &field = table_.Fields()[std::size_t(order_.front())];
     Value converted = key;
-    if (isIntegerField(field.DataType)) {
+    if (IsIntegerField(field.DataType)) {
         if (const auto *text = std::get_if<std::string>(&key)) {
-            const auto i = parseInteger(*text);
+            const auto i = ParseInteger(*text);
             if (!i)
                 throw EDatabaseError("'" + *text + "' is not a valid key for the integer field '"
                                      + field.Name + "'");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlText_p.h"
+
 // Thin RAII over SQLite's C API, and the parts of the table-file format that
 // opening, creating and checking share.
 
@@ -27,9 +29,9 @@ constexpr const char *kVerifierKey = "password-verifier";
 // Turns a failed SQLite call into the matching EDBEngineError.
 [[noreturn]] void RaiseSqlite(sqlite3 *db, int rc, const std::string &fileName);
 
-// "name" quoted as an SQL identifier. Identifiers come from the file's own
-// schema or a table definition; values are always bound.
-std::string QuoteIdent(std::string_view name);
+// Identifiers come from the file's own schema or a table definition;
+// values are always bound.
+using engine::QuoteIdent;
 bool IsReservedName(std::string_view name); // names SQLite keeps for the row id
 
 class Connection {

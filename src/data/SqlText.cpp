@@ -1,0 +1,163 @@
+#include "SqlText_p.h"
+
+#include "DBErrors.h"
+#include "FieldDefs_p.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace gatehold::engine {
+
+using data::CompareOp;
+using data::FilterNode;
+
+std::string QuoteIdent(std::string_view name)
+{
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+bool IsIntegerField(TFieldType type) { return type == ftInteger || type == ftAutoInc; }
+
+std::optional<std::int64_t> ParseInteger(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseReal(std::string_view text)
+{
+    double value = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty()
+        || std::isnan(value))
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+
+const char *sqlOperator(CompareOp op)
+{
+    switch (op) {
+    case CompareOp::Equal: return " = ";
+    case CompareOp::NotEqual: return " <> ";
+    case CompareOp::Less: return " < ";
+    case CompareOp::LessEqual: return " <= ";
+    case CompareOp::Greater: return " > ";
+    case CompareOp::GreaterEqual: return " >= ";
+    }
+    return " = ";
+}
+
+Literal literal(const FilterNode &node, TFieldType type)
+{
+    Literal l;
+    if (IsIntegerField(type)) {
+        if (const auto *i = std::get_if<std::int64_t>(&node.value)) {
+            l.kind = Literal::Int;
+            l.integer = *i;
+        } else if (const auto *d = std::get_if<double>(&node.value)) {
+            l.kind = Literal::Real;
+            l.real = *d;
+        } else if (const auto i = ParseInteger(std::get<std::string>(node.value))) {
+            l.kind = Literal::Int;
+            l.integer = *i;
+        } else if (const auto d = ParseReal(std::get<std::string>(node.value))) {
+            l.kind = Literal::Real;
+            l.real = *d;
+        } else {
+            throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
+                                 + ": field '" + node.field + "' holds numbers, and '"
+                                 + std::get<std::string>(node.value) + "' is not one");
+        }
+        return l;
+    }
+    l.kind = type == ftBlob ? Literal::Blob : Literal::Text;
+    if (const auto *text = std::get_if<std::string>(&node.value)) {
+        l.bytes = *text;
+    } else if (const auto *i = std::get_if<std::int64_t>(&node.value)) {
+        l.bytes = std::to_string(*i);
+    } else {
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(node.value));
+        l.bytes.assign(buffer, r.ptr);
+    }
+    return l;
+}
+
+} // namespace
+
+std::string CompileFilter(const FilterNode &node, const std::vector<TFieldDef> &fields,
+                          std::vector<Literal> &literals)
+{
+    // Values are added in the order their marks appear, so the left side is
+    // compiled before the right, in separate statements.
+    if (node.kind == FilterNode::Kind::Not)
+        return "(NOT " + CompileFilter(*node.left, fields, literals) + ")";
+    if (node.kind != FilterNode::Kind::Compare) {
+        const std::string left = CompileFilter(*node.left, fields, literals);
+        const std::string right = CompileFilter(*node.right, fields, literals);
+        return "(" + left + (node.kind == FilterNode::Kind::And ? " AND " : " OR ") + right + ")";
+    }
+    const int index = data::FindFieldDef(fields, node.field);
+    if (index < 0)
+        throw EDatabaseError("Filter expression, position " + std::to_string(node.position)
+                             + ": field '" + node.field + "' not found");
+    const TFieldDef &field = fields[std::size_t(index)];
+    literals.push_back(literal(node, field.DataType));
+    return QuoteIdent(field.Name) + sqlOperator(node.op) + "?";
+}
+
+std::string OrderBy(const std::vector<std::string> &names, bool forward, const Dialect &dialect)
+{
+    std::string sql;
+    for (const std::string &name : names)
+        sql += name + (forward ? dialect.ascending : dialect.descending) + ", ";
+    return sql + dialect.rowId + (forward ? " ASC" : " DESC");
+}
+
+std::string Beyond(const std::vector<std::string> &names, const std::vector<bool> &empty,
+                   bool forward, bool amongEmpty, const Dialect &dialect)
+{
+    if (!amongEmpty) {
+        std::string keys, marks;
+        for (const std::string &name : names) {
+            keys += name + ", ";
+            marks += "?, ";
+        }
+        return "(" + keys + dialect.rowId + ") " + (forward ? ">" : "<") + " (" + marks + "?)";
+    }
+    // Built from the last field out: (beyond f1) OR (f1 same AND (... row id)).
+    std::string condition = dialect.rowId + (forward ? " > ?" : " < ?");
+    for (std::size_t i = names.size(); i-- > 0;) {
+        const std::string &name = names[i];
+        std::string past, same;
+        if (empty[i]) {
+            past = forward ? dialect.isNotEmpty(name) : dialect.never;
+            same = dialect.isEmpty(name);
+        } else {
+            past = forward ? name + " > ?" : "(" + name + " < ? OR " + dialect.isEmpty(name) + ")";
+            same = name + " = ?";
+        }
+        condition = "(" + past + " OR (" + same + " AND " + condition + "))";
+    }
+    return condition;
+}
+
+std::string Where(const std::string &condition, const std::string &filter)
+{
+    if (condition.empty())
+        return filter.empty() ? std::string() : " WHERE " + filter;
+    return " WHERE " + condition + (filter.empty() ? "" : " AND " + filter);
+}
+
+} // namespace gatehold::engine

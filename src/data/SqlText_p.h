@@ -1,0 +1,68 @@
+#pragma once
+
+// The SQL that both engines write alike: quoted names, filters as conditions
+// with a mark ("?") for each value, orders, and the condition for the rows
+// beyond a given one. Only names from a table's own layout are ever spliced
+// in; every value travels bound to its mark.
+
+#include "FieldDefs.h"
+#include "FilterExpression.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gatehold::engine {
+
+// "name" quoted as an SQL identifier.
+std::string QuoteIdent(std::string_view name);
+bool IsIntegerField(TFieldType type);
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+// Refuses "nan", which would compare equal to nothing.
+std::optional<double> ParseReal(std::string_view text);
+
+// A value written in a filter, in the form the field holds, so that the
+// engine compares like with like: numbers with numbers, bytes with bytes.
+struct Literal {
+    enum Kind { Text, Blob, Int, Real } kind = Text;
+    std::string bytes;
+    std::int64_t integer = 0;
+    double real = 0;
+};
+
+// The filter as a condition on `fields`; `literals` gets its values in the
+// order of their marks. Raises EDatabaseError naming an unknown field or a
+// value that the field cannot hold.
+std::string CompileFilter(const data::FilterNode &node, const std::vector<TFieldDef> &fields,
+                          std::vector<Literal> &literals);
+
+// How an engine spells what the shared conditions need.
+struct Dialect {
+    std::string rowId;             // the row id, as SQL
+    std::string (*isEmpty)(const std::string &name); // true for an empty (NULL) value
+    std::string (*isNotEmpty)(const std::string &name);
+    const char *never;             // a condition that is always false
+    const char *ascending;         // after each order field, forward
+    const char *descending;        // and backward
+};
+
+// "ORDER BY" terms: the order fields (quoted), then the row id.
+std::string OrderBy(const std::vector<std::string> &names, bool forward, const Dialect &dialect);
+
+// The rows beyond a given one are those beyond its (order fields, row id),
+// which an index on the order fields finds without a scan. A row value
+// comparison cannot place an empty (NULL) value, which our tables never
+// hold but a damaged or foreign one may; among empty values (`amongEmpty`)
+// the condition is spelled out, empty coming first. `empty` says which of
+// the row's order values are empty. Marks: each order value (twice each
+// when spelled out, none for an empty one), then the row id.
+std::string Beyond(const std::vector<std::string> &names, const std::vector<bool> &empty,
+                   bool forward, bool amongEmpty, const Dialect &dialect);
+
+// " WHERE condition AND filter", either part possibly empty. Marks: the
+// condition's, then the filter's.
+std::string Where(const std::string &condition, const std::string &filter);
+
+} // namespace gatehold::engine
