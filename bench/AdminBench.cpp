@@ -21,6 +21,7 @@
 #include <UsersTable.h>
 #include <Usersadm.h>
 
+#include "Guarded.h"
 #include "UsersFill.h"
 
 #include <benchmark/benchmark.h>
@@ -73,17 +74,6 @@ constexpr std::uint64_t kSeed = 20240612;
 // fails the run instead of hanging it.
 constexpr int kWaitMs = 60'000;
 
-int userCount()
-{
-    if (const char *text = std::getenv("GATEHOLD_BENCH_ROWS")) {
-        const long rows = std::strtol(text, nullptr, 10);
-        if (rows > 0 && rows <= 9'999'999)
-            return int(rows);
-        std::fprintf(stderr, "GATEHOLD_BENCH_ROWS='%s' ignored (1 to 9999999)\n", text);
-    }
-    return 100'000;
-}
-
 // The users table of this run, built on first use and deleted at exit: made
 // by the library with its master user, then filled.
 class UsersFile {
@@ -96,7 +86,7 @@ public:
                              {TUserEntry{"master", "Master", "master", kStrongestAccess}},
                              TKdfLimit::Min);
             // What AddUser would store: the enciphered password.
-            bench::FillUsers(file, userCount(), kSeed, [](int number, std::mt19937_64 &) {
+            bench::FillUsers(file, bench::BenchRows(100'000), kSeed, [](int number, std::mt19937_64 &) {
                 return EncryptPassword("pw-" + std::to_string(number));
             });
             built_ = true;
@@ -261,19 +251,6 @@ void CloseLater(QWidget *window)
     QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
 }
 
-// The library raises exceptions; the benchmark library does not catch them.
-template <typename Body>
-void guarded(benchmark::State &state, Body body)
-{
-    try {
-        body();
-    } catch (const gatehold::Exception &e) {
-        state.SkipWithError(e.Message().c_str());
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 // ---- Gatehold: the component's administration window
 
 // A component bound to the users table, with the table open, as an
@@ -311,7 +288,7 @@ Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> 
 
 void BM_AdminFirstPaint_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Component c;
         PaintWatch watch(AdminGrid);
         const auto close = [] { CloseLater(UsersAdministration); };
@@ -353,7 +330,7 @@ ScrollRun ScrollAdmin(Component &c, PaintWatch &watch)
 
 void BM_AdminScrollToEnd_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Component c;
         PaintWatch watch(AdminGrid);
         ScrollAdmin(c, watch);
@@ -373,7 +350,7 @@ void BM_AdminScrollToEnd_Gatehold(benchmark::State &state)
 // order goes back to "by User Name" untimed between runs.
 void BM_AdminReorder_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Component c;
         PaintWatch watch(AdminGrid);
         std::exception_ptr failure;
@@ -480,7 +457,7 @@ Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then)
 
 void BM_AdminFirstPaint_Peer(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         PeerConnection connection;
         PaintWatch watch(PeerGrid);
         const auto close = [] { CloseLater(peerWindow); };
@@ -519,7 +496,7 @@ ScrollRun ScrollPeer(PaintWatch &watch)
 
 void BM_AdminScrollToEnd_Peer(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         PeerConnection connection;
         PaintWatch watch(PeerGrid);
         ScrollPeer(watch);

@@ -12,6 +12,7 @@
 #include <TableFile.h>
 #include <UsersTable.h>
 
+#include "Guarded.h"
 #include "UsersFill.h"
 
 #include <benchmark/benchmark.h>
@@ -180,22 +181,9 @@ void openUsers(TTable &t, const std::string &tableName)
     t.Open();
 }
 
-// The library raises exceptions; the benchmark library does not catch them.
-template <typename Body>
-void guarded(benchmark::State &state, Body body)
-{
-    try {
-        body();
-    } catch (const gatehold::Exception &e) {
-        state.SkipWithError(e.Message().c_str());
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 void BM_FindKey_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         const int rows = int(state.range(0));
         const std::string tableName = tables().table(rows);
         const std::vector<std::string> &keyList = keys(rows);
@@ -234,7 +222,7 @@ BENCHMARK(BM_FindKey_Gatehold)->Apply(tableSizes);
 // search and back. What that costs beside a plain FindKey.
 void BM_FindKey_NameInRealNameOrder(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         const int rows = int(state.range(0));
         const std::vector<std::string> &keyList = keys(rows);
         Connected connected;
@@ -263,7 +251,7 @@ BENCHMARK(BM_FindKey_NameInRealNameOrder)->Apply(tableSizes);
 // query from the row before.
 void BM_Next_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Connected connected;
         TTable t;
         openUsers(t, tables().table(int(state.range(0))));
@@ -285,7 +273,7 @@ BENCHMARK(BM_Next_Gatehold)->Apply(tableSizes);
 // whether a field holds empty values (which only damaged files do).
 void BM_OrderChangeThenNext_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Connected connected;
         TTable t;
         openUsers(t, tables().table(int(state.range(0))));
@@ -305,7 +293,7 @@ BENCHMARK(BM_OrderChangeThenNext_Gatehold)->Apply(tableSizes);
 
 void BM_FindKey_RawSqlite(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         const int rows = int(state.range(0));
         const std::string file = tables().file(rows);
         const std::vector<std::string> &keyList = keys(rows);
@@ -362,7 +350,7 @@ BENCHMARK(BM_FindKey_RawSqlite)->Apply(tableSizes);
 
 void BM_Open_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         const std::string tableName = tables().table(int(state.range(0)));
         Connected connected;
         TTable t;
@@ -381,7 +369,7 @@ BENCHMARK(BM_Open_Gatehold)->Apply(tableSizes);
 // schema, which every statement needs.
 void BM_Open_RawSqlite(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         const std::string file = tables().file(int(state.range(0)));
         for (auto _ : state) {
             sqlite3 *db = nullptr;

@@ -32,6 +32,7 @@
 
 #include "PgServer.h"
 #include "PgWireCounter.h"
+#include "Guarded.h"
 #include "UsersFill.h"
 
 #include <QCoreApplication>
@@ -66,17 +67,6 @@ constexpr std::uint64_t kSeed = 20240611;
 constexpr std::size_t kKeyCount = std::size_t(1) << 16;
 constexpr int kCountedLogins = 1000;
 
-int tableRows()
-{
-    if (const char *text = std::getenv("GATEHOLD_BENCH_ROWS")) {
-        const long rows = std::strtol(text, nullptr, 10);
-        if (rows > 0 && rows <= 9'999'999)
-            return int(rows);
-        std::fprintf(stderr, "GATEHOLD_BENCH_ROWS='%s' ignored (1 to 9999999)\n", text);
-    }
-    return 1'000'000;
-}
-
 struct PgConnDeleter {
     void operator()(PGconn *c) const noexcept { PQfinish(c); }
 };
@@ -110,7 +100,7 @@ void exec(PGconn *c, const std::string &sql)
 // table rather than a bulk-loaded one.
 class Setup {
 public:
-    Setup() : rows_(tableRows())
+    Setup() : rows_(bench::BenchRows(1'000'000))
     {
         Session->AddPassword(kTablePassword);
         uri_ = server_.CreateDatabase();
@@ -329,22 +319,9 @@ const RoundTrips &roundTrips()
     return *counted;
 }
 
-// The library raises exceptions; the benchmark library does not catch them.
-template <typename Body>
-void guarded(benchmark::State &state, Body body)
-{
-    try {
-        body();
-    } catch (const gatehold::Exception &e) {
-        state.SkipWithError(e.Message().c_str());
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 void BM_PgLogin_Gatehold(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Setup &s = setup();
         const std::vector<std::string> &keys = s.keys();
         Connected connected("bench", s.uri());
@@ -373,7 +350,7 @@ void BM_PgLogin_Gatehold(benchmark::State &state)
 
 void BM_PgLogin_RawLibpq(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         Setup &s = setup();
         const std::vector<std::string> &keys = s.keys();
         RawLogin raw(s.uri());
@@ -405,7 +382,7 @@ constexpr int kPairedRun = 16;
 
 void BM_PgLogin_Paired(benchmark::State &state)
 {
-    guarded(state, [&] {
+    bench::Guarded(state, [&] {
         using Clock = std::chrono::steady_clock;
         Setup &s = setup();
         const std::vector<std::string> &keys = s.keys();

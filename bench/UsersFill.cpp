@@ -13,6 +13,17 @@
 
 namespace gatehold::bench {
 
+int BenchRows(int defaultRows)
+{
+    if (const char *text = std::getenv("GATEHOLD_BENCH_ROWS")) {
+        const long rows = std::strtol(text, nullptr, 10);
+        if (rows > 0 && rows <= 9'999'999)
+            return int(rows);
+        std::fprintf(stderr, "GATEHOLD_BENCH_ROWS='%s' ignored (1 to 9999999)\n", text);
+    }
+    return defaultRows;
+}
+
 namespace {
 
 void check(sqlite3 *db, int rc, const char *what)

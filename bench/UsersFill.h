@@ -25,6 +25,10 @@ private:
     std::string path_;
 };
 
+// The number of rows a run's table gets: GATEHOLD_BENCH_ROWS when it is set
+// (1 to 9,999,999), else `defaultRows`.
+int BenchRows(int defaultRows);
+
 // The name of user `number`: "user0000042".
 std::string BenchUserName(int number);
 

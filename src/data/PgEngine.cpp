@@ -682,22 +682,8 @@ std::vector<Row> ServerQuery::Range(const Row *from, bool forward, std::int64_t 
 
 std::optional<Row> ServerQuery::Seek(const Value &key)
 {
-    if (order_.empty())
-        throw EDatabaseError("Table '" + table_.FileName()
-                             + "': FindKey needs an index (IndexFieldNames)");
-    const TFieldDef &field = table_.Fields()[std::size_t(order_.front())];
-    Value converted = key;
-    if (IsIntegerField(field.DataType)) {
-        if (const auto *text = std::get_if<std::string>(&key)) {
-            const auto i = ParseInteger(*text);
-            if (!i)
-                throw EDatabaseError("'" + *text + "' is not a valid key for the integer field '"
-                                     + field.Name + "'");
-            converted = *i;
-        }
-    } else if (const auto *i = std::get_if<std::int64_t>(&key)) {
-        converted = std::to_string(*i);
-    }
+    const TFieldDef &field = KeyField(table_, order_);
+    const Value converted = KeyValue(field, key);
     std::vector<Param> params{fieldParam(field, converted)};
     addFilter(params);
     // On a unique field one row at most matches: ordering it would cost the

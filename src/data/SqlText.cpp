@@ -43,6 +43,30 @@ std::optional<double> ParseReal(std::string_view text)
     return value;
 }
 
+const TFieldDef &KeyField(const Table &table, const std::vector<int> &order)
+{
+    if (order.empty())
+        throw EDatabaseError("Table '" + table.FileName()
+                             + "': FindKey needs an index (IndexFieldNames)");
+    return table.Fields()[std::size_t(order.front())];
+}
+
+Value KeyValue(const TFieldDef &field, const Value &key)
+{
+    if (IsIntegerField(field.DataType)) {
+        if (const auto *text = std::get_if<std::string>(&key)) {
+            const auto i = ParseInteger(*text);
+            if (!i)
+                throw EDatabaseError("'" + *text + "' is not a valid key for the integer field '"
+                                     + field.Name + "'");
+            return *i;
+        }
+    } else if (const auto *i = std::get_if<std::int64_t>(&key)) {
+        return std::to_string(*i);
+    }
+    return key;
+}
+
 namespace {
 
 const char *sqlOperator(CompareOp op)

@@ -5,6 +5,7 @@
 // beyond a given one. Only names from a table's own layout are ever spliced
 // in; every value travels bound to its mark.
 
+#include "Engine.h"
 #include "FieldDefs.h"
 #include "FilterExpression.h"
 
@@ -22,6 +23,12 @@ bool IsIntegerField(TFieldType type);
 std::optional<std::int64_t> ParseInteger(std::string_view text);
 // Refuses "nan", which would compare equal to nothing.
 std::optional<double> ParseReal(std::string_view text);
+
+// The key of a FindKey in the form the first order field holds (raises
+// EDatabaseError for text that is no number on an integer field); the
+// order's first field, which raises when there is no order.
+Value KeyValue(const TFieldDef &field, const Value &key);
+const TFieldDef &KeyField(const Table &table, const std::vector<int> &order);
 
 // A value written in a filter, in the form the field holds, so that the
 // engine compares like with like: numbers with numbers, bytes with bytes.
