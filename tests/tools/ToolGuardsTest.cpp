@@ -254,6 +254,8 @@ private:
 // is asked; what the permissions allow still works.
 TEST_F(GateholdToolUsers, PermissionDeniedIsNamedWithWhatItIsOn)
 {
+    if (const std::string why = WhyPermissionsCannotHold(); !why.empty())
+        GTEST_SKIP() << why;
     constexpr QFileDevice::Permissions none = {};
     constexpr QFileDevice::Permissions readOnly = QFileDevice::ReadOwner;
     constexpr QFileDevice::Permissions noWrites = QFileDevice::ReadOwner | QFileDevice::ExeOwner;

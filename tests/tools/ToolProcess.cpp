@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace gatehold::test {
@@ -17,14 +18,29 @@ namespace {
 
 constexpr int kPatienceMs = 60000; // only a hung tool waits this long
 
+constexpr int kPermissionOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+// Whether root's tool would get one of the overrides: what is not in the
+// bounding set, exec does not give back.
+bool overridesReachTheTool()
+{
+    if (::geteuid() != 0)
+        return false;
+    for (const int capability : kPermissionOverrides)
+        if (::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 1)
+            return true;
+    return false;
+}
+
 // In the child, before the tool starts. Dropped from the bounding set, the
 // capabilities are not given back when root starts the tool.
 void dropPermissionOverrides()
 {
     if (::geteuid() != 0)
         return;
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {
+    for (const int capability : kPermissionOverrides)
+        if (::prctl(PR_CAPBSET_READ, capability, 0, 0, 0) == 1
+            && ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) {
             constexpr char message[] = "the test cannot drop root's permission overrides\n";
             [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
             ::_exit(126);
@@ -32,6 +48,21 @@ void dropPermissionOverrides()
 }
 
 } // namespace
+
+std::string WhyPermissionsCannotHold()
+{
+    if (!overridesReachTheTool())
+        return {};
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, sets) != 0)
+        return "running as root, and this process cannot read its own capabilities";
+    if (sets[CAP_TO_INDEX(CAP_SETPCAP)].effective & CAP_TO_MASK(CAP_SETPCAP))
+        return {};
+    return "running as root without CAP_SETPCAP (a container may withhold it): root's"
+           " permission overrides cannot be taken from the tool, so permission bits"
+           " would not keep it out";
+}
 
 ToolRun runTool(const QStringList &args, const QByteArray &input, const ToolOptions &options)
 {

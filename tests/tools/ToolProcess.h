@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace gatehold::test {
@@ -21,6 +22,11 @@ struct ToolOptions {
     // Tests that run as another user need nothing dropped.
     bool heldToPermissions = false;
 };
+
+// Why a run cannot be held to permissions: root whose permission overrides
+// could not be taken from the tool, as this process lacks CAP_SETPCAP to drop
+// them. Empty when it can be, or when there is nothing to drop.
+std::string WhyPermissionsCannotHold();
 
 // Runs the real gatehold executable to its end, with `input` on its stdin.
 ToolRun runTool(const QStringList &args, const QByteArray &input = {},

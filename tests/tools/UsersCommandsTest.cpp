@@ -457,19 +457,27 @@ TEST_F(GateholdToolUsers, HelpDescribesEachCommandAndDoesNothingElse)
         std::vector<const char *> shows;
     };
     const Case cases[] = {
-        {{"--help"}, {"create FILE", "users add FILE NAME", "users delete", "check FILE"}},
+        {{"--help"},
+         {"create FILE|URI", "users add FILE|URI NAME", "users delete", "check FILE|URI",
+          "copy SOURCE DEST"}},
         {{"create", file, "--help"},
-         {"gatehold create FILE", "--master-password", "--kdf", "--allow-empty-password",
-          "is a directory"}},
-        {{"users", "--help"}, {"gatehold users", "list FILE", "passwd FILE NAME", "access"}},
+         {"gatehold create FILE|URI", "--master-password", "--kdf", "--allow-empty-password",
+          "is a directory", "--table NAME", "postgresql://", "never asks"}},
+        {{"users", "--help"},
+         {"gatehold users", "list FILE|URI", "passwd FILE|URI NAME", "access", "postgresql://"}},
         {{"users", "add", "-h"},
-         {"gatehold users add FILE NAME", "--real-name", "--access N", "--allow-empty-password"}},
+         {"gatehold users add FILE|URI NAME", "--real-name", "--access N",
+          "--allow-empty-password", "--table NAME"}},
         {{"users", "add", file, "bob", "--access", "99", "--help"}, {"gatehold users add FILE"}},
         {{"users", "passwd", "--help"},
          {"gatehold users passwd", "--password TEXT", "--allow-empty-password"}},
         {{"users", "access", "--help"}, {"LEVEL", "--table-password", "--force", "level 0"}},
-        {{"users", "delete", "--help"}, {"gatehold users delete FILE NAME", "--force", "level 0"}},
-        {{"check", "-h"}, {"gatehold check FILE", "Needs no password"}},
+        {{"users", "delete", "--help"},
+         {"gatehold users delete FILE|URI NAME", "--force", "level 0"}},
+        {{"check", "-h"}, {"gatehold check FILE|URI", "Needs no password", "--table NAME"}},
+        {{"copy", "--help"},
+         {"gatehold copy SOURCE DEST", "--from-table NAME", "--to-table NAME",
+          "--table-password-env", "never overwritten", "postgresql://"}},
     };
     for (const Case &c : cases) {
         const std::string what = c.args.join(' ').toStdString();

@@ -55,41 +55,70 @@ int hexDigit(char c)
 
 const std::vector<Command> &Commands()
 {
+    static const std::string createDetails =
+        "Options:\n"
+        "  --table NAME            with a URI: the table's name on the server (users)\n"
+        "  --table-password TEXT   the password that the table opens with (asked when\n"
+        "                          not given); never empty\n"
+        "  --table-password-env NAME\n"
+        "                          take the table password from the environment\n"
+        "                          variable NAME\n"
+        "  --master-password TEXT  the password of 'master' (asked when not given)\n"
+        "  --allow-empty-password  accept an empty master password (refused otherwise:\n"
+        "                          it lets in whoever knows the name 'master')\n"
+        "  --kdf min|interactive|moderate\n"
+        "                          how costly the table password is to try (interactive)\n\n"
+        "Passwords not given are asked on the terminal, or read from standard input:\n"
+        "the table password on the first line, the master password on the next.\n"
+        "A FILE without an extension gets \".db\", as the component names table files;\n"
+        "a FILE that is a directory is refused (name the table file inside it).\n"
+        "An existing table is never overwritten, and a table is there only once it is\n"
+        "complete.\n\n"
+        + std::string(kServerHelp);
+    static const std::string usersDetails =
+        "Access levels run from 0 (the strongest) to 10 (no access).\n"
+        "Passwords not given as options are asked on the terminal, or read as one\n"
+        "line each from standard input when it is not a terminal: the table password\n"
+        "(of a protected table) first, then the user's.\n\n"
+        + std::string(kServerHelp);
+    static const std::string checkDetails =
+        "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
+        "line (exit status 1): damage, a missing field or index, damaged rows, no table\n"
+        "password. Needs no password.\n\n"
+        "Options:\n"
+        + std::string(kTableOptionHelp) + "\n\n" + std::string(kServerHelp);
+    static const std::string copyDetails =
+        "Options:\n"
+        "  --from-table NAME       with a URI SOURCE: the table's name on the server\n"
+        "                          (users)\n"
+        "  --to-table NAME         with a URI DEST: the table's name on the server (users)\n"
+        "  --table-password TEXT   the table password of SOURCE (asked on a terminal, or\n"
+        "                          read from standard input, when not given)\n"
+        "  --table-password-env NAME\n"
+        "                          take it from the environment variable NAME\n\n"
+        "SOURCE and DEST are each a FILE or a URI. Every user comes along as he is,\n"
+        "with his UserId and enciphered password; users added later get the UserIds\n"
+        "after them, and DEST opens with the table password of SOURCE. An existing\n"
+        "DEST is never overwritten, and DEST is there only once it is complete. A\n"
+        "damaged SOURCE is not copied (gatehold check names the damage). Prints how\n"
+        "many users were copied.\n\n"
+        + std::string(kServerHelp);
     static const std::vector<Command> commands = {
         {"cipher", "encrypt TEXT | decrypt HEX",
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
         {"create",
-         "FILE [--table-password TEXT] [--master-password TEXT] [--allow-empty-password] "
-         "[--kdf LIMIT]",
-         "create a users table holding the user 'master'", RunCreate,
-         "Options:\n"
-         "  --table-password TEXT   the password that the table opens with (asked when\n"
-         "                          not given); never empty\n"
-         "  --table-password-env NAME\n"
-         "                          take the table password from the environment\n"
-         "                          variable NAME\n"
-         "  --master-password TEXT  the password of 'master' (asked when not given)\n"
-         "  --allow-empty-password  accept an empty master password (refused otherwise:\n"
-         "                          it lets in whoever knows the name 'master')\n"
-         "  --kdf min|interactive|moderate\n"
-         "                          how costly the table password is to try (interactive)\n\n"
-         "Passwords not given are asked on the terminal, or read from standard input:\n"
-         "the table password on the first line, the master password on the next.\n"
-         "A FILE without an extension gets \".db\", as the component names table files;\n"
-         "a FILE that is a directory is refused (name the table file inside it).\n"
-         "An existing FILE is never overwritten, and a FILE is there only once it is\n"
-         "complete."},
-        {"users", "list|add|passwd|access|delete FILE [ARGUMENTS]",
-         "list and change the users of a users table", nullptr,
-         "Access levels run from 0 (the strongest) to 10 (no access).\n"
-         "Passwords not given as options are asked on the terminal, or read as one\n"
-         "line each from standard input when it is not a terminal: the table password\n"
-         "(of a protected table) first, then the user's.",
-         &UsersCommands()},
-        {"check", "FILE", "check that FILE is a sound users table", RunCheck,
-         "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
-         "line (exit status 1): damage, a missing field or index, damaged rows, no table\n"
-         "password. Needs no password."},
+         "FILE|URI [--table NAME] [--table-password TEXT] [--master-password TEXT] "
+         "[--allow-empty-password] [--kdf LIMIT]",
+         "create a users table holding the user 'master'", RunCreate, createDetails},
+        {"users", "list|add|passwd|access|delete FILE|URI [ARGUMENTS]",
+         "list and change the users of a users table", nullptr, usersDetails, &UsersCommands()},
+        {"check", "FILE|URI [--table NAME]", "check that a table is a sound users table",
+         RunCheck, checkDetails},
+        {"copy",
+         "SOURCE DEST [--from-table NAME] [--to-table NAME] [--table-password TEXT]",
+         "copy a users table, its UserIds and table password with it, to a new table: from a "
+         "file to a server or back",
+         RunCopy, copyDetails},
     };
     return commands;
 }

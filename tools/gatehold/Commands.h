@@ -34,6 +34,17 @@ const std::vector<Command> &Commands();
 const std::vector<Command> &UsersCommands();
 int RunCreate(Args args);
 int RunCheck(Args args);
+int RunCopy(Args args);
+
+// What the help of a command on a table says of a table on a server.
+inline constexpr std::string_view kTableOptionHelp =
+    "  --table NAME           with a URI: the table's name on the server (users)";
+inline constexpr std::string_view kServerHelp =
+    "A URI (postgresql://HOST/DATABASE?PARAMETERS, libpq's form) names a PostgreSQL\n"
+    "server instead of a FILE, and the option above the table there. The server's\n"
+    "own password comes from libpq's means: a password file (PGPASSFILE,\n"
+    "~/.pgpass), a service file, PG* environment variables or the URI; gatehold\n"
+    "never asks for it, and shows no URI with its password.";
 
 // A command's words split into operands, options and flags. An option takes
 // a value, as "--name VALUE" or "--name=VALUE"; a flag ("--force") takes

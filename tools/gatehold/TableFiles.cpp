@@ -1,6 +1,7 @@
 #include "TableFiles.h"
 
 #include "Commands.h"
+#include "ServerUris.h"
 
 #include <Exceptions.h>
 #include <TableFile.h>
@@ -102,21 +103,42 @@ std::string TableFileNamed(std::string_view given)
     return path.has_extension() ? std::string(given) : std::string(given) + ".db";
 }
 
-int OnTableFile(const std::string &fileName, const std::function<int()> &work)
+NamedTable TableNamed(std::string_view given, std::optional<std::string_view> table,
+                      std::string_view tableOption)
 {
-    const fs::path file(fileName);
-    const std::string opened = TableFileName(
-        file.has_parent_path() ? file.parent_path().string() : ".", file.filename().string());
+    if (table && table->empty())
+        throw UsageError(std::string(tableOption) + ": a table name cannot be empty");
+    if (IsServerLocation(std::string(given))) {
+        const TTableLocation location{std::string(given), std::string(table.value_or("users"))};
+        return {location, HidePasswords(TableDisplayName(location)), true};
+    }
+    if (table)
+        throw UsageError(std::string(tableOption) + " names a table on a server; '"
+                         + std::string(given) + "' is a table file, not a server's URI");
+    const std::string fileName = TableFileNamed(given);
+    return {TableFileLocation(fileName), fileName, false};
+}
+
+int OnTables(std::initializer_list<const NamedTable *> tables, const std::function<int()> &work)
+{
     try {
         return work();
     } catch (const Exception &e) {
         std::string message = e.Message();
-        const std::string from = "'" + opened + "'";
-        const std::string to = "'" + fileName + "'";
-        if (from != to)
-            for (std::size_t at = 0; (at = message.find(from, at)) != std::string::npos;
-                 at += to.size())
-                message.replace(at, from.size(), to);
+        for (const NamedTable *table : tables) {
+            if (table->onServer)
+                continue;
+            const fs::path file(table->name);
+            const std::string opened = TableFileName(
+                file.has_parent_path() ? file.parent_path().string() : ".",
+                file.filename().string());
+            const std::string from = "'" + opened + "'";
+            const std::string to = "'" + table->name + "'";
+            if (from != to)
+                for (std::size_t at = 0; (at = message.find(from, at)) != std::string::npos;
+                     at += to.size())
+                    message.replace(at, from.size(), to);
+        }
         throw std::runtime_error(message);
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
 
-// Table files named on the command line: which file a name means, how the
-// messages name it, and what they say when its permissions are in the way.
+// Tables named on the command line: which file or server table a name
+// means, how the messages name it, and what they say when a file's
+// permissions are in the way.
+
+#include <TableFile.h>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +20,27 @@ namespace gatehold::tool {
 // names a directory by its form ("dir/", ".", "..").
 std::string TableFileNamed(std::string_view given);
 
-// Runs `work` on the table file `fileName`. The library names a file that
-// it opens through its directory as "DIR/NAME" ("./u.db" for "u.db"); its
-// errors come out naming the file as the command line did.
-int OnTableFile(const std::string &fileName, const std::function<int()> &work);
+// A users table named on the command line: a table file, or a table on a
+// PostgreSQL server.
+struct NamedTable {
+    TTableLocation location;
+    // How every message names it: the file as TableFileNamed gives it, or
+    // the server's URI without its password and "#TABLE".
+    std::string name;
+    bool onServer = false;
+};
+
+// The table that `given` names: a FILE, or a server's URI ("postgresql://"
+// or "postgres://") and `table`, the value of the option `tableOption`,
+// "users" when not given. Raises UsageError for `table` with a FILE, where
+// it means nothing, and for an empty one.
+NamedTable TableNamed(std::string_view given, std::optional<std::string_view> table,
+                      std::string_view tableOption);
+
+// Runs `work` on `tables`. The library names a file that it opens through
+// its directory as "DIR/NAME" ("./u.db" for "u.db"); its errors come out
+// naming each file as the command line did.
+int OnTables(std::initializer_list<const NamedTable *> tables, const std::function<int()> &work);
 
 enum class FileUse {
     Read,   // looking at the rows

@@ -1,4 +1,5 @@
-// create, users and check: making and looking after a users table.
+// create, users, check and copy: making and looking after a users table, in
+// a file or on a server.
 
 #include "Commands.h"
 #include "Passwords.h"
@@ -26,6 +27,14 @@ fs::path directoryOf(const std::string &fileName)
 {
     const fs::path parent = fs::path(fileName).parent_path();
     return parent.empty() ? fs::path(".") : parent;
+}
+
+constexpr std::string_view kTableOption = "--table";
+
+// The table that the command's first operand names.
+NamedTable tableOf(const CommandLine &line)
+{
+    return TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);
 }
 
 std::optional<std::string> passwordOption(const CommandLine &line, std::string_view option)
@@ -132,46 +141,81 @@ std::optional<std::string> givenTablePassword(const CommandLine &line)
 
 // The password that opens an existing table: given, or asked only when the
 // table has one.
-std::optional<std::string> tablePasswordFor(const std::string &fileName, const CommandLine &line)
+std::optional<std::string> tablePasswordFor(const NamedTable &table, const CommandLine &line)
 {
     std::optional<std::string> tablePassword = givenTablePassword(line);
-    if (!tablePassword && IsTableProtected(fileName))
-        tablePassword = AskPassword("Table password for " + fileName + ": ", false);
+    if (!tablePassword && IsTableProtected(table.location))
+        tablePassword = AskPassword("Table password for " + table.name + ": ", false);
     return tablePassword;
 }
 
-const std::string &permitted(const std::string &fileName, FileUse use)
+// Permissions are a file's; a server says itself what it allows.
+const NamedTable &permitted(const NamedTable &table, FileUse use)
 {
-    CheckPermissions(fileName, use);
-    return fileName;
+    if (!table.onServer)
+        CheckPermissions(table.name, use);
+    return table;
 }
 
 // A users table opened the way the component opens it.
 class UsersFile {
 public:
-    // The permissions are checked first (fileName_ comes before file_), so
+    // The permissions are checked first (table_ comes before file_), so
     // that nobody types a password for a file that cannot be used.
-    UsersFile(const std::string &fileName, const CommandLine &line, FileUse use)
-        : fileName_(permitted(fileName, use)), file_(fileName, tablePasswordFor(fileName, line))
+    UsersFile(const NamedTable &table, const CommandLine &line, FileUse use)
+        : table_(permitted(table, use)), file_(table.location, tablePasswordFor(table, line))
     {
     }
 
     TTable &Table() const noexcept { return file_.Table(); }
     TUsersTable Users() const noexcept { return file_.Users(); }
-    const std::string &FileName() const noexcept { return fileName_; }
+    const std::string &Name() const noexcept { return table_.name; }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
     {
         if (!Users().FindUser(std::string(name)))
-            throw std::runtime_error("no user '" + std::string(name) + "' in '" + fileName_
+            throw std::runtime_error("no user '" + std::string(name) + "' in '" + table_.name
                                      + "'");
     }
 
 private:
-    std::string fileName_;
+    const NamedTable &table_;
     TUsersTableFile file_;
 };
+
+// Whether a table is there, found out before any password is asked, so that
+// nobody types one for nothing: the creation still refuses a table that
+// appears meanwhile. A file that is a directory is refused, since a table
+// inside it was more likely meant than DIR.db beside it; on a server,
+// something of that name that is not a users table counts as there.
+void expectNewTable(const NamedTable &table, std::string_view given)
+{
+    const std::string exists = "'" + table.name + "' already exists; it is left as it is";
+    if (table.onServer) {
+        try {
+            IsTableProtected(table.location);
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::TableNotFound)
+                return;
+            if (e.ErrorCode() != TDBErrorCode::NotATable)
+                throw;
+        }
+        throw std::runtime_error(exists);
+    }
+    const std::string &fileName = table.name;
+    std::error_code error;
+    if (const std::string named(given); fs::is_directory(named, error))
+        throw std::runtime_error("'" + named + "' is a directory; name the table file, as in '"
+                                 + (fs::path(named) / "users.db").string() + "'"
+                                 + (named == fileName ? "" : " or '" + fileName + "'"));
+    if (fs::exists(fs::symlink_status(fileName, error)))
+        throw std::runtime_error(exists);
+    CheckPermissions(fileName, FileUse::Create);
+    if (!fs::is_directory(directoryOf(fileName), error))
+        throw std::runtime_error("no directory '" + directoryOf(fileName).string() + "' for '"
+                                 + fileName + "'");
+}
 
 constexpr std::string_view kTablePasswordHelp =
     "  --table-password TEXT  the password of a protected table (asked on a\n"
@@ -187,11 +231,12 @@ constexpr std::string_view kAllowEmptyHelp =
 
 int list(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {"--table-password", "--table-password-env"});
-    ExpectOperands(line, 1, "users list FILE");
-    const std::string fileName = TableFileNamed(line.operands[0]);
-    return OnTableFile(fileName, [&] {
-        const UsersFile users(fileName, line, FileUse::Read);
+    const CommandLine line =
+        ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
+    ExpectOperands(line, 1, "users list FILE|URI");
+    const NamedTable table = tableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Read);
         TTable &t = users.Table();
         int damaged = 0;
         for (t.First(); !t.Eof(); t.Next()) {
@@ -214,9 +259,11 @@ int list(Args args)
 int add(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--real-name", "--access", "--password", "--table-password", "--table-password-env"},
+        args,
+        {kTableOption, "--real-name", "--access", "--password", "--table-password",
+         "--table-password-env"},
         {kAllowEmpty});
-    ExpectOperands(line, 2, "users add FILE NAME");
+    ExpectOperands(line, 2, "users add FILE|URI NAME");
     TUserEntry user;
     user.UserName = plainText(line.operands[1], "a user name");
     if (user.UserName.empty())
@@ -226,13 +273,13 @@ int add(Args args)
     user.Access = access ? accessLevel(*access) : kNoAccess;
     const std::optional<std::string> password = userPasswordOption(line, "--password");
 
-    const std::string fileName = TableFileNamed(line.operands[0]);
-    return OnTableFile(fileName, [&] {
-        const UsersFile users(fileName, line, FileUse::Change);
+    const NamedTable table = tableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Change);
         // Asked before the password, so that nobody types one for nothing.
         if (users.Users().FindUser(user.UserName))
-            throw std::runtime_error("user '" + user.UserName + "' already exists in '" + fileName
-                                     + "'");
+            throw std::runtime_error("user '" + user.UserName + "' already exists in '"
+                                     + table.name + "'");
         user.Password = password ? *password
                                  : askUserPassword(line, "Password for " + user.UserName + ": ",
                                                    "password for " + user.UserName);
@@ -244,13 +291,14 @@ int add(Args args)
 int passwd(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--password", "--table-password", "--table-password-env"}, {kAllowEmpty});
-    ExpectOperands(line, 2, "users passwd FILE NAME");
+        args, {kTableOption, "--password", "--table-password", "--table-password-env"},
+        {kAllowEmpty});
+    ExpectOperands(line, 2, "users passwd FILE|URI NAME");
     std::optional<std::string> password = userPasswordOption(line, "--password");
-    const std::string fileName = TableFileNamed(line.operands[0]);
-    return OnTableFile(fileName, [&] {
+    const NamedTable table = tableOf(line);
+    return OnTables({&table}, [&] {
         const std::string name(line.operands[1]);
-        const UsersFile users(fileName, line, FileUse::Change);
+        const UsersFile users(table, line, FileUse::Change);
         users.FindUser(name);
         if (!password)
             password = askUserPassword(line, "New password for " + name + ": ",
@@ -288,7 +336,7 @@ void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
         return;
     if (strongestUsers(users) < 2)
         throw std::runtime_error("'" + std::string(name) + "' is the last user at level 0 in '"
-                                 + users.FileName()
+                                 + users.Name()
                                  + "': without one, what is open to level 0 only (such as the"
                                    " users' administration) is open to nobody; "
                                  + std::string(kForce) + " " + std::string(forced)
@@ -298,13 +346,13 @@ void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
 
 int access(Args args)
 {
-    const CommandLine line =
-        ParseCommandLine(args, {"--table-password", "--table-password-env"}, {kForce});
-    ExpectOperands(line, 3, "users access FILE NAME LEVEL");
+    const CommandLine line = ParseCommandLine(
+        args, {kTableOption, "--table-password", "--table-password-env"}, {kForce});
+    ExpectOperands(line, 3, "users access FILE|URI NAME LEVEL");
     const int level = accessLevel(line.operands[2]);
-    const std::string fileName = TableFileNamed(line.operands[0]);
-    return OnTableFile(fileName, [&] {
-        const UsersFile users(fileName, line, FileUse::Change);
+    const NamedTable table = tableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Change);
         if (level == kStrongestAccess)
             users.FindUser(line.operands[1]);
         else
@@ -316,12 +364,12 @@ int access(Args args)
 
 int remove(Args args)
 {
-    const CommandLine line =
-        ParseCommandLine(args, {"--table-password", "--table-password-env"}, {kForce});
-    ExpectOperands(line, 2, "users delete FILE NAME");
-    const std::string fileName = TableFileNamed(line.operands[0]);
-    return OnTableFile(fileName, [&] {
-        const UsersFile users(fileName, line, FileUse::Change);
+    const CommandLine line = ParseCommandLine(
+        args, {kTableOption, "--table-password", "--table-password-env"}, {kForce});
+    ExpectOperands(line, 2, "users delete FILE|URI NAME");
+    const NamedTable table = tableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Change);
         findUserLeavingLevelZero(users, line.operands[1], line, "deletes him");
         users.Table().Delete();
         return 0;
@@ -332,45 +380,50 @@ int remove(Args args)
 
 const std::vector<Command> &UsersCommands()
 {
-    static const std::string tablePasswordOnly = "Options:\n" + std::string(kTablePasswordHelp);
+    // Every users command names its table alike.
+    static const std::string tableHelp = "\n" + std::string(kTableOptionHelp) + "\n\n"
+                                         + std::string(kServerHelp);
+    static const std::string tablePasswordOnly =
+        "Options:\n" + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string accessOptions =
         "Options:\n"
         "  --force                take the last user at level 0 to another level all\n"
         "                         the same (refused otherwise: what is open to level 0\n"
         "                         only, such as the users' administration, would be\n"
         "                         open to nobody)\n"
-        + std::string(kTablePasswordHelp);
+        + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string deleteOptions =
         "Options:\n"
         "  --force                delete the last user at level 0 all the same (refused\n"
         "                         otherwise: what is open to level 0 only, such as the\n"
         "                         users' administration, would be open to nobody)\n"
-        + std::string(kTablePasswordHelp);
+        + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string addOptions =
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
         "  --access N             access level, 0 (strongest) to 10 (no access; the default)\n"
         "  --password TEXT        the user's password (asked when not given)\n"
-        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp);
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
         "Options:\n"
         "  --password TEXT        the new password (asked when not given)\n"
-        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp);
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::vector<Command> commands = {
-        {"list", "FILE [--table-password TEXT]",
+        {"list", "FILE|URI [--table NAME] [--table-password TEXT]",
          "print each user as UserId, Access, User Name and Real Name, tab-separated, "
          "in name order",
          list, tablePasswordOnly},
-        {"add", "FILE NAME [--real-name TEXT] [--access N] [--password TEXT] "
+        {"add", "FILE|URI NAME [--table NAME] [--real-name TEXT] [--access N] [--password TEXT] "
                 "[--allow-empty-password] [--table-password TEXT]",
          "add the user NAME", add, addOptions},
-        {"passwd", "FILE NAME [--password TEXT] [--allow-empty-password] [--table-password TEXT]",
+        {"passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--allow-empty-password] "
+                   "[--table-password TEXT]",
          "change the password of the user NAME", passwd, passwdOptions},
-        {"access", "FILE NAME LEVEL [--force] [--table-password TEXT]",
+        {"access", "FILE|URI NAME LEVEL [--table NAME] [--force] [--table-password TEXT]",
          "set the access level of the user NAME: 0 (strongest) to 10 (no access)", access,
          accessOptions},
-        {"delete", "FILE NAME [--force] [--table-password TEXT]", "delete the user NAME", remove,
-         deleteOptions},
+        {"delete", "FILE|URI NAME [--table NAME] [--force] [--table-password TEXT]",
+         "delete the user NAME", remove, deleteOptions},
     };
     return commands;
 }
@@ -378,48 +431,34 @@ const std::vector<Command> &UsersCommands()
 int RunCreate(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {"--table-password", "--table-password-env", "--master-password", "--kdf"},
+        args,
+        {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf"},
         {kAllowEmpty});
-    ExpectOperands(line, 1, "create FILE");
-    const std::string fileName = TableFileNamed(line.operands[0]);
+    ExpectOperands(line, 1, "create FILE|URI");
+    const NamedTable table = tableOf(line);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
     std::optional<std::string> tablePassword = givenTablePassword(line);
     if (tablePassword && tablePassword->empty())
         throw UsageError("an empty table password protects nothing");
     std::optional<std::string> masterPassword = userPasswordOption(line, "--master-password");
 
-    // Found out before the passwords are asked, so that nobody types one for
-    // nothing; the creation still refuses a file that appears meanwhile.
-    const std::string exists = "'" + fileName + "' already exists; it is left as it is";
-    std::error_code error;
-    // A directory named without an extension would get its table beside it,
-    // as DIR.db: far more likely a table inside it was meant.
-    if (const std::string given(line.operands[0]); fs::is_directory(given, error))
-        throw std::runtime_error("'" + given + "' is a directory; name the table file, as in '"
-                                 + (fs::path(given) / "users.db").string() + "'"
-                                 + (given == fileName ? "" : " or '" + fileName + "'"));
-    if (fs::exists(fs::symlink_status(fileName, error)))
-        throw std::runtime_error(exists);
-    CheckPermissions(fileName, FileUse::Create);
-    if (!fs::is_directory(directoryOf(fileName), error))
-        throw std::runtime_error("no directory '" + directoryOf(fileName).string() + "' for '"
-                                 + fileName + "'");
-    // The component opens only a table with a password, so one is asked
-    // for as the master password is; --allow-empty-password is for users'
-    // passwords only.
-    if (!tablePassword)
-        tablePassword = AskPassword("Table password for " + fileName + ": ", true,
-                                    "an empty table password protects nothing");
-    if (!masterPassword)
-        masterPassword = askUserPassword(line, "Password for master: ", "password for master");
-
-    return OnTableFile(fileName, [&] {
+    return OnTables({&table}, [&] {
+        expectNewTable(table, line.operands[0]);
+        // The component opens only a table with a password, so one is asked
+        // for as the master password is; --allow-empty-password is for
+        // users' passwords only.
+        if (!tablePassword)
+            tablePassword = AskPassword("Table password for " + table.name + ": ", true,
+                                        "an empty table password protects nothing");
+        if (!masterPassword)
+            masterPassword = askUserPassword(line, "Password for master: ", "password for master");
         try {
-            CreateUsersTable(fileName, tablePassword,
+            CreateUsersTable(table.location, tablePassword,
                              {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
         } catch (const EDBEngineError &e) {
             if (e.ErrorCode() == TDBErrorCode::TableExists)
-                throw std::runtime_error(exists);
+                throw std::runtime_error("'" + table.name
+                                         + "' already exists; it is left as it is");
             throw;
         }
         return 0;
@@ -428,23 +467,52 @@ int RunCreate(Args args)
 
 int RunCheck(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {});
-    ExpectOperands(line, 1, "check FILE");
-    const std::string fileName = TableFileNamed(line.operands[0]);
-    CheckPermissions(fileName, FileUse::Read);
-    return OnTableFile(fileName, [&] {
-        const std::vector<std::string> problems = CheckTable(fileName, UsersTableDef());
+    const CommandLine line = ParseCommandLine(args, {kTableOption});
+    ExpectOperands(line, 1, "check FILE|URI");
+    const NamedTable table = tableOf(line);
+    permitted(table, FileUse::Read);
+    return OnTables({&table}, [&] {
+        const std::vector<std::string> problems = CheckTable(table.location, UsersTableDef());
         for (const std::string &problem : problems)
-            WriteLine(fileName + ": " + problem);
+            WriteLine(table.name + ": " + problem);
         if (!problems.empty())
             return 1;
-        if (!IsTableProtected(fileName)) {
-            WriteLine(fileName
+        if (!IsTableProtected(table.location)) {
+            WriteLine(table.name
                       + ": not protected by a table password: any program opens it, and so does"
                         " the component with any TablePassword");
             return 1;
         }
-        WriteLine(fileName + ": ok, protected by a table password");
+        WriteLine(table.name + ": ok, protected by a table password");
+        return 0;
+    });
+}
+
+int RunCopy(Args args)
+{
+    const CommandLine line =
+        ParseCommandLine(args, {"--from-table", "--to-table", "--table-password",
+                                "--table-password-env"});
+    ExpectOperands(line, 2, "copy SOURCE DEST");
+    const NamedTable from =
+        TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
+    const NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
+    std::optional<std::string> tablePassword = givenTablePassword(line);
+    return OnTables({&from, &to}, [&] {
+        permitted(from, FileUse::Read);
+        // Both tables are looked at before a password is asked.
+        const bool isProtected = IsTableProtected(from.location);
+        expectNewTable(to, line.operands[1]);
+        if (!tablePassword && isProtected)
+            tablePassword = AskPassword("Table password for " + from.name + ": ", false);
+        // The source opens as the component opens it: with the enciphered
+        // password in the session.
+        TSessionPassword key;
+        if (tablePassword)
+            key.Set(EncryptPassword(*tablePassword));
+        const long long copied = CopyTable(from.location, to.location, UsersTableDef());
+        WriteLine(std::to_string(copied) + (copied == 1 ? " user" : " users") + " copied from "
+                  + from.name + " to " + to.name);
         return 0;
     });
 }

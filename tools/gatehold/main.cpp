@@ -3,8 +3,10 @@
 // Exit codes: 0 success, 1 the task failed, 2 bad usage.
 
 #include "Commands.h"
+#include "ServerUris.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -77,9 +79,33 @@ int help(const std::vector<std::string_view> &words)
     return 0;
 }
 
+// A message is one line, for scripts that read the last line of stderr:
+// lines that the server or libpq add ("\n\tIs the server running ...?")
+// become sentences of it.
+std::string oneLine(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && std::isspace(static_cast<unsigned char>(text[i + 1])))
+            ++i;
+        if (!line.empty() && std::string_view(".?!:;").find(line.back()) == std::string_view::npos)
+            line += '.';
+        line += ' ';
+    }
+    return line;
+}
+
+// Whatever the message quotes (libpq quotes a part of a URI that it cannot
+// read), it shows no password of a URI on the command line.
 int fail(int code, std::string_view what)
 {
-    std::cerr << "gatehold: " << what << '\n';
+    std::cerr << "gatehold: " << HidePasswords(oneLine(what)) << '\n';
     return code;
 }
 
@@ -88,6 +114,7 @@ int fail(int code, std::string_view what)
 int main(int argc, char **argv)
 {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    NotePasswordsIn(args);
     // No option stands before the command, so a "--" there ends nothing.
     if (!args.empty() && args.front() == "--")
         args.erase(args.begin());

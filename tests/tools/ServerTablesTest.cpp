@@ -1,0 +1,458 @@
+// The tool on a table on a PostgreSQL server, named by its URI and --table,
+// and copies of a users table between a file and a server: real tool
+// processes against the test program's own server.
+
+#include "ToolFixture.h"
+
+#include <DataFixture.h>
+#include <SharedPgServer.h>
+
+#include <DBErrors.h>
+#include <PasswordCipher.h>
+#include <TableFile.h>
+#include <UsersTable.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace gatehold {
+namespace {
+
+using namespace test;
+using testing::Engine;
+using testing::SharedPgServer;
+
+// The stored password of a user wherever the table lies; nullopt when there
+// is no such user.
+std::optional<std::string> storedPasswordIn(const TTableLocation &table, const std::string &user,
+                                            const std::string &tablePassword = kTablePassword)
+{
+    TUsersTableFile opened(table, tablePassword);
+    if (!opened.Users().FindUser(user))
+        return std::nullopt;
+    return opened.Table().FieldByName(UsersField::Password).AsString();
+}
+
+// A temporary directory and a database of its own on the test server.
+class GateholdToolServer : public GateholdToolUsers {
+protected:
+    void SetUp() override
+    {
+        GateholdToolUsers::SetUp();
+        if (needsServer())
+            uri = QString::fromStdString(SharedPgServer().CreateDatabase());
+    }
+    virtual bool needsServer() const { return true; }
+
+    // What messages call a table on the server. The test server's URIs hold
+    // no password, so they are shown as they are.
+    std::string shown(const QString &table = "users") const
+    {
+        return (uri + "#" + table).toStdString();
+    }
+
+    QString uri;
+};
+
+// The same commands on a table file and on a server table: FILE, or URI
+// --table NAME.
+class GateholdToolTables : public GateholdToolServer,
+                           public ::testing::WithParamInterface<Engine> {
+protected:
+    bool needsServer() const override { return onServer(); }
+    bool onServer() const { return GetParam() == Engine::Server; }
+
+    // The words that name the table `name`.
+    QStringList table(const QString &name) const
+    {
+        if (onServer())
+            return {uri, "--table", name};
+        return {path(name + ".db")};
+    }
+    std::string shownTable(const QString &name) const
+    {
+        return onServer() ? shown(name) : path(name + ".db").toStdString();
+    }
+    TTableLocation location(const QString &name) const
+    {
+        return onServer() ? TTableLocation{uri.toStdString(), name.toStdString()}
+                          : TableFileLocation(path(name + ".db").toStdString());
+    }
+};
+
+TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
+{
+    const QStringList staff = table("staff");
+    const std::string name = shownTable("staff");
+    // A command of the table, its words after the table's.
+    const auto on = [&](QStringList command, const QStringList &rest) {
+        return command << staff << rest;
+    };
+    const auto last = [&](const char *user, const char *forced) {
+        return "'" + std::string(user) + "' is the last user at level 0 in '" + name + "'"
+               + ": without one, what is open to level 0 only (such as the users'"
+                 " administration) is open to nobody; --force "
+               + forced + " all the same";
+    };
+    struct Step {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+        std::string output; // all of stdout when it succeeds, else in the one line on stderr
+    };
+    const Step steps[] = {
+        {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t"}), "", 0,
+         ""},
+        {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t"}), "", 1,
+         "'" + name + "' already exists; it is left as it is"},
+        {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n"},
+        {tp(on({"users", "add"}, {"bob", "--real-name", "Bob Brown", "--access", "3", "--password",
+                                  "b"})),
+         "", 0, ""},
+        // The table password first, then the user's.
+        {on({"users", "add"}, {"amy", "--access", "0"}), "t\na\n", 0, ""},
+        {tp(on({"users", "add"}, {"zed", "--password", "z"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "x"})), "", 1,
+         "user 'bob' already exists in '" + name + "'"},
+        {tp(on({"users", "add"}, {"eve", "--password", ""})), "", 2,
+         "--password: an empty password is refused without --allow-empty-password"},
+        {tp(on({"users", "add"}, {"eve"})), "\n", 1,
+         "password for eve: an empty password is refused without --allow-empty-password"},
+        {on({"users", "list"}, {"--table-password", "wrong"}), "", 1,
+         "no password of the session fits"},
+        {on({"users", "list"}, {}), "", 1, "no password on standard input"},
+        {tp(on({"users", "passwd"}, {"bob", "--password", "n3w"})), "", 0, ""},
+        {tp(on({"users", "delete"}, {"zed"})), "", 0, ""},
+        {tp(on({"users", "delete"}, {"nobody"})), "", 1, "no user 'nobody' in '" + name + "'"},
+        {tp(on({"users", "access"}, {"amy", "5"})), "", 0, ""},
+        {tp(on({"users", "delete"}, {"master"})), "", 1, last("master", "deletes him")},
+        {tp(on({"users", "access"}, {"master", "9"})), "", 1, last("master", "changes his level")},
+        {tp(on({"users", "list"}, {})), "", 0,
+         "3\t5\tamy\t\n"
+         "2\t3\tbob\tBob Brown\n"
+         "1\t0\tmaster\tMaster\n"},
+        {tp(on({"users", "access"}, {"amy", "0"})), "", 0, ""},
+        {tp(on({"users", "delete"}, {"master"})), "", 0, ""},
+        {tp(on({"users", "list"}, {})), "", 0, "3\t0\tamy\t\n2\t3\tbob\tBob Brown\n"},
+        {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n"},
+    };
+    for (const Step &step : steps) {
+        const std::string what = step.args.join(' ').toStdString();
+        const ToolRun run = runTool(step.args, step.input);
+        if (step.exitCode != 0) {
+            expectFailure(run, step.exitCode, step.output, what);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
+        EXPECT_EQ(text(run.out), step.output) << what;
+        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
+    }
+    EXPECT_EQ(storedPasswordIn(location("staff"), "bob"), EncryptPassword("n3w"));
+    EXPECT_EQ(storedPasswordIn(location("staff"), "amy"), EncryptPassword("a"));
+    EXPECT_EQ(storedPasswordIn(location("staff"), "zed"), std::nullopt);
+}
+
+// A table that is not there, and one that is something else.
+TEST_P(GateholdToolTables, ATableThatIsNotThereOrNotAUsersTableIsNamed)
+{
+    CreateTable(location("items"), {{{"Item", ftString, 0}}, {}}, std::nullopt, TKdfLimit::Min);
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {QStringList{"users", "list"} << table("missing"), "'" + shownTable("missing") + "'"},
+        {QStringList{"check"} << table("missing"), "'" + shownTable("missing") + "' not found"},
+        {tp(QStringList{"users", "add"} << table("missing") << "bob" << "--password" << "b"),
+         "'" + shownTable("missing") + "'"},
+        {QStringList{"users", "list"} << table("items"), "'User Name'"},
+        {tp(QStringList{"create"} << table("items") << "--master-password" << "m"),
+         "'" + shownTable("items") + "' already exists; it is left as it is"},
+    };
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args), 1, c.message, c.args.join(' ').toStdString());
+    const ToolRun checked = runTool(QStringList{"check"} << table("items"));
+    EXPECT_EQ(checked.exitCode, 1) << text(checked.err);
+    EXPECT_TRUE(checked.out.startsWith(QByteArray::fromStdString(shownTable("items") + ": ")))
+        << text(checked.out);
+    EXPECT_TRUE(checked.out.contains("'User Name'")) << text(checked.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolTables,
+                         ::testing::Values(Engine::File, Engine::Server), testing::EngineName);
+
+// --table and its kin name a table on a server, "users" unless given; each
+// name is a table of its own.
+TEST_F(GateholdToolServer, TheTableOptionsNameATableOnAServer)
+{
+    ok(tp({"create", uri, "--kdf", "min", "--master-password", "m"}));
+    ok(tp({"create", uri, "--table", "other", "--kdf", "min", "--master-password", "m"}));
+    ok(tp({"users", "add", uri, "bob", "--password", "b"}));
+    EXPECT_EQ(list(uri, {"--table", "users", "--table-password", kTablePassword}),
+              "2\t10\tbob\t\n1\t0\tmaster\tMaster\n");
+    EXPECT_EQ(list(uri, {"--table", "other", "--table-password", kTablePassword}), kMasterOnly);
+    const ToolRun checked = runTool({"check", uri});
+    EXPECT_EQ(text(checked.out), shown() + ": ok, protected by a table password\n");
+
+    const QString file = createTable("users.db");
+    const QByteArray before = contents(file);
+    struct Case {
+        QStringList args;
+        const char *message;
+        const char *help;
+    };
+    const Case cases[] = {
+        {tp({"users", "list", file, "--table", "users"}),
+         "--table names a table on a server; '", "users list"},
+        {{"check", file, "--table", "users"}, "is a table file, not a server's URI", "check"},
+        {tp({"create", path("new.db"), "--table", "users", "--master-password", "m"}),
+         "--table names a table on a server", "create"},
+        {tp({"users", "list", uri, "--table", ""}), "--table: a table name cannot be empty",
+         "users list"},
+        {tp({"copy", file, uri, "--from-table", "users"}), "--from-table names a table on a server",
+         "copy"},
+        {tp({"copy", uri, path("copy.db"), "--to-table", "users"}),
+         "--to-table names a table on a server", "copy"},
+        {tp({"copy", uri, path("copy.db"), "--table", "users"}), "unknown option '--table'", "copy"},
+        {tp({"copy", uri}), "missing argument", "copy"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        const ToolRun run = runTool(c.args);
+        expectFailure(run, 2, c.message, what);
+        EXPECT_NE(text(run.err).find("(see gatehold " + std::string(c.help) + " --help)"),
+                  std::string::npos)
+            << what << ": " << text(run.err);
+    }
+    EXPECT_EQ(contents(file), before);
+    EXPECT_FALSE(QFileInfo::exists(path("new.db")));
+    EXPECT_FALSE(QFileInfo::exists(path("copy.db")));
+}
+
+// No server there: a clear error, and no password asked first.
+TEST_F(GateholdToolServer, AServerThatCannotBeReachedIsAFailure)
+{
+    const QString nowhere = "postgresql:///nodb?host=" + path("no-such-socket-dir");
+    for (const QStringList &args :
+         {QStringList{"create", nowhere, "--kdf", "min"}, QStringList{"users", "list", nowhere},
+          QStringList{"check", nowhere}, QStringList{"copy", nowhere, path("copy.db")},
+          QStringList{"copy", createTable("users.db"), nowhere}}) {
+        const std::string what = args.join(' ').toStdString();
+        const ToolRun run = runTool(args);
+        expectFailure(run, 1, "'" + nowhere.toStdString() + "#users': cannot connect to the server",
+                      what);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("copy.db")));
+}
+
+// file -> server -> file: the same users, ids and passwords each way, the
+// same table password and no other, and new users numbered after the copied.
+TEST_F(GateholdToolServer, ACopyFromAFileToAServerAndBackKeepsUsersIdsAndTablePassword)
+{
+    const QString file = createTable("users.db");
+    ok(tp({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
+           "b"}));
+    ok(tp({"users", "add", file, "carl", "--access", "7", "--password", "c"}));
+    ok(tp({"users", "add", file, "dora", "--access", "0", "--password", "d"}));
+    ok(tp({"users", "delete", file, "bob"}));
+    ok(tp({"users", "delete", file, "dora"})); // the highest id, gone
+    const QByteArray users = list(file);
+    ASSERT_EQ(users, "3\t7\tcarl\t\n1\t0\tmaster\tMaster\n");
+
+    const QString back = path("back.db");
+    struct Copy {
+        QStringList args;
+        QByteArray input;
+        std::string printed;
+    };
+    const Copy copies[] = {
+        {tp({"copy", file, uri}), "",
+         "2 users copied from " + file.toStdString() + " to " + shown() + "\n"},
+        // Between two tables on the server, the table password read.
+        {{"copy", uri, uri, "--to-table", "staff"}, "t\n",
+         "2 users copied from " + shown() + " to " + shown("staff") + "\n"},
+        {{"copy", uri, back, "--from-table", "staff", "--table-password-env",
+          "GATEHOLD_TEST_COPY_PASSWORD"},
+         "", "2 users copied from " + shown("staff") + " to " + back.toStdString() + "\n"},
+    };
+    qputenv("GATEHOLD_TEST_COPY_PASSWORD", kTablePassword);
+    for (const Copy &c : copies) {
+        const std::string what = c.args.join(' ').toStdString();
+        const ToolRun run = runTool(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
+        EXPECT_EQ(text(run.out), c.printed) << what;
+        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
+    }
+
+    struct Table {
+        QStringList words;
+        TTableLocation location;
+    };
+    const Table copied[] = {
+        {{uri}, {uri.toStdString(), "users"}},
+        {{uri, "--table", "staff"}, {uri.toStdString(), "staff"}},
+        {{back}, TableFileLocation(back.toStdString())},
+    };
+    for (const Table &t : copied) {
+        const std::string what = t.words.join(' ').toStdString();
+        EXPECT_EQ(list(t.words[0], t.words.mid(1) << "--table-password" << kTablePassword), users)
+            << what;
+        const ToolRun checked = runTool(QStringList{"check"} << t.words);
+        EXPECT_EQ(checked.exitCode, 0) << what << ": " << text(checked.out + checked.err);
+        EXPECT_EQ(storedPasswordIn(t.location, "carl"), EncryptPassword("c")) << what;
+        EXPECT_EQ(storedPasswordIn(t.location, "master"), EncryptPassword("m")) << what;
+        // The verifier came along: another table password does not open it.
+        expectFailure(runTool(QStringList{"users", "list"} << t.words << "--table-password"
+                                                           << "not-t"),
+                      1, "no password of the session fits", what);
+        // The next user gets the id after the highest copied.
+        ok(tp(QStringList{"users", "add"} << t.words << "eve" << "--password" << "e"));
+        EXPECT_TRUE(list(t.words[0], t.words.mid(1) << "--table-password" << kTablePassword)
+                        .contains("\n4\t10\teve\t\n"))
+            << what;
+    }
+}
+
+// The source opens only with its table password, and a refused copy leaves
+// nothing behind.
+TEST_F(GateholdToolServer, ACopyNeedsTheSourcesTablePassword)
+{
+    const QString file = createTable("users.db");
+    struct Case {
+        QStringList args;
+        QByteArray input;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"copy", file, uri, "--table-password", "not-t"}, "", "no password of the session fits"},
+        {{"copy", file, uri}, "not-t\n", "no password of the session fits"},
+        {{"copy", file, uri}, "", "no password on standard input (table password for"},
+    };
+    for (const Case &c : cases) {
+        expectFailure(runTool(c.args, c.input), 1, c.message, c.args.join(' ').toStdString());
+        expectFailure(runTool({"check", uri}), 1, "'" + shown() + "' not found", "check");
+    }
+}
+
+// A copy never goes over a table that is there, on either side, and says so
+// before it asks for a password.
+TEST_F(GateholdToolServer, ACopyRefusesAnExistingDestination)
+{
+    const QString file = createTable("users.db");
+    const QString other = createTable("other.db", {"--table-password", "o"});
+    ok({"create", uri, "--table", "taken", "--kdf", "min", "--master-password", "m",
+        "--table-password", "o"});
+    ok({"users", "add", uri, "--table", "taken", "kept", "--password", "k", "--table-password",
+        "o"});
+    const QByteArray takenBefore = list(uri, {"--table", "taken", "--table-password", "o"});
+    const QByteArray otherBefore = contents(other);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("box"));
+    const std::string kept = "' already exists; it is left as it is";
+    struct Case {
+        QStringList args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"copy", file, uri, "--to-table", "taken"}, "'" + shown("taken") + kept},
+        {{"copy", uri, other, "--from-table", "taken"}, "'" + other.toStdString() + kept},
+        {{"copy", file, other}, "'" + other.toStdString() + kept},
+        {{"copy", uri, uri, "--from-table", "taken", "--to-table", "taken"},
+         "'" + shown("taken") + kept},
+        {{"copy", uri, path("box"), "--from-table", "taken"},
+         "'" + path("box").toStdString() + "' is a directory; name the table file"},
+    };
+    // No table password given or read: the refusal comes first.
+    for (const Case &c : cases)
+        expectFailure(runTool(c.args), 1, c.message, c.args.join(' ').toStdString());
+    EXPECT_EQ(list(uri, {"--table", "taken", "--table-password", "o"}), takenBefore);
+    EXPECT_EQ(contents(other), otherBefore);
+    EXPECT_TRUE(QDir(path("box")).isEmpty());
+}
+
+// A password in the URI is never printed: not in output, messages or
+// prompts, whether libpq reads it or cannot.
+TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
+{
+    // The test server lets its superuser in without a password, so a URI's
+    // password is not in the way; "hunter2" is in each.
+    const QString userPart = "postgresql://postgres:hunter2@/";
+    const QString database = uri.mid(uri.indexOf(":///") + 4); // gatehold_N?host=...
+    struct Uri {
+        const char *what;
+        QString uri;
+        bool reaches; // libpq can read it
+    };
+    const Uri uris[] = {
+        {"user part", userPart + database, true},
+        {"parameter", uri + "&password=hunter2", true},
+        {"encoded parameter name", uri + "&pass%77ord=hunter2", true},
+        {"'?' in the user part", "postgresql://postgres:hunter2?x@/" + database, true},
+        {"an escape libpq cannot read", "postgresql://postgres:hunter2%zz@/" + database, false},
+    };
+    const auto expectHidden = [](const ToolRun &run, const std::string &what) {
+        EXPECT_FALSE(run.out.contains("hunter2")) << what << ": " << text(run.out);
+        EXPECT_FALSE(run.err.contains("hunter2")) << what << ": " << text(run.err);
+    };
+    int n = 0;
+    for (const Uri &u : uris) {
+        const QString table = QString("t%1").arg(++n);
+        const auto at = [&](const QStringList &words) {
+            QStringList args = words;
+            args.insert(words[0] == "users" ? 2 : 1, u.uri);
+            return args << "--table" << table;
+        };
+        SCOPED_TRACE(u.what);
+        if (!u.reaches) {
+            for (const QStringList &args :
+                 {at({"check"}), at({"users", "list"}), tp(at({"create", "--master-password", "m"}))}) {
+                const ToolRun run = runTool(args);
+                expectFailure(run, 1, "cannot connect to the server", u.what);
+                expectHidden(run, u.what);
+            }
+            continue;
+        }
+        const QString copy = path(table + ".db");
+        struct Run {
+            QStringList args;
+            int exitCode;
+            const char *shows; // in stdout or stderr, beside the server's name
+        };
+        const Run runs[] = {
+            {at({"check"}), 1, "not found"},
+            {tp(at({"create", "--kdf", "min", "--master-password", "m"})), 0, nullptr},
+            {tp(at({"create", "--kdf", "min", "--master-password", "m"})), 1, "already exists"},
+            {at({"check"}), 0, ": ok, protected by a table password"},
+            {tp(at({"users", "list"})), 0, nullptr},
+            {at({"users", "list", "--table-password", "wrong"}), 1, "no password of the session fits"},
+            {tp(at({"users", "delete", "nobody"})), 1, "no user 'nobody' in '"},
+            {tp({"copy", u.uri, copy, "--from-table", table}), 0, "1 user copied from "},
+            {tp({"copy", copy, u.uri, "--to-table", table}), 1, "already exists"},
+        };
+        for (const Run &r : runs) {
+            const std::string what = r.args.join(' ').toStdString();
+            const ToolRun run = runTool(r.args);
+            EXPECT_EQ(run.exitCode, r.exitCode) << what << ": " << text(run.err);
+            if (r.shows) {
+                const QByteArray said = run.out + run.err;
+                EXPECT_TRUE(said.contains(r.shows)) << what << ": " << text(said);
+                EXPECT_TRUE(said.contains(database.section('?', 0, 0).toUtf8()))
+                    << what << ": " << text(said);
+            }
+            expectHidden(run, what);
+        }
+        // Nor in the prompt for the table password.
+        const TerminalRun typed = runToolOnTerminal(at({"users", "list"}),
+                                                    {{"Table password for ", "t\n"}});
+        EXPECT_EQ(typed.exitCode, 0) << text(typed.err);
+        EXPECT_TRUE(typed.err.contains(database.section('?', 0, 0).toUtf8())) << text(typed.err);
+        expectHidden(typed, "prompt");
+    }
+}
+
+} // namespace
+} // namespace gatehold
