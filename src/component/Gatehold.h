@@ -35,7 +35,7 @@ public:
     std::string UserName;     // as typed at the login that succeeded
     std::string RealName;     // "Real Name"
     int UserId = 0;           // "UserId"
-    int AccessLevel = 10;     // "Access": 0 strongest, 9 weakest, 10 no access
+    int AccessLevel = 10;     // "Access": 0 strongest to 10 weakest
     std::string Password;     // plain text: the dialog of the own password change checks it
 };
 

@@ -32,7 +32,8 @@ inline constexpr char ByRealName[] = "Real Name";
 inline constexpr char ByAccess[] = "Access;User Name";
 } // namespace UsersIndex
 
-// Access levels: 0 the strongest, 9 the weakest, 10 no access.
+// Access levels: 0 the strongest, 10 the weakest, which passes only the
+// checks open to everyone (AccessLevelOK(10)).
 inline constexpr int kStrongestAccess = 0;
 inline constexpr int kNoAccess = 10;
 

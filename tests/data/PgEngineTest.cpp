@@ -110,8 +110,13 @@ TEST_F(PgEngineTest, MissingTablesAndServersAreEngineErrors)
 TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
 {
     ASSERT_TRUE(uri_.starts_with("postgresql:///"));
-    const std::string withUser = "postgresql://postgres:hunter2@/" + uri_.substr(14);
-    for (const std::string &uri : {uri_ + "&password=hunter2", withUser}) {
+    const std::string rest = uri_.substr(14); // "db?host=...&port=...&user=postgres"
+    // Every spelling libpq reads as a password: in the user part (where a
+    // "?" does not end it), as a parameter, and as a parameter whose name is
+    // escaped.
+    for (const std::string &uri :
+         {uri_ + "&password=hunter2", "postgresql://postgres:hunter2@/" + rest,
+          "postgresql://postgres:hunter2?x@/" + rest, uri_ + "&pass%77ord=hunter2"}) {
         SCOPED_TRACE(uri);
         TDatabase database;
         database.SetDatabaseName("dbWithPassword");
@@ -126,6 +131,24 @@ TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
         EXPECT_TRUE(table.FileName().ends_with("#users")) << table.FileName();
         EXPECT_TRUE(table.FileName().starts_with("postgresql://")) << table.FileName();
         EXPECT_EQ(table.RecordCount(), int(SampleUsers().size()));
+    }
+    // A URI that libpq cannot read is refused without quoting it: the part
+    // it would quote may be the password.
+    TDatabase unreadable;
+    unreadable.SetDatabaseName("dbUnreadable");
+    unreadable.SetDriverName("STANDARD");
+    unreadable.Params().Add("PATH=" + uri_ + "&password=hunter2%zz");
+    unreadable.Open();
+    TTable table;
+    table.SetDatabaseName("dbUnreadable");
+    table.SetTableName("users");
+    try {
+        table.Open();
+        ADD_FAILURE() << "an unreadable URI opened";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), TDBErrorCode::IOError);
+        EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
     }
 }
 

@@ -411,7 +411,7 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
             for (const QStringList &args :
                  {at({"check"}), at({"users", "list"}), tp(at({"create", "--master-password", "m"}))}) {
                 const ToolRun run = runTool(args);
-                expectFailure(run, 1, "cannot connect to the server", u.what);
+                expectFailure(run, 1, "the server's URI cannot be read", u.what);
                 expectHidden(run, u.what);
             }
             continue;

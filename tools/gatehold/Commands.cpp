@@ -76,7 +76,8 @@ const std::vector<Command> &Commands()
         "complete.\n\n"
         + std::string(kServerHelp);
     static const std::string usersDetails =
-        "Access levels run from 0 (the strongest) to 10 (no access).\n"
+        "Access levels run from 0 (the strongest) to 10 (the weakest: it passes only\n"
+        "what is open to everyone, level 10).\n"
         "Passwords not given as options are asked on the terminal, or read as one\n"
         "line each from standard input when it is not a terminal: the table password\n"
         "(of a protected table) first, then the user's.\n\n"

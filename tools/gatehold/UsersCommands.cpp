@@ -401,7 +401,7 @@ const std::vector<Command> &UsersCommands()
     static const std::string addOptions =
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
-        "  --access N             access level, 0 (strongest) to 10 (no access; the default)\n"
+        "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
         "  --password TEXT        the user's password (asked when not given)\n"
         + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
@@ -420,7 +420,7 @@ const std::vector<Command> &UsersCommands()
                    "[--table-password TEXT]",
          "change the password of the user NAME", passwd, passwdOptions},
         {"access", "FILE|URI NAME LEVEL [--table NAME] [--force] [--table-password TEXT]",
-         "set the access level of the user NAME: 0 (strongest) to 10 (no access)", access,
+         "set the access level of the user NAME: 0 (strongest) to 10 (weakest)", access,
          accessOptions},
         {"delete", "FILE|URI NAME [--table NAME] [--force] [--table-password TEXT]",
          "delete the user NAME", remove, deleteOptions},
