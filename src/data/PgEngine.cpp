@@ -263,19 +263,19 @@ public:
     // the next statement outside a transaction. A read that meets the drop
     // is asked once more on the new session; a write is not, since it may
     // have landed before the session was lost: its error says so.
-    Result run(const std::string &sql, const std::vector<Param> &params)
+    Result run(const std::string &sql, const std::vector<Param> &params, bool once = false)
     {
         // Inside a transaction a new session would drop what went before.
         const bool alone = !inTransaction_;
         if (alone && lost())
             reconnect();
         try {
-            return runOnce(sql, params);
+            return runOnce(sql, params, once);
         } catch (const EDBEngineError &) {
             if (!alone || !lost() || !sql.starts_with("SELECT ") || !reconnect())
                 throw;
         }
-        return runOnce(sql, params);
+        return runOnce(sql, params, once);
     }
 
 private:
@@ -297,10 +297,12 @@ private:
         // A row another session holds locked is waited for as long as a
         // table file is.
         runOnce("SELECT pg_catalog.set_config('lock_timeout', ?, false)",
-                {Param{kText, std::to_string(lockTimeoutMs_) + "ms"}});
+                {Param{kText, std::to_string(lockTimeoutMs_) + "ms"}}, true);
     }
 
-    Result runOnce(const std::string &sql, const std::vector<Param> &params)
+    // `once`: a statement run once or seldom (reading the layout, setting
+    // the session up) goes in one round trip, without being prepared.
+    Result runOnce(const std::string &sql, const std::vector<Param> &params, bool once)
     {
         std::vector<Oid> types;
         std::vector<const char *> values;
@@ -311,6 +313,12 @@ private:
             values.push_back(p.bytes ? p.bytes->data() : nullptr);
             lengths.push_back(p.bytes ? int(p.bytes->size()) : 0);
             key += "\x1f" + std::to_string(p.type);
+        }
+        if (once) {
+            Result r(PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
+                                  values.data(), lengths.data(), formats.data(), 1));
+            check(r.get());
+            return r;
         }
         auto it = prepared_.find(key);
         if (it == prepared_.end()) {
@@ -802,14 +810,14 @@ ServerLayout readLayout(ServerConnection &c, const std::string &tableName)
         throw EDBEngineError(TDBErrorCode::NotATable,
                              "Table '" + c.name() + "' is not a Gatehold table: " + why);
     };
-    Result columns = c.run(kColumnsSql, {Param{kText, tableName}});
+    Result columns = c.run(kColumnsSql, {Param{kText, tableName}}, true);
     const int count = PQntuples(columns.get());
     if (count == 0)
         raise(TDBErrorCode::TableNotFound, "Table '" + c.name() + "' not found");
     Result meta;
     try {
         meta = c.run("SELECT key, value FROM gatehold_meta WHERE table_name = ?",
-                     {Param{kText, tableName}});
+                     {Param{kText, tableName}}, true);
     } catch (const EDBEngineError &e) {
         if (e.ErrorCode() != TDBErrorCode::TableNotFound)
             throw;
