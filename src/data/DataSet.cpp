@@ -354,6 +354,12 @@ void TField::SetAsInteger(int value)
 
 // TDataSet
 
+engine::Table &TDataSet::EngineTable() const
+{
+    CheckActive();
+    return *d->table;
+}
+
 TDataSet::TDataSet(TComponent *owner) : TComponent(owner), d(std::make_unique<Private>(this)) {}
 
 TDataSet::~TDataSet()

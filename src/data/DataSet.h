@@ -145,6 +145,8 @@ protected:
     // current: false, and nothing moves, when there is none.
     bool Seek(const std::string *text, const long long *number);
     void CheckActive() const;
+    // The open engine table; raises EDatabaseError when the dataset is closed.
+    engine::Table &EngineTable() const;
 
 private:
     void CheckFields() const;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,13 @@ public:
     virtual void Transaction(const std::function<void()> &writes) = 0;
     // The Argon2id verifier of the table password, empty when there is none.
     virtual const std::string &Verifier() const = 0;
+    // The table's settings (kept in its metadata beside the verifier), as
+    // read when it was opened and changed since through this object. The
+    // engine's own keys (format version, verifier) are not among them.
+    virtual const std::map<std::string, std::string> &Settings() const = 0;
+    // Writes one setting, or removes it when `value` is none; one committed
+    // write, or part of the transaction it runs in.
+    virtual void WriteSetting(const std::string &key, const std::optional<std::string> &value) = 0;
 };
 
 struct OpenOptions {

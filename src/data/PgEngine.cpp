@@ -471,10 +471,11 @@ class ServerTable final : public Table {
 public:
     ServerTable(std::unique_ptr<ServerConnection> connection, const std::string &table,
                 const std::string &rowId, std::vector<TFieldDef> fields, std::vector<bool> unique,
-                std::string verifier)
-        : connection_(std::move(connection)), table_(QuoteIdent(table)),
+                std::string verifier, std::map<std::string, std::string> settings)
+        : connection_(std::move(connection)), name_(table), table_(QuoteIdent(table)),
           rowIdName_(rowId), rowId_(QuoteIdent(rowId)), fields_(std::move(fields)),
-          unique_(std::move(unique)), verifier_(std::move(verifier))
+          unique_(std::move(unique)), verifier_(std::move(verifier)),
+          settings_(std::move(settings))
     {
         columns_ = rowId_;
         for (const TFieldDef &f : fields_)
@@ -583,6 +584,22 @@ public:
     }
 
     const std::string &Verifier() const override { return verifier_; }
+    const std::map<std::string, std::string> &Settings() const override { return settings_; }
+
+    void WriteSetting(const std::string &key, const std::optional<std::string> &value) override
+    {
+        CheckSettingKey(FileName(), key);
+        if (value) {
+            run("INSERT INTO gatehold_meta (table_name, key, value) VALUES (?, ?, ?)"
+                " ON CONFLICT (table_name, key) DO UPDATE SET value = excluded.value",
+                {Param{kText, name_}, Param{kText, key}, Param{kText, *value}});
+            settings_[key] = *value;
+        } else {
+            run("DELETE FROM gatehold_meta WHERE table_name = ? AND key = ?",
+                {Param{kText, name_}, Param{kText, key}});
+            settings_.erase(key);
+        }
+    }
 
     Result run(const std::string &sql, const std::vector<Param> &params)
     {
@@ -610,12 +627,14 @@ public:
 
 private:
     std::unique_ptr<ServerConnection> connection_;
+    std::string name_;
     std::string table_; // quoted
     std::string rowIdName_;
     std::string rowId_; // quoted
     std::vector<TFieldDef> fields_;
     std::vector<bool> unique_;
     std::string verifier_;
+    std::map<std::string, std::string> settings_;
     std::string columns_;
 };
 
@@ -797,6 +816,7 @@ constexpr const char *kColumnsSql =
     " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
 
 struct ServerLayout {
+    std::map<std::string, std::string> settings; // the other keys of gatehold_meta
     std::vector<TFieldDef> fields;
     std::vector<bool> unique; // one per field: a unique index on it alone
     std::vector<std::string> collations; // one per field, "" for no text
@@ -832,6 +852,8 @@ ServerLayout readLayout(ServerConnection &c, const std::string &tableName)
             format = value;
         else if (key == kVerifierKey)
             layout.verifier = value;
+        else
+            layout.settings[key] = value;
     }
     if (format.empty())
         notATable("gatehold_meta does not list it");
@@ -894,7 +916,7 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     }
     return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
                                          std::move(layout.fields), std::move(layout.unique),
-                                         std::move(layout.verifier));
+                                         std::move(layout.verifier), std::move(layout.settings));
 }
 
 std::string fieldSql(const TFieldDef &field)
@@ -982,7 +1004,8 @@ void createServerTable(const TableAddress &address, const TTableDef &definition,
                 unique.push_back(alone);
             }
             made = std::make_unique<ServerTable>(std::move(connection), tableName, rowId,
-                                                 definition.Fields, std::move(unique), verifier);
+                                                 definition.Fields, std::move(unique), verifier,
+                                                 std::map<std::string, std::string>());
             fill(*made);
         }
         c.exec("COMMIT");

@@ -230,6 +230,10 @@ FileLayout ReadLayout(const Connection &c)
             || layout.verifier.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0)
             notATable(c, "is damaged: its password verifier is unreadable");
     }
+    Statement settings(c, "SELECT key, value FROM gatehold_meta WHERE key <> ?");
+    settings.bindText(kVerifierKey);
+    while (settings.step())
+        layout.settings[settings.columnBytes(0)] = settings.columnBytes(1);
     return layout;
 }
 

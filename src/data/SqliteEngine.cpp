@@ -130,9 +130,9 @@ private:
 class SqliteTable final : public Table {
 public:
     SqliteTable(std::unique_ptr<Connection> connection, std::vector<TFieldDef> fields,
-                std::string verifier)
+                std::string verifier, std::map<std::string, std::string> settings)
         : connection_(std::move(connection)), fields_(std::move(fields)),
-          verifier_(std::move(verifier))
+          verifier_(std::move(verifier)), settings_(std::move(settings))
     {
         columns_ = "rowid";
         for (const TFieldDef &f : fields_)
@@ -239,6 +239,27 @@ public:
     }
 
     const std::string &Verifier() const override { return verifier_; }
+    const std::map<std::string, std::string> &Settings() const override { return settings_; }
+
+    void WriteSetting(const std::string &key, const std::optional<std::string> &value) override
+    {
+        CheckSettingKey(FileName(), key);
+        if (value) {
+            Statement &s = cached("INSERT INTO gatehold_meta (key, value) VALUES (?, ?)"
+                                  " ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+            ResetGuard guard(s);
+            s.bindText(key);
+            s.bindText(*value);
+            s.step();
+            settings_[key] = *value;
+        } else {
+            Statement &s = cached("DELETE FROM gatehold_meta WHERE key = ?");
+            ResetGuard guard(s);
+            s.bindText(key);
+            s.step();
+            settings_.erase(key);
+        }
+    }
 
     // Statements are kept for the life of the table, so a repeated operation
     // costs one bind and one step.
@@ -275,6 +296,7 @@ private:
     std::unique_ptr<Connection> connection_;
     std::vector<TFieldDef> fields_;
     std::string verifier_;
+    std::map<std::string, std::string> settings_;
     std::string columns_;
     std::map<std::string, std::unique_ptr<Statement>> statements_;
 };
@@ -564,7 +586,7 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
                   "Table '" + fileName + "' is protected, and no password of the session fits");
     }
     return std::make_unique<SqliteTable>(std::move(connection), std::move(layout.fields),
-                                         std::move(layout.verifier));
+                                         std::move(layout.verifier), std::move(layout.settings));
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,7 @@ private:
 struct FileLayout {
     std::vector<TFieldDef> fields;
     std::string verifier; // empty for a table without a password
+    std::map<std::string, std::string> settings; // the other keys of gatehold_meta
 };
 
 // Checks that the connection holds one of our tables and reads its fields and

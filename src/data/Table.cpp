@@ -77,6 +77,20 @@ bool TTable::FindKey(long long key)
     return Seek(nullptr, &key);
 }
 
+std::optional<std::string> TTable::Setting(const std::string &key) const
+{
+    const auto &settings = EngineTable().Settings();
+    const auto it = settings.find(key);
+    if (it == settings.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void TTable::SetSetting(const std::string &key, const std::optional<std::string> &value)
+{
+    EngineTable().WriteSetting(key, value);
+}
+
 engine::TableAddress TTable::ResolveAddress(TDatabase **database) const
 {
     if (tableName_.empty())

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ public:
 
     // The file that was opened, while the table is open.
     std::string FileName() const { return fileName_; }
+
+    // The table's settings, kept with it (in its file, or beside it on the
+    // server) apart from its rows: what the engine read at open, and what
+    // was written since through this table. A table made without a setting
+    // has none. Both raise EDatabaseError when the table is closed, and
+    // SetSetting one for a key the engine keeps for itself.
+    std::optional<std::string> Setting(const std::string &key) const;
+    void SetSetting(const std::string &key, const std::optional<std::string> &value);
 
 protected:
     std::unique_ptr<engine::Table> OpenTable() override;

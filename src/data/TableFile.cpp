@@ -51,6 +51,12 @@ void CheckDefinition(const std::string &fileName, const TTableDef &def)
                 refuse("index '" + index.Fields + "' names the unknown field '" + field + "'");
 }
 
+void CheckSettingKey(const std::string &tableName, const std::string &key)
+{
+    if (key.empty() || key == kVerifierKey || key == "format-version")
+        throw EDatabaseError("Table '" + tableName + "': '" + key + "' cannot be a setting");
+}
+
 std::string MakeVerifier(const std::string &password, TKdfLimit kdf)
 {
     unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;

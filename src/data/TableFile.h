@@ -78,9 +78,10 @@ GATEHOLD_EXPORT bool IsTableProtected(const std::string &fileName);
 
 // Copies the fields of `definition` of every row of `from` into a new table
 // `to`, made with that definition: the same values, the same auto-increment
-// ids (later rows are numbered after them), and the same table password,
-// whose verifier is copied as it is. `from` opens with the session's
-// passwords. Whole or not at all; refuses an existing `to`, as CreateTable.
+// ids (later rows are numbered after them), the same settings, and the
+// same table password, whose verifier is copied as it is. `from` opens with
+// the session's passwords. Whole or not at all; refuses an existing `to`,
+// as CreateTable.
 // Returns the number of rows copied.
 GATEHOLD_EXPORT long long CopyTable(const TTableLocation &from, const TTableLocation &to,
                                     const TTableDef &definition);

@@ -46,6 +46,14 @@ public:
     void Delete(std::int64_t rowId) override { table_.Delete(rowId); }
     void Transaction(const std::function<void()> &writes) override { table_.Transaction(writes); }
     const std::string &Verifier() const override { return table_.Verifier(); }
+    const std::map<std::string, std::string> &Settings() const override
+    {
+        return table_.Settings();
+    }
+    void WriteSetting(const std::string &key, const std::optional<std::string> &value) override
+    {
+        table_.WriteSetting(key, value);
+    }
 
 private:
     engine::Table &table_;
@@ -161,6 +169,8 @@ long long CopyTable(const TTableLocation &from, const TTableLocation &to,
     engine::DriverFor(to.Location)
         .Create(addressOf(to), definition, original->Verifier(), [&](engine::Table &made) {
             made.Transaction([&] {
+                for (const auto &[key, value] : original->Settings())
+                    made.WriteSetting(key, value);
                 // In row id order, so that ids are given out as they were.
                 constexpr std::int64_t kBlock = 1000;
                 auto all = original->Prepare({}, nullptr);
