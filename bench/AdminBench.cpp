@@ -84,8 +84,8 @@ public:
             const std::string file = dir_.path() + "/" + kTableName;
             CreateUsersTable(file, std::string(kTablePassword),
                              {TUserEntry{"master", "Master", "master", kStrongestAccess}},
-                             TKdfLimit::Min);
-            // What AddUser would store: the enciphered password.
+                             TKdfLimit::Min, kLegacyCipher);
+            // What AddUser would store in it: the enciphered password.
             bench::FillUsers(file, bench::BenchRows(100'000), kSeed, [](int number, std::mt19937_64 &) {
                 return EncryptPassword("pw-" + std::to_string(number));
             });

@@ -77,6 +77,7 @@ bool TGatehold::Login()
                     attempt.UserId = row.UserId;
                     attempt.AccessLevel = row.Access;
                     attempt.RealName = row.RealName;
+                    users.MoveOverAfterLogin(attempt.Password);
                     success = true;
                 }
             } else {

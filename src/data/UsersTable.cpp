@@ -9,7 +9,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace gatehold {
 
@@ -30,6 +32,92 @@ TTableDef UsersTableDef()
         {UsersIndex::ByAccess, false},
     };
     return def;
+}
+
+namespace {
+
+constexpr std::string_view kLegacyValue = "legacy";
+constexpr std::string_view kHashedValue = "hashed:";
+
+struct CostLimits {
+    unsigned long long ops;
+    std::size_t mem;
+};
+
+// The same scale as the table password's verifier.
+CostLimits limitsOf(TKdfLimit cost)
+{
+    switch (cost) {
+    case TKdfLimit::Min: return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    case TKdfLimit::Interactive: break;
+    case TKdfLimit::Moderate:
+        return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+    }
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+std::string_view costName(TKdfLimit cost)
+{
+    switch (cost) {
+    case TKdfLimit::Min: return "min";
+    case TKdfLimit::Interactive: break;
+    case TKdfLimit::Moderate: return "moderate";
+    }
+    return "interactive";
+}
+
+std::string settingValue(const TPasswordStorage &storage)
+{
+    if (!storage.Hashed)
+        return std::string(kLegacyValue);
+    return std::string(kHashedValue) + std::string(costName(storage.Cost));
+}
+
+std::optional<TPasswordStorage> storageOf(const std::string &value)
+{
+    if (value == kLegacyValue)
+        return kLegacyCipher;
+    if (value == kHashedValue.substr(0, kHashedValue.size() - 1))
+        return TPasswordStorage{}; // no cost named: the usual one
+    if (!value.starts_with(kHashedValue))
+        return std::nullopt;
+    const std::string_view cost = std::string_view(value).substr(kHashedValue.size());
+    for (const TKdfLimit limit : {TKdfLimit::Min, TKdfLimit::Interactive, TKdfLimit::Moderate})
+        if (cost == costName(limit))
+            return TPasswordStorage{true, limit};
+    return std::nullopt;
+}
+
+std::string hashPassword(const std::string &plain, TKdfLimit cost)
+{
+    const CostLimits limits = limitsOf(cost);
+    // The encoded form carries the algorithm, its parameters and a fresh salt.
+    char encoded[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0
+        || crypto_pwhash_str_alg(encoded, plain.data(), plain.size(), limits.ops, limits.mem,
+                                 crypto_pwhash_ALG_ARGON2ID13)
+               != 0)
+        throw EDBEngineError(TDBErrorCode::IOError,
+                             "Cannot compute the hash of a password (out of memory?)");
+    return encoded;
+}
+
+// libsodium reads a hash as a C string of fewer than crypto_pwhash_STRBYTES
+// bytes; a longer one, or one with a zero byte inside, is no hash of ours.
+bool readableHash(const std::string &stored, char (&buffer)[crypto_pwhash_STRBYTES])
+{
+    if (stored.size() >= sizeof buffer || stored.find('\0') != std::string::npos)
+        return false;
+    std::fill(std::begin(buffer), std::end(buffer), '\0');
+    std::copy(stored.begin(), stored.end(), buffer);
+    return true;
+}
+
+} // namespace
+
+bool IsPasswordHash(std::string_view stored)
+{
+    return stored.starts_with("$argon2id$") || stored.starts_with("$argon2i$");
 }
 
 // TUsersTable
@@ -75,10 +163,81 @@ bool TUsersTable::PasswordMatches(const std::string &typed) const
     // An empty field is damage, not the empty password.
     if (field.IsNull())
         return false;
-    std::string plain = DecryptPassword(field.AsString());
+    const std::string stored = field.AsString();
+    if (IsPasswordHash(stored)) {
+        char hash[crypto_pwhash_STRBYTES];
+        return sodium_init() >= 0 && readableHash(stored, hash)
+               && crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;
+    }
+    std::string plain = DecryptPassword(stored);
     const bool match = plain == typed;
     sodium_memzero(plain.data(), plain.size());
     return match;
+}
+
+TPasswordStorage TUsersTable::Storage() const
+{
+    const std::optional<std::string> value = table_.Setting(kPasswordStorageSetting);
+    if (!value)
+        return kLegacyCipher;
+    if (const std::optional<TPasswordStorage> storage = storageOf(*value))
+        return *storage;
+    throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
+                         + kPasswordStorageSetting + "' holds '" + *value
+                         + "', which is no way of storing passwords known here");
+}
+
+void TUsersTable::SetStorage(const TPasswordStorage &storage) const
+{
+    table_.SetSetting(kPasswordStorageSetting, settingValue(storage));
+}
+
+bool TUsersTable::MoveOverAfterLogin(const std::string &typed) const
+{
+    try {
+        const TPasswordStorage storage = Storage();
+        if (!storage.Hashed)
+            return false;
+        const TField &field = table_.FieldByName(UsersField::Password);
+        if (field.IsNull())
+            return false;
+        const std::string stored = field.AsString();
+        if (IsPasswordHash(stored)) {
+            // A hash of another cost (the table's was changed since) moves
+            // too; one that libsodium cannot read stays as it is.
+            const CostLimits limits = limitsOf(storage.Cost);
+            char hash[crypto_pwhash_STRBYTES];
+            if (!readableHash(stored, hash)
+                || crypto_pwhash_str_needs_rehash(hash, limits.ops, limits.mem) != 1)
+                return false;
+        }
+        // Edit reads the row afresh: a password that someone changed since
+        // it was checked is the one that stands, not a hash of the old one.
+        table_.Edit();
+        const TField &fresh = table_.FieldByName(UsersField::Password);
+        if (fresh.IsNull() || fresh.AsString() != stored) {
+            table_.Cancel();
+            return false;
+        }
+        WritePassword(typed);
+        table_.Post();
+        return true;
+    } catch (const EDatabaseError &) {
+        // The row must not stay half-edited for the next post to pick up.
+        if (table_.State() == dsEdit)
+            table_.Cancel();
+        return false;
+    }
+}
+
+long long TUsersTable::LegacyRowCount() const
+{
+    long long count = 0;
+    for (table_.First(); !table_.Eof(); table_.Next()) {
+        const TField &field = table_.FieldByName(UsersField::Password);
+        count += !field.IsNull() && !IsPasswordHash(field.AsString());
+    }
+    return count;
 }
 
 std::vector<std::string> TUsersTable::CurrentRowProblems() const
@@ -97,7 +256,9 @@ std::vector<std::string> TUsersTable::CurrentRowProblems() const
 
 void TUsersTable::WritePassword(const std::string &plain) const
 {
-    table_.FieldByName(UsersField::Password).SetAsString(EncryptPassword(plain));
+    const TPasswordStorage storage = Storage();
+    table_.FieldByName(UsersField::Password)
+        .SetAsString(storage.Hashed ? hashPassword(plain, storage.Cost) : EncryptPassword(plain));
 }
 
 void TUsersTable::AddUser(const TUserEntry &user) const
@@ -197,20 +358,24 @@ TUsersTable TUsersTableFile::Users() const noexcept { return TUsersTable(d->tabl
 
 void CreateUsersTable(const TTableLocation &table,
                       const std::optional<std::string> &tablePassword,
-                      const std::vector<TUserEntry> &users, TKdfLimit kdf)
+                      const std::vector<TUserEntry> &users, TKdfLimit kdf,
+                      const TPasswordStorage &storage)
 {
     const std::optional<std::string> stored =
         tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt;
     CreateTable(table, UsersTableDef(), stored, kdf, [&](TTable &made) {
+        // Before the first row, so that every row is written in its form.
+        TUsersTable(made).SetStorage(storage);
         for (const TUserEntry &user : users)
             TUsersTable(made).AddUser(user);
     });
 }
 
 void CreateUsersTable(const std::string &fileName, const std::optional<std::string> &tablePassword,
-                      const std::vector<TUserEntry> &users, TKdfLimit kdf)
+                      const std::vector<TUserEntry> &users, TKdfLimit kdf,
+                      const TPasswordStorage &storage)
 {
-    CreateUsersTable(TableFileLocation(fileName), tablePassword, users, kdf);
+    CreateUsersTable(TableFileLocation(fileName), tablePassword, users, kdf, storage);
 }
 
 } // namespace gatehold

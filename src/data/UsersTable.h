@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gatehold {
@@ -51,11 +52,30 @@ struct TUserRow {
     int Access = kNoAccess;
 };
 
+// How a users table stores "Password": the legacy cipher, which anyone who
+// can read the table turns back into the password, or an Argon2id hash of
+// the cost chosen for the table, which can only be checked against a typed
+// password. The choice is a setting of the table; a table without it
+// (made before there was a choice, or by another program) is legacy.
+struct TPasswordStorage {
+    bool Hashed = true;
+    TKdfLimit Cost = TKdfLimit::Interactive; // of each hash; nothing for the cipher
+
+    friend bool operator==(const TPasswordStorage &, const TPasswordStorage &) = default;
+};
+inline constexpr TPasswordStorage kLegacyCipher{false, TKdfLimit::Interactive};
+// The setting's key; its value is "legacy" or "hashed:COST", COST being
+// "min", "interactive" or "moderate" ("hashed" alone: interactive).
+inline constexpr char kPasswordStorageSetting[] = "password-storage";
+
+// Whether a stored "Password" is a hash rather than a cipher form.
+GATEHOLD_EXPORT bool IsPasswordHash(std::string_view stored);
+
 // A user to be added.
 struct TUserEntry {
     std::string UserName;
     std::string RealName;
-    std::string Password; // plain; stored enciphered
+    std::string Password; // plain; stored in the table's form
     int Access = kNoAccess;
 };
 
@@ -72,8 +92,27 @@ public:
     bool FindUser(const std::string &userName) const;
     // The current row, read fail-closed.
     TUserRow CurrentUser() const;
-    // Whether `typed` is the current row's password, byte for byte.
+    // Whether `typed` is the current row's password, byte for byte, in
+    // whichever form the row holds it: a table moving over holds both.
     bool PasswordMatches(const std::string &typed) const;
+    // After a login with `typed`, which PasswordMatches accepted: when the
+    // table stores hashes and the current row does not hold one of the
+    // table's cost, the row is written anew in the table's form. A write
+    // that fails (a table this user may only read, a row changed
+    // meanwhile) is undone and leaves the row as it was, to move over at a
+    // later login: the person proved who he is, so the login stands.
+    // Returns whether the row was written.
+    bool MoveOverAfterLogin(const std::string &typed) const;
+    // How the table stores passwords. Raises EDatabaseError for a setting
+    // this system does not know, rather than write a form the table's
+    // other programs would not expect.
+    TPasswordStorage Storage() const;
+    // Changes how later writes store passwords; rows already there keep
+    // their form until they are written.
+    void SetStorage(const TPasswordStorage &storage) const;
+    // Walks the whole table: how many rows hold a password that is not a
+    // hash (an empty field, which is damage, is not counted).
+    long long LegacyRowCount() const;
     // What is damaged in the current row, as CheckTable words it for a
     // file: "'User Name' is empty (NULL)", "'Access' is outside 0 to 10".
     std::vector<std::string> CurrentRowProblems() const;
@@ -81,7 +120,8 @@ public:
     // Inserts and posts one row; a user name that is there already raises
     // EDBEngineError (KeyViolation) and leaves the table in insert state.
     void AddUser(const TUserEntry &user) const;
-    // Writes the stored form of `plain` into the row being edited or inserted.
+    // Writes the stored form of `plain` into the row being edited or
+    // inserted: a fresh hash (salted anew) in a hashed table, else the cipher.
     void WritePassword(const std::string &plain) const;
     // Edits the current row and posts its new password, or its new level.
     void ChangePassword(const std::string &plain) const;
@@ -136,16 +176,20 @@ private:
 // Creates a users table holding `users`, whole or not at all (CreateTable),
 // so a process killed half-way leaves no users table behind. Refuses an
 // existing table (EDBEngineError TableExists). The table password is the
-// plain one; none makes a table that any program opens.
+// plain one; none makes a table that any program opens. `storage` says how
+// the table stores passwords, from its first rows on (hashes, unless
+// kLegacyCipher is asked for, for a table that older programs share).
 GATEHOLD_EXPORT void CreateUsersTable(const TTableLocation &table,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TUserEntry> &users,
-                                      TKdfLimit kdf = TKdfLimit::Interactive);
+                                      TKdfLimit kdf = TKdfLimit::Interactive,
+                                      const TPasswordStorage &storage = {});
 // The table file `fileName`; a name without an extension gets ".db", as
 // TUsersTableFile and the component name table files.
 GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TUserEntry> &users,
-                                      TKdfLimit kdf = TKdfLimit::Interactive);
+                                      TKdfLimit kdf = TKdfLimit::Interactive,
+                                      const TPasswordStorage &storage = {});
 
 } // namespace gatehold

@@ -32,7 +32,8 @@ protected:
     void SetUp() override
     {
         DataTest::SetUp();
-        CreateUsersTable(path("users.db"), "table", kUsers, TKdfLimit::Min);
+        // Legacy: the cases below read the cipher's stored forms.
+        CreateUsersTable(path("users.db"), "table", kUsers, TKdfLimit::Min, kLegacyCipher);
     }
 
     // The files in the directory, hidden ones included.

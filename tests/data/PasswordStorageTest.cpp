@@ -1,0 +1,264 @@
+// How a users table stores "Password": the legacy cipher, or Argon2id hashes
+// once the table says so; both read at login while a table moves over.
+
+#include "DataFixture.h"
+
+#include <DBErrors.h>
+#include <PasswordCipher.h>
+
+#include <sodium.h>
+
+namespace gatehold::testing {
+namespace {
+
+const TPasswordStorage kHashedMin{true, TKdfLimit::Min};
+
+// Passwords the cipher handles oddly: empty, a zero byte inside, the longest.
+const std::vector<TUserEntry> &People()
+{
+    static const std::vector<TUserEntry> people = {
+        {"amy", "Pond, Amy", "pw-amy", 3},
+        {"bob", "Adams, Bob", std::string("b\0b", 3), 5},
+        {"cat", "Cole, Cat", "pw-amy", 5}, // the same password as amy
+        {"zed", "Brown, Zed", "", 10},
+        {"max", "Long, Max", std::string(kMaxPasswordBytes, 'x'), 1},
+    };
+    return people;
+}
+
+class PasswordStorageTest : public EngineTest {
+protected:
+    TTableLocation here(const std::string &file) const
+    {
+        return onServer() ? TTableLocation{location_, file} : TableFileLocation(path(file));
+    }
+
+    // A table made as before there was a choice: no setting at all.
+    void makeWithoutSetting(const std::string &file, const std::vector<TUserEntry> &users)
+    {
+        CreateTable(here(file), UsersTableDef(), std::nullopt, TKdfLimit::Min, [&](TTable &made) {
+            for (const TUserEntry &user : users)
+                TUsersTable(made).AddUser(user);
+        });
+    }
+
+    static std::string stored(TTable &table, const std::string &user)
+    {
+        EXPECT_TRUE(TUsersTable(table).FindUser(user)) << user;
+        return table.FieldByName(UsersField::Password).AsString();
+    }
+
+    // Every row logs in with its password and with nothing else.
+    static void expectLogins(TTable &table, const std::vector<TUserEntry> &users)
+    {
+        const TUsersTable rows(table);
+        for (const TUserEntry &user : users) {
+            SCOPED_TRACE(user.UserName);
+            ASSERT_TRUE(rows.FindUser(user.UserName));
+            EXPECT_TRUE(rows.PasswordMatches(user.Password));
+            EXPECT_FALSE(rows.PasswordMatches(user.Password + "x"));
+            EXPECT_FALSE(rows.PasswordMatches("x" + user.Password));
+        }
+    }
+};
+
+TEST_P(PasswordStorageTest, AHashedTableNeverHoldsAFormTheCipherTurnsBackIntoThePassword)
+{
+    CreateUsersTable(here("users.db"), std::nullopt, {People()[0], People()[1]}, TKdfLimit::Min,
+                     kHashedMin);
+    std::vector<TUserEntry> now = People();
+    {
+        auto table = openUsers();
+        const TUsersTable users(*table);
+        EXPECT_EQ(users.Storage(), kHashedMin);
+        // Every way this system writes a password: made with the table,
+        // added, changed.
+        for (std::size_t i = 2; i < now.size(); ++i)
+            users.AddUser(now[i]);
+        ASSERT_TRUE(users.FindUser("bob"));
+        now[1].Password = "n3w-b0b";
+        users.ChangePassword(now[1].Password);
+    }
+    auto table = openUsers();
+    for (const TUserEntry &user : now) {
+        SCOPED_TRACE(user.UserName);
+        const std::string form = stored(*table, user.UserName);
+        EXPECT_TRUE(IsPasswordHash(form)) << form;
+        EXPECT_NE(DecryptPassword(form), user.Password);
+        EXPECT_NE(form, EncryptPassword(user.Password));
+        if (!user.Password.empty()) {
+            EXPECT_EQ(form.find(user.Password), std::string::npos);
+            EXPECT_EQ(form.find(EncryptPassword(user.Password)), std::string::npos);
+        }
+    }
+    // Salted: one password, two forms.
+    EXPECT_NE(stored(*table, "amy"), stored(*table, "cat"));
+    expectLogins(*table, now);
+    EXPECT_EQ(TUsersTable(*table).LegacyRowCount(), 0);
+}
+
+TEST_P(PasswordStorageTest, ATableWithoutTheSettingKeepsTheCipherAndIsNeverMovedOver)
+{
+    makeWithoutSetting("users.db", People());
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    EXPECT_EQ(users.Storage(), kLegacyCipher);
+    EXPECT_EQ(table->Setting(kPasswordStorageSetting), std::nullopt);
+    for (const TUserEntry &user : People()) {
+        SCOPED_TRACE(user.UserName);
+        EXPECT_EQ(stored(*table, user.UserName), EncryptPassword(user.Password));
+        ASSERT_TRUE(users.PasswordMatches(user.Password));
+        EXPECT_FALSE(users.MoveOverAfterLogin(user.Password));
+        EXPECT_EQ(stored(*table, user.UserName), EncryptPassword(user.Password));
+    }
+    users.ChangePassword("still-legacy");
+    EXPECT_EQ(stored(*table, People().back().UserName), EncryptPassword("still-legacy"));
+    EXPECT_EQ(users.LegacyRowCount(), long(People().size()));
+    // Asked for by name, the legacy form is written the same way.
+    CreateUsersTable(here("named.db"), std::nullopt, {People()[0]}, TKdfLimit::Min, kLegacyCipher);
+    auto named = openUsers("named.db");
+    EXPECT_EQ(stored(*named, "amy"), EncryptPassword("pw-amy"));
+    EXPECT_EQ(TUsersTable(*named).Storage(), kLegacyCipher);
+}
+
+TEST_P(PasswordStorageTest, ATableHoldingBothFormsLogsEveryoneInAndMovesEachRowOverOnce)
+{
+    makeWithoutSetting("users.db", People());
+    std::vector<TUserEntry> now = People();
+    {
+        auto table = openUsers();
+        const TUsersTable users(*table);
+        users.SetStorage(kHashedMin);
+        users.AddUser({"new", "New, Ned", "pw-new", 4});
+        now.push_back({"new", "New, Ned", "pw-new", 4});
+        ASSERT_TRUE(users.FindUser("amy"));
+        now[0].Password = "pw-amy-2";
+        users.ChangePassword(now[0].Password);
+    }
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    EXPECT_EQ(users.Storage(), kHashedMin);
+    EXPECT_TRUE(IsPasswordHash(stored(*table, "new")));
+    EXPECT_TRUE(IsPasswordHash(stored(*table, "amy")));
+    EXPECT_EQ(users.LegacyRowCount(), long(People().size()) - 1);
+    expectLogins(*table, now);
+
+    for (const TUserEntry &user : now) {
+        SCOPED_TRACE(user.UserName);
+        const std::string before = stored(*table, user.UserName);
+        const bool legacy = !IsPasswordHash(before);
+        EXPECT_EQ(users.MoveOverAfterLogin(user.Password), legacy);
+        EXPECT_EQ(table->State(), dsBrowse);
+        const std::string after = stored(*table, user.UserName);
+        EXPECT_TRUE(IsPasswordHash(after));
+        EXPECT_EQ(after == before, !legacy);
+        EXPECT_NE(DecryptPassword(after), user.Password);
+        // Once moved, a row stays as it is.
+        EXPECT_FALSE(users.MoveOverAfterLogin(user.Password));
+        EXPECT_EQ(stored(*table, user.UserName), after);
+    }
+    EXPECT_EQ(users.LegacyRowCount(), 0);
+    table.reset();
+    auto reopened = openUsers();
+    expectLogins(*reopened, now);
+
+    // A new cost for the table: the hashes of the old one move at login too.
+    const TPasswordStorage interactive{true, TKdfLimit::Interactive};
+    TUsersTable(*reopened).SetStorage(interactive);
+    ASSERT_TRUE(TUsersTable(*reopened).FindUser("amy"));
+    const std::string minHash = reopened->FieldByName(UsersField::Password).AsString();
+    EXPECT_TRUE(TUsersTable(*reopened).MoveOverAfterLogin(now[0].Password));
+    const std::string interactiveHash = stored(*reopened, "amy");
+    EXPECT_NE(interactiveHash, minHash);
+    EXPECT_EQ(crypto_pwhash_str_needs_rehash(interactiveHash.c_str(),
+                                             crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
+              0);
+    EXPECT_TRUE(TUsersTable(*reopened).PasswordMatches(now[0].Password));
+}
+
+TEST_P(PasswordStorageTest, AMoveThatCannotBeWrittenLeavesTheRowAsAnotherWriterLeftIt)
+{
+    makeWithoutSetting("users.db", People());
+    openUsers()->SetSetting(kPasswordStorageSetting, "hashed:min");
+    auto login = openUsers();
+    const TUsersTable users(*login);
+
+    // Changed by someone else between the check and the move: the new
+    // password stands, not a hash of the one just checked.
+    ASSERT_TRUE(users.FindUser("amy"));
+    ASSERT_TRUE(users.PasswordMatches("pw-amy"));
+    {
+        auto other = openUsers();
+        ASSERT_TRUE(TUsersTable(*other).FindUser("amy"));
+        TUsersTable(*other).ChangePassword("changed");
+    }
+    EXPECT_FALSE(users.MoveOverAfterLogin("pw-amy"));
+    EXPECT_EQ(login->State(), dsBrowse);
+    ASSERT_TRUE(users.FindUser("amy"));
+    EXPECT_TRUE(users.PasswordMatches("changed"));
+    EXPECT_FALSE(users.PasswordMatches("pw-amy"));
+
+    // Deleted meanwhile: nothing is written, nothing raised.
+    ASSERT_TRUE(users.FindUser("bob"));
+    ASSERT_TRUE(users.PasswordMatches(People()[1].Password));
+    {
+        auto other = openUsers();
+        ASSERT_TRUE(TUsersTable(*other).FindUser("bob"));
+        other->Delete();
+    }
+    EXPECT_FALSE(users.MoveOverAfterLogin(People()[1].Password));
+    EXPECT_EQ(login->State(), dsBrowse);
+    EXPECT_FALSE(users.FindUser("bob"));
+}
+
+TEST_P(PasswordStorageTest, AStorageSettingNotKnownHereRefusesWritesButNotLogins)
+{
+    makeWithoutSetting("users.db", People());
+    openUsers()->SetSetting(kPasswordStorageSetting, "scrypt");
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    EXPECT_THROW(users.Storage(), EDatabaseError);
+    ASSERT_TRUE(users.FindUser("amy"));
+    EXPECT_THROW(users.ChangePassword("other"), EDatabaseError);
+    table->Cancel();
+    EXPECT_TRUE(users.PasswordMatches("pw-amy"));
+    EXPECT_FALSE(users.MoveOverAfterLogin("pw-amy"));
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(stored(*table, "amy"), EncryptPassword("pw-amy"));
+    EXPECT_THROW(users.AddUser({"new", "", "pw", 10}), EDatabaseError);
+    table->Cancel();
+    EXPECT_FALSE(users.FindUser("new"));
+}
+
+TEST_P(PasswordStorageTest, AHashWithAZeroByteOrTooLongMatchesNothing)
+{
+    makeWithoutSetting("users.db", {People()[0]});
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    ASSERT_TRUE(users.FindUser("amy"));
+    char real[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str(real, "pw-amy", 6, crypto_pwhash_OPSLIMIT_MIN,
+                                crypto_pwhash_MEMLIMIT_MIN),
+              0);
+    const std::string hash = real;
+    for (const std::string &damaged :
+         {hash + std::string("\0tail", 5), hash + std::string(crypto_pwhash_STRBYTES, 'A'),
+          std::string("$argon2id$"), hash.substr(0, hash.size() - 4)}) {
+        table->Edit();
+        table->FieldByName(UsersField::Password).SetAsString(damaged);
+        table->Post();
+        EXPECT_FALSE(users.PasswordMatches("pw-amy")) << damaged.size();
+        EXPECT_FALSE(users.PasswordMatches("")) << damaged.size();
+    }
+    table->Edit();
+    table->FieldByName(UsersField::Password).SetAsString(hash);
+    table->Post();
+    EXPECT_TRUE(users.PasswordMatches("pw-amy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PasswordStorageTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
+
+} // namespace
+} // namespace gatehold::testing
