@@ -613,5 +613,35 @@ TEST_F(UsersAdmTest, OnATableThatIsNotOpenNoWindowShows)
     EXPECT_EQ(UsersAdministration, nullptr);
 }
 
+// In a table that stores hashes, the window's new user and new password
+// are stored as hashes that the cipher cannot turn back.
+TEST_P(UsersAdmEngineTest, ATableOfHashesGetsHashesFromTheWindow)
+{
+    TUsersTable(table()).SetStorage({true, TKdfLimit::Min});
+    DialogScript person;
+    TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "pw-dora")
+        .answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
+    person.click("sbChangeData").click("btnChangePassword").type("n3w-pw");
+    person.click("btnChangePassword").answer(QMessageBox::Ok);
+    run(person);
+    EXPECT_EQ(Texts(person),
+              (std::vector<std::string>{"New user has been created", "Password changed"}));
+    for (const auto &[name, password] : {std::pair{"dora", "pw-dora"}, {"amy", "n3w-pw"}}) {
+        SCOPED_TRACE(name);
+        const std::string form = stored(name, "Password");
+        EXPECT_TRUE(IsPasswordHash(form)) << form;
+        EXPECT_NE(DecryptPassword(form), password);
+        SessionPassword key(EncryptPassword(kTablePassword));
+        auto t = this->openUsers();
+        const TUsersTable users(*t);
+        ASSERT_TRUE(users.FindUser(name));
+        EXPECT_TRUE(users.PasswordMatches(password));
+        EXPECT_FALSE(users.PasswordMatches("pw-amy"));
+    }
+    // The rows nobody wrote keep their form.
+    EXPECT_EQ(stored("zed", "Password"), EncryptPassword("zz"));
+}
+
 } // namespace
 } // namespace gatehold::testing
