@@ -19,6 +19,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace gatehold {
 namespace {
@@ -152,9 +153,113 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         EXPECT_EQ(text(run.out), step.output) << what;
         EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
     }
-    EXPECT_EQ(storedPasswordIn(location("staff"), "bob"), EncryptPassword("n3w"));
-    EXPECT_EQ(storedPasswordIn(location("staff"), "amy"), EncryptPassword("a"));
+    EXPECT_TRUE(holdsPasswordIn("n3w", location("staff"), "bob"));
+    EXPECT_TRUE(holdsPasswordIn("a", location("staff"), "amy"));
     EXPECT_EQ(storedPasswordIn(location("staff"), "zed"), std::nullopt);
+}
+
+// A table made with the legacy cipher, switched to hashes, and its rows
+// moving over as they are written; check counts those still to move.
+TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMove)
+{
+    const QStringList staff = table("staff");
+    const std::string name = shownTable("staff");
+    const auto on = [&](QStringList command, const QStringList &rest) {
+        return command << staff << rest;
+    };
+    const std::string ok = name + ": ok, protected by a table password\n";
+    struct Step {
+        QStringList args;
+        int exitCode;
+        std::string output;
+    };
+    const Step steps[] = {
+        {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t",
+                         "--legacy-cipher"}),
+         0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "b"})), 0, ""},
+        {tp(on({"users", "add"}, {"amy", "--password", "a"})), 0, ""},
+        // Without the table password, check says what it said before.
+        {on({"check"}, {}), 0, ok},
+        {tp(on({"check"}, {})), 0,
+         ok + name
+             + ": passwords in the legacy cipher form, which anyone who reads the table can turn"
+               " back into the passwords (3 users); gatehold upgrade switches the table to"
+               " hashes\n"},
+        {on({"upgrade"}, {"--kdf", "min", "--table-password", "wrong"}), 1,
+         "no password of the session fits"},
+        {tp(on({"upgrade"}, {"--kdf", "min"})), 0,
+         name + ": passwords are now hashed (min); 3 users still in the legacy cipher form,"
+                " moving over at their next login or password change\n"},
+        {tp(on({"users", "passwd"}, {"bob", "--password", "b2"})), 0, ""},
+        {tp(on({"users", "add"}, {"cat", "--password", "c"})), 0, ""},
+        {tp(on({"check"}, {})), 0,
+         ok + name
+             + ": passwords hashed (min); 2 users still in the legacy cipher form, moving over at"
+               " their next login or password change\n"},
+        {tp(on({"upgrade"}, {"--kdf", "min"})), 0,
+         name + ": passwords were already hashed (min); 2 users still in the legacy cipher form,"
+                " moving over at their next login or password change\n"},
+    };
+    for (const Step &step : steps) {
+        const std::string what = step.args.join(' ').toStdString();
+        const ToolRun run = runTool(step.args);
+        if (step.exitCode != 0) {
+            expectFailure(run, step.exitCode, step.output, what);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
+        EXPECT_EQ(text(run.out), step.output) << what;
+        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
+    }
+    // Rows written since the upgrade hold hashes; the others their cipher
+    // form, and everyone logs in.
+    for (const auto &[user, password, hashed] :
+         {std::tuple{"bob", "b2", true}, {"cat", "c", true}, {"amy", "a", false},
+          {"master", "m", false}}) {
+        SCOPED_TRACE(user);
+        const std::optional<std::string> stored = storedPasswordIn(location("staff"), user);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(IsPasswordHash(*stored), hashed);
+        EXPECT_NE(DecryptPassword(*stored) == password, hashed);
+        TUsersTableFile opened(location("staff"), std::string(kTablePassword));
+        ASSERT_TRUE(opened.Users().FindUser(user));
+        EXPECT_TRUE(opened.Users().PasswordMatches(password));
+        EXPECT_FALSE(opened.Users().PasswordMatches(std::string(password) + "x"));
+    }
+}
+
+TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)
+{
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy);
+        const QString made = legacy ? "old" : "new";
+        QStringList args = tp(QStringList{"create"} << table(made) << "--kdf" << "min"
+                                                     << "--master-password" << "m");
+        if (legacy)
+            args << "--legacy-cipher";
+        const ToolRun run = runTool(args);
+        ASSERT_EQ(run.exitCode, 0) << text(run.err);
+        const ToolRun added =
+            runTool(tp(QStringList{"users", "add"} << table(made) << "bob" << "--password" << "b"));
+        ASSERT_EQ(added.exitCode, 0) << text(added.err);
+        for (const char *user : {"master", "bob"}) {
+            const std::optional<std::string> stored = storedPasswordIn(location(made), user);
+            ASSERT_TRUE(stored) << user;
+            EXPECT_EQ(IsPasswordHash(*stored), !legacy) << user;
+        }
+        EXPECT_TRUE(holdsPasswordIn("m", location(made), "master"));
+        EXPECT_TRUE(holdsPasswordIn("b", location(made), "bob"));
+        TUsersTableFile opened(location(made), std::string(kTablePassword));
+        EXPECT_EQ(opened.Table().Setting(kPasswordStorageSetting),
+                  legacy ? "legacy" : "hashed:min");
+        const ToolRun checked = runTool(tp(QStringList{"check"} << table(made)));
+        EXPECT_EQ(checked.exitCode, 0) << text(checked.err);
+        EXPECT_NE(text(checked.out).find(legacy ? "legacy cipher form, which anyone"
+                                                : "passwords hashed (min); 0 users still"),
+                  std::string::npos)
+            << text(checked.out);
+    }
 }
 
 // A table that is not there, and one that is something else.
@@ -304,8 +409,8 @@ TEST_F(GateholdToolServer, ACopyFromAFileToAServerAndBackKeepsUsersIdsAndTablePa
             << what;
         const ToolRun checked = runTool(QStringList{"check"} << t.words);
         EXPECT_EQ(checked.exitCode, 0) << what << ": " << text(checked.out + checked.err);
-        EXPECT_EQ(storedPasswordIn(t.location, "carl"), EncryptPassword("c")) << what;
-        EXPECT_EQ(storedPasswordIn(t.location, "master"), EncryptPassword("m")) << what;
+        EXPECT_TRUE(holdsPasswordIn("c", t.location, "carl")) << what;
+        EXPECT_TRUE(holdsPasswordIn("m", t.location, "master")) << what;
         // The verifier came along: another table password does not open it.
         expectFailure(runTool(QStringList{"users", "list"} << t.words << "--table-password"
                                                            << "not-t"),

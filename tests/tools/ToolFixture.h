@@ -5,7 +5,9 @@
 
 #include "ToolProcess.h"
 
+#include <PasswordCipher.h>
 #include <Table.h>
+#include <TableFile.h>
 #include <UsersTable.h>
 
 #include <QByteArray>
@@ -54,6 +56,39 @@ inline std::optional<std::string> storedPassword(const QString &file, const std:
     if (!opened.Users().FindUser(user))
         return std::nullopt;
     return opened.Table().FieldByName("Password").AsString();
+}
+
+// Whether the user's row holds `plain` in the form its table stores:
+// a hash that the cipher cannot turn back, or the cipher's form; and
+// whether it logs in with `plain` and not with another password.
+inline ::testing::AssertionResult holdsPasswordIn(const std::string &plain,
+                                                  const TTableLocation &table,
+                                                  const std::string &user,
+                                                  const std::optional<std::string> &tablePassword =
+                                                      kTablePassword)
+{
+    TUsersTableFile opened(table, tablePassword);
+    const TUsersTable users = opened.Users();
+    if (!users.FindUser(user))
+        return ::testing::AssertionFailure() << "no user " << user;
+    const std::string stored = opened.Table().FieldByName(UsersField::Password).AsString();
+    if (users.Storage().Hashed) {
+        if (!IsPasswordHash(stored) || DecryptPassword(stored) == plain)
+            return ::testing::AssertionFailure() << user << " holds no hash in a hashed table";
+    } else if (stored != EncryptPassword(plain)) {
+        return ::testing::AssertionFailure() << user << " holds another cipher form";
+    }
+    if (!users.PasswordMatches(plain) || users.PasswordMatches(plain + "x"))
+        return ::testing::AssertionFailure() << user << " does not log in with that password";
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult holdsPassword(const std::string &plain, const QString &file,
+                                                const std::string &user,
+                                                const std::optional<std::string> &tablePassword =
+                                                    kTablePassword)
+{
+    return holdsPasswordIn(plain, TableFileLocation(file.toStdString()), user, tablePassword);
 }
 
 // The words of a command on a table protected by kTablePassword.

@@ -162,7 +162,7 @@ TEST_F(GateholdToolUsers, EmptyPasswordsAreRefusedUnlessAllowed)
     for (const auto &[table, user] : {std::pair{given, "master"}, std::pair{read, "master"},
                                       std::pair{file, "bob"}, std::pair{file, "carl"},
                                       std::pair{file, "master"}})
-        EXPECT_EQ(storedPassword(table, user), EncryptPassword("")) << user;
+        EXPECT_TRUE(holdsPassword("", table, user)) << user;
 }
 
 // On a terminal an empty entry is refused at once, not asked for again.
@@ -191,7 +191,7 @@ TEST_F(GateholdToolUsers, AnEmptyPasswordTypedIsRefusedUnlessAllowed)
     run = test::runToolOnTerminal({"users", "add", file, "bob", "--allow-empty-password"},
                                   {{prompt, "t\n"}, {"Password for bob: ", "\n"}, {"Again: ", "\n"}});
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
-    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword(""));
+    EXPECT_TRUE(holdsPassword("", file, "bob"));
 }
 
 // "create DIR" would make DIR.db beside the directory: refused, and the

@@ -30,7 +30,7 @@ TEST_F(GateholdToolUsers, CreateMakesASoundTableHoldingTheMaster)
 {
     const QString file = createTable("users.db");
     EXPECT_EQ(list(file), kMasterOnly);
-    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+    EXPECT_TRUE(holdsPassword("m", file, "master"));
     EXPECT_TRUE(IsTableProtected(file.toStdString()));
     EXPECT_TRUE(CheckTable(file.toStdString(), UsersTableDef()).empty());
     // Made whole beside the file and moved into place: nothing else is left.
@@ -44,7 +44,7 @@ TEST_F(GateholdToolUsers, AFileNamedWithoutExtensionIsTheOneTheComponentOpens)
     EXPECT_TRUE(QFileInfo::exists(path("staff.db")));
     EXPECT_EQ(list(path("staff")), kMasterOnly);
     ok(tp({"users", "add", path("staff"), "bob", "--password", "b"}));
-    EXPECT_EQ(storedPassword(path("staff.db"), "bob"), EncryptPassword("b"));
+    EXPECT_TRUE(holdsPassword("b", path("staff.db"), "bob"));
 }
 
 TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
@@ -55,7 +55,7 @@ TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
     // The table carries the enciphered password, as the component hands it
     // to the session: the file opens with the password as the component is
     // given it.
-    EXPECT_EQ(storedPassword(file, "master", "open sesame"), EncryptPassword("m"));
+    EXPECT_TRUE(holdsPassword("m", file, "master", "open sesame"));
     EXPECT_THROW(storedPassword(file, "master", "open"), EDBEngineError);
 
     qputenv("GATEHOLD_TEST_TABLE_PASSWORD", "open sesame");
@@ -86,8 +86,8 @@ TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
     ok({"users", "add", file, "bob", "--password", "b", "--table-password-env",
         "GATEHOLD_TEST_TABLE_PASSWORD"});
     ok({"users", "add", file, "carl"}, "open sesame\ncarl's\n"); // the table's line first
-    EXPECT_EQ(storedPassword(file, "bob", "open sesame"), EncryptPassword("b"));
-    EXPECT_EQ(storedPassword(file, "carl", "open sesame"), EncryptPassword("carl's"));
+    EXPECT_TRUE(holdsPassword("b", file, "bob", "open sesame"));
+    EXPECT_TRUE(holdsPassword("carl's", file, "carl", "open sesame"));
 }
 
 TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
@@ -102,7 +102,7 @@ TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
         expectFailure(run, 1, "already exists", file.toStdString());
         EXPECT_EQ(contents(file), before);
     }
-    EXPECT_EQ(storedPassword(table, "master"), EncryptPassword("m"));
+    EXPECT_TRUE(holdsPassword("m", table, "master"));
 }
 
 TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
@@ -115,11 +115,11 @@ TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
     EXPECT_EQ(list(file), "3\t0\talice\t\n"
                           "2\t3\tbob\tBob Brown\n"
                           "1\t0\tmaster\tMaster\n");
-    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("b0b"));
-    EXPECT_EQ(storedPassword(file, "alice"), "");
+    EXPECT_TRUE(holdsPassword("b0b", file, "bob"));
+    EXPECT_TRUE(holdsPassword("", file, "alice"));
 
     ok(tp({"users", "passwd", file, "bob", "--password", "n3w pass"}));
-    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("n3w pass"));
+    EXPECT_TRUE(holdsPassword("n3w pass", file, "bob"));
     ok(tp({"users", "access", file, "bob", "10"}));
     ok(tp({"users", "access", file, "alice", "7"}));
     EXPECT_EQ(list(file), "3\t7\talice\t\n"
@@ -130,7 +130,7 @@ TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
     ok(tp({"users", "delete", file, "alice"}));
     EXPECT_EQ(list(file), kMasterOnly);
     EXPECT_EQ(storedPassword(file, "bob"), std::nullopt);
-    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+    EXPECT_TRUE(holdsPassword("m", file, "master"));
 }
 
 // The tool refuses such names, but an application may have written them; a
@@ -161,15 +161,15 @@ TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
         expectFailure(run, 1, "user '" + std::string(name) + "' already exists", name);
     }
     EXPECT_EQ(list(file), before);
-    EXPECT_EQ(storedPassword(file, "bob"), EncryptPassword("b"));
-    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+    EXPECT_TRUE(holdsPassword("b", file, "bob"));
+    EXPECT_TRUE(holdsPassword("m", file, "master"));
 }
 
 TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
 {
     const QString file = path("users.db");
     ok({"create", file, "--kdf", "min"}, "t\nfirst line\nthird line\n");
-    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("first line"));
+    EXPECT_TRUE(holdsPassword("first line", file, "master"));
 
     struct Case {
         const char *user;
@@ -187,10 +187,10 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         if (c.password.empty())
             args << "--allow-empty-password";
         ok(args, c.input);
-        EXPECT_EQ(storedPassword(file, c.user), EncryptPassword(c.password)) << c.user;
+        EXPECT_TRUE(holdsPassword(c.password, file, c.user)) << c.user;
     }
     ok(tp({"users", "passwd", file, "plain"}), "changed\n");
-    EXPECT_EQ(storedPassword(file, "plain"), EncryptPassword("changed"));
+    EXPECT_TRUE(holdsPassword("changed", file, "plain"));
 }
 
 TEST_F(GateholdToolUsers, NoPasswordOnStandardInputIsAFailure)
@@ -267,7 +267,10 @@ TEST_F(GateholdToolUsers, BadUsageExitsTwoAndChangesNothing)
         {{"users", "access", file, "master", "0", "1"}, "unexpected argument '1'", "users access"},
         {{"users", "delete", file}, "missing argument", "users delete"},
         {{"check"}, "missing argument", "check"},
-        {{"check", file, "--table-password", "t"}, "unknown option '--table-password'", "check"},
+        {{"check", file, "--password", "t"}, "unknown option '--password'", "check"},
+        {{"upgrade"}, "missing argument", "upgrade"},
+        {{"upgrade", file, "--kdf", "huge"}, "unknown --kdf 'huge'", "upgrade"},
+        {{"create", fresh, "--legacy-cipher=yes"}, "takes no value", "create"},
     };
     for (const Case &c : cases) {
         const std::string what = c.args.join(' ').toStdString();
@@ -501,7 +504,7 @@ TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(run.echoed.count('\n'), 2) << text(run.echoed);
     EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
-    EXPECT_EQ(storedPassword(file, "master", "t"), EncryptPassword("typed-secret"));
+    EXPECT_TRUE(holdsPassword("typed-secret", file, "master", "t"));
 
     // A protected table asks for its password once, then the new user's twice.
     run = test::runToolOnTerminal({"users", "add", file, "bob"},
@@ -511,7 +514,7 @@ TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(run.echoed.count('\n'), 3) << text(run.echoed);
     EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
-    EXPECT_EQ(storedPassword(file, "bob", "t"), EncryptPassword("bob-secret"));
+    EXPECT_TRUE(holdsPassword("bob-secret", file, "bob", "t"));
 }
 
 TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)
@@ -541,7 +544,7 @@ TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)
                                    {"Again: ", "two\n"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
-    EXPECT_EQ(storedPassword(file, "master"), EncryptPassword("m"));
+    EXPECT_TRUE(holdsPassword("m", file, "master"));
 }
 
 } // namespace

@@ -67,7 +67,12 @@ const std::vector<Command> &Commands()
         "  --allow-empty-password  accept an empty master password (refused otherwise:\n"
         "                          it lets in whoever knows the name 'master')\n"
         "  --kdf min|interactive|moderate\n"
-        "                          how costly the table password is to try (interactive)\n\n"
+        "                          how costly the table password and each user's\n"
+        "                          password are to try (interactive)\n"
+        "  --legacy-cipher         store users' passwords in the legacy cipher form, for\n"
+        "                          a table that older programs share; anyone who reads\n"
+        "                          the table can turn that form back into the passwords\n\n"
+        "Users' passwords are stored as Argon2id hashes unless --legacy-cipher is given.\n"
         "Passwords not given are asked on the terminal, or read from standard input:\n"
         "the table password on the first line, the master password on the next.\n"
         "A FILE without an extension gets \".db\", as the component names table files;\n"
@@ -85,8 +90,30 @@ const std::vector<Command> &Commands()
     static const std::string checkDetails =
         "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
         "line (exit status 1): damage, a missing field or index, damaged rows, no table\n"
-        "password. Needs no password.\n\n"
+        "password. Needs no password. Given the table password, it then says how the\n"
+        "table stores users' passwords and how many are still in the legacy cipher\n"
+        "form.\n\n"
         "Options:\n"
+        + std::string(kTableOptionHelp) + "\n"
+        "  --table-password TEXT   the table password, to count the legacy passwords\n"
+        "  --table-password-env NAME\n"
+        "                          take it from the environment variable NAME\n\n"
+        + std::string(kServerHelp);
+    static const std::string upgradeDetails =
+        "Switches a users table to storing users' passwords as Argon2id hashes (or\n"
+        "changes the cost of the hashes of a hashed table). Each user's password moves\n"
+        "over at his next login or password change; until then the table holds both\n"
+        "forms and the component logs everyone in. Older programs that read only the\n"
+        "legacy cipher form cannot log in the users that have moved. Prints how many\n"
+        "users are still in the legacy form (gatehold check says it later).\n\n"
+        "Options:\n"
+        "  --kdf min|interactive|moderate\n"
+        "                          how costly each user's password is to try\n"
+        "                          (interactive)\n"
+        "  --table-password TEXT   the table password (asked on a terminal, or read\n"
+        "                          from standard input, when not given)\n"
+        "  --table-password-env NAME\n"
+        "                          take it from the environment variable NAME\n"
         + std::string(kTableOptionHelp) + "\n\n" + std::string(kServerHelp);
     static const std::string copyDetails =
         "Options:\n"
@@ -98,7 +125,7 @@ const std::vector<Command> &Commands()
         "  --table-password-env NAME\n"
         "                          take it from the environment variable NAME\n\n"
         "SOURCE and DEST are each a FILE or a URI. Every user comes along as he is,\n"
-        "with his UserId and enciphered password; users added later get the UserIds\n"
+        "with his UserId and stored password; users added later get the UserIds\n"
         "after them, and DEST opens with the table password of SOURCE. An existing\n"
         "DEST is never overwritten, and DEST is there only once it is complete. A\n"
         "damaged SOURCE is not copied (gatehold check names the damage). Prints how\n"
@@ -109,12 +136,16 @@ const std::vector<Command> &Commands()
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
         {"create",
          "FILE|URI [--table NAME] [--table-password TEXT] [--master-password TEXT] "
-         "[--allow-empty-password] [--kdf LIMIT]",
+         "[--allow-empty-password] [--kdf LIMIT] [--legacy-cipher]",
          "create a users table holding the user 'master'", RunCreate, createDetails},
         {"users", "list|add|passwd|access|delete FILE|URI [ARGUMENTS]",
          "list and change the users of a users table", nullptr, usersDetails, &UsersCommands()},
-        {"check", "FILE|URI [--table NAME]", "check that a table is a sound users table",
-         RunCheck, checkDetails},
+        {"check", "FILE|URI [--table NAME] [--table-password TEXT]",
+         "check that a table is a sound users table", RunCheck, checkDetails},
+        {"upgrade", "FILE|URI [--table NAME] [--kdf LIMIT] [--table-password TEXT]",
+         "store users' passwords as hashes from now on, each at the user's next login or "
+         "password change",
+         RunUpgrade, upgradeDetails},
         {"copy",
          "SOURCE DEST [--from-table NAME] [--to-table NAME] [--table-password TEXT]",
          "copy a users table, its UserIds and table password with it, to a new table: from a "

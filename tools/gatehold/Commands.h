@@ -35,6 +35,7 @@ const std::vector<Command> &UsersCommands();
 int RunCreate(Args args);
 int RunCheck(Args args);
 int RunCopy(Args args);
+int RunUpgrade(Args args);
 
 // What the help of a command on a table says of a table on a server.
 inline constexpr std::string_view kTableOptionHelp =

@@ -116,6 +116,16 @@ TKdfLimit kdfLimit(std::string_view text)
     throw UsageError("unknown --kdf '" + std::string(text) + "' (min, interactive or moderate)");
 }
 
+std::string_view kdfName(TKdfLimit limit)
+{
+    switch (limit) {
+    case TKdfLimit::Min: return "min";
+    case TKdfLimit::Interactive: break;
+    case TKdfLimit::Moderate: return "moderate";
+    }
+    return "interactive";
+}
+
 // The table password that the command line gives: the text of
 // --table-password, or the value of the variable that --table-password-env
 // names, so that a script need not put it where other users of the machine
@@ -433,7 +443,7 @@ int RunCreate(Args args)
     const CommandLine line = ParseCommandLine(
         args,
         {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf"},
-        {kAllowEmpty});
+        {kAllowEmpty, "--legacy-cipher"});
     ExpectOperands(line, 1, "create FILE|URI");
     const NamedTable table = tableOf(line);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
@@ -453,8 +463,12 @@ int RunCreate(Args args)
         if (!masterPassword)
             masterPassword = askUserPassword(line, "Password for master: ", "password for master");
         try {
+            // The users' hashes cost what the table password's verifier does.
+            const TPasswordStorage storage =
+                line.Flag("--legacy-cipher") ? kLegacyCipher : TPasswordStorage{true, kdf};
             CreateUsersTable(table.location, tablePassword,
-                             {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf);
+                             {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf,
+                             storage);
         } catch (const EDBEngineError &e) {
             if (e.ErrorCode() == TDBErrorCode::TableExists)
                 throw std::runtime_error("'" + table.name
@@ -465,12 +479,33 @@ int RunCreate(Args args)
     });
 }
 
+// How the table stores passwords, and how many rows are still enciphered:
+// "FILE: passwords hashed (interactive); 2 users still in the legacy cipher
+// form, which moves over at their next login or password change".
+std::string storageReport(const TUsersTable &users, const std::string &name)
+{
+    const TPasswordStorage storage = users.Storage();
+    const long long legacy = users.LegacyRowCount();
+    const std::string count = std::to_string(legacy) + (legacy == 1 ? " user" : " users");
+    if (!storage.Hashed)
+        return name + ": passwords in the legacy cipher form, which anyone who reads"
+                              " the table can turn back into the passwords (" + count
+               + "); gatehold upgrade switches the table to hashes";
+    return name + ": passwords hashed (" + std::string(kdfName(storage.Cost)) + "); "
+           + count + " still in the legacy cipher form"
+           + (legacy ? ", moving over at their next login or password change" : "");
+}
+
 int RunCheck(Args args)
 {
-    const CommandLine line = ParseCommandLine(args, {kTableOption});
+    const CommandLine line =
+        ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
     ExpectOperands(line, 1, "check FILE|URI");
     const NamedTable table = tableOf(line);
     permitted(table, FileUse::Read);
+    // The structure needs no password; the passwords' forms are in rows
+    // that open only with it, so they are counted only when it is given.
+    const std::optional<std::string> tablePassword = givenTablePassword(line);
     return OnTables({&table}, [&] {
         const std::vector<std::string> problems = CheckTable(table.location, UsersTableDef());
         for (const std::string &problem : problems)
@@ -484,6 +519,33 @@ int RunCheck(Args args)
             return 1;
         }
         WriteLine(table.name + ": ok, protected by a table password");
+        if (tablePassword) {
+            const TUsersTableFile opened(table.location, tablePassword);
+            WriteLine(storageReport(opened.Users(), table.name));
+        }
+        return 0;
+    });
+}
+
+int RunUpgrade(Args args)
+{
+    const CommandLine line = ParseCommandLine(
+        args, {kTableOption, "--table-password", "--table-password-env", "--kdf"});
+    ExpectOperands(line, 1, "upgrade FILE|URI");
+    const TKdfLimit cost = kdfLimit(line.Option("--kdf").value_or("interactive"));
+    const NamedTable table = tableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Change);
+        const TPasswordStorage was = users.Users().Storage();
+        const TPasswordStorage now{true, cost};
+        if (was != now)
+            users.Users().SetStorage(now);
+        const long long legacy = users.Users().LegacyRowCount();
+        WriteLine(table.name + ": passwords " + (was == now ? "were already" : "are now")
+                  + " hashed (" + std::string(kdfName(cost)) + "); " + std::to_string(legacy)
+                  + (legacy == 1 ? " user" : " users")
+                  + " still in the legacy cipher form"
+                  + (legacy ? ", moving over at their next login or password change" : ""));
         return 0;
     });
 }

@@ -1,0 +1,114 @@
+// What a login costs by how the users table stores passwords: the legacy
+// cipher, and an Argon2id hash at each cost a table can be created with.
+// A login is what TGatehold::Login does with the table once the dialog is
+// done: find the user, check the password, read the row.
+
+#include <Exceptions.h>
+#include <Session.h>
+#include <Table.h>
+#include <TableFile.h>
+#include <UsersTable.h>
+
+#include "Guarded.h"
+#include "UsersFill.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gatehold;
+
+constexpr const char *kTablePassword = "bench-table-password";
+constexpr const char *kUser = "amy";
+constexpr const char *kPassword = "correct horse";
+
+struct Storage {
+    const char *name;
+    TPasswordStorage storage;
+};
+
+const std::vector<Storage> &storages()
+{
+    static const std::vector<Storage> all = {
+        {"legacy", kLegacyCipher},
+        {"hashed_min", {true, TKdfLimit::Min}},
+        {"hashed_interactive", {true, TKdfLimit::Interactive}},
+        {"hashed_moderate", {true, TKdfLimit::Moderate}},
+    };
+    return all;
+}
+
+// A protected table of a few users for each way of storing, made by the
+// library as the tool makes one.
+std::string tableFile(int storage)
+{
+    static bench::ScratchDir dir;
+    const std::string file = dir.path() + "/users-" + storages()[std::size_t(storage)].name + ".db";
+    static std::vector<bool> built(storages().size());
+    if (!built[std::size_t(storage)]) {
+        CreateUsersTable(file, std::string(kTablePassword),
+                         {{"master", "Master", "m4ster", kStrongestAccess},
+                          {kUser, "Pond, Amy", kPassword, 3},
+                          {"bob", "Adams, Bob", "b0b", 5}},
+                         TKdfLimit::Min, storages()[std::size_t(storage)].storage);
+        built[std::size_t(storage)] = true;
+    }
+    return file;
+}
+
+double peakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss);
+}
+
+void BM_Login(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        const int storage = int(state.range(0));
+        state.SetLabel(storages()[std::size_t(storage)].name);
+        TUsersTableFile file(tableFile(storage), std::string(kTablePassword));
+        const TUsersTable users = file.Users();
+        for (auto _ : state) {
+            const bool found = users.FindUser(kUser);
+            const bool matches = found && users.PasswordMatches(kPassword);
+            const TUserRow row = users.CurrentUser();
+            benchmark::DoNotOptimize(row);
+            if (!matches) {
+                state.SkipWithError("the right password was refused");
+                break;
+            }
+        }
+        state.counters["peak_rss_KiB"] = peakKiB();
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_Login)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A wrong password costs the same as a right one: the hash is computed
+// either way.
+void BM_LoginWrongPassword(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        const int storage = int(state.range(0));
+        state.SetLabel(storages()[std::size_t(storage)].name);
+        TUsersTableFile file(tableFile(storage), std::string(kTablePassword));
+        const TUsersTable users = file.Users();
+        for (auto _ : state) {
+            const bool matches = users.FindUser(kUser) && users.PasswordMatches("wrong horse");
+            if (matches) {
+                state.SkipWithError("a wrong password was taken");
+                break;
+            }
+        }
+    });
+}
+BENCHMARK(BM_LoginWrongPassword)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
