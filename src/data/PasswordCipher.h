@@ -8,9 +8,10 @@
 
 namespace gatehold {
 
-// The password cipher: the one reversible byte cipher through which every
-// password passes before it is stored in the users table or handed to the
-// database session. It takes no key; equal texts give equal stored forms, a
+// The password cipher: the one reversible byte cipher through which the
+// table password passes before it is handed to the database session, and
+// users' passwords before they are stored in a users table that keeps the
+// legacy form (a table of hashes stores none of its forms). It takes no key; equal texts give equal stored forms, a
 // stored form is as long as its text and begins with the stored form of each
 // of the text's prefixes. Any byte, zero included, is accepted both ways.
 //
