@@ -1,5 +1,6 @@
 #include "UsersTable.h"
 
+#include "AuditTrail.h"
 #include "DBErrors.h"
 #include "Database.h"
 #include "FieldDefs_p.h"
@@ -197,11 +198,15 @@ TUsersTable TUsersTableFile::Users() const noexcept { return TUsersTable(d->tabl
 
 void CreateUsersTable(const TTableLocation &table,
                       const std::optional<std::string> &tablePassword,
-                      const std::vector<TUserEntry> &users, TKdfLimit kdf)
+                      const std::vector<TUserEntry> &users, TKdfLimit kdf,
+                      const std::map<std::string, std::string> &settings)
 {
     const std::optional<std::string> stored =
         tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt;
     CreateTable(table, UsersTableDef(), stored, kdf, [&](TTable &made) {
+        for (const auto &[key, value] : settings)
+            made.SetSetting(key, value);
+        const TUsersAudit audit(made);
         for (const TUserEntry &user : users)
             TUsersTable(made).AddUser(user);
     });

@@ -7,6 +7,7 @@
 #include "TableFile.h"
 #include "gatehold_export.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,11 +137,13 @@ private:
 // Creates a users table holding `users`, whole or not at all (CreateTable),
 // so a process killed half-way leaves no users table behind. Refuses an
 // existing table (EDBEngineError TableExists). The table password is the
-// plain one; none makes a table that any program opens.
+// plain one; none makes a table that any program opens. `settings` are
+// written before the users, so an audit trail turned on records them.
 GATEHOLD_EXPORT void CreateUsersTable(const TTableLocation &table,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TUserEntry> &users,
-                                      TKdfLimit kdf = TKdfLimit::Interactive);
+                                      TKdfLimit kdf = TKdfLimit::Interactive,
+                                      const std::map<std::string, std::string> &settings = {});
 // The table file `fileName`; a name without an extension gets ".db", as
 // TUsersTableFile and the component name table files.
 GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
