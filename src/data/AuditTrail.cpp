@@ -42,7 +42,7 @@ void TAuditTrail::Write(const std::string &event, const std::string &userName,
     static const std::string osUser = AuditOsUser();
     static const std::string host = AuditHost();
     table_.EngineTable().AppendAudit({0, UtcNow(), osUser, host, event, userName, detail},
-                                     kAuditKept);
+                                     kept_);
 }
 
 std::vector<TAuditRecord> TAuditTrail::Since(std::int64_t since) const

@@ -45,7 +45,11 @@ GATEHOLD_EXPORT std::string AuditHost();
 
 class GATEHOLD_EXPORT TAuditTrail {
 public:
-    explicit TAuditTrail(TTable &table) noexcept : table_(table) {}
+    // `kept`: how many of the newest entries stay as new ones come.
+    explicit TAuditTrail(TTable &table, std::int64_t kept = kAuditKept) noexcept
+        : table_(table), kept_(kept)
+    {
+    }
 
     bool On() const;
     // Appends one entry, now, by this process's user and host; nothing while
@@ -57,6 +61,7 @@ public:
 
 private:
     TTable &table_;
+    std::int64_t kept_;
 };
 
 // Records, while it lives, every change that the table's own writes make
