@@ -102,6 +102,12 @@ TEST_P(LockoutAuditTest, WithoutTheSettingNothingIsCountedOrWritten)
         EXPECT_EQ(lockout.MinutesLeft("amy", kT), 0);
         TAuditTrail(*table).Write(AuditEvent::Login, "amy");
     }
+    // Nothing was made beside the rows: a table made without the settings
+    // is as it was (each side table can still be made, so it was not there).
+    for (const char *side : {"gatehold_failures", "gatehold_audit"}) {
+        execElsewhere("users.db", std::string("CREATE TABLE ") + side + " (x integer)");
+        execElsewhere("users.db", std::string("DROP TABLE ") + side);
+    }
     // Turned on afterwards, the failures before do not count, and the trail
     // holds nothing written while it was off.
     openUsers()->SetSetting(kLockoutSetting, "1/10");
