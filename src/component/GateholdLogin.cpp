@@ -4,10 +4,12 @@
 #include "Gatehold.h"
 
 #include "Application.h"
+#include "AuditTrail.h"
 #include "Chngpwd.h"
 #include "DBErrors.h"
 #include "Dialogs.h"
 #include "Gateholdres.h"
+#include "Lockout.h"
 #include "Login.h"
 #include "Usersadm.h"
 #include "Strings.h"
@@ -60,6 +62,8 @@ bool TGatehold::Login()
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
     const TUsersTable users(*UsersTable);
+    const TLockout lockout(*UsersTable);
+    const TAuditTrail audit(*UsersTable);
     bool success = false;
     {
         HeldForm<TLogin> dialog(uLogin);
@@ -69,10 +73,20 @@ bool TGatehold::Login()
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            if (users.FindUser(attempt.UserName)) {
+            // A locked name is refused before its password is looked at,
+            // whether or not it exists.
+            if (const int minutes = lockout.MinutesLeft(attempt.UserName)) {
+                audit.Write(AuditEvent::LockedOut, attempt.UserName);
+                MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(minutes)}), mtWarning,
+                           {mbOK}, 0);
+            } else if (users.FindUser(attempt.UserName)) {
                 if (!users.PasswordMatches(attempt.Password)) {
+                    lockout.Failed(attempt.UserName);
+                    audit.Write(AuditEvent::LoginFailed, attempt.UserName, "invalid password");
                     MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
                 } else {
+                    lockout.Succeeded(attempt.UserName);
+                    audit.Write(AuditEvent::Login, attempt.UserName);
                     const TUserRow row = users.CurrentUser();
                     attempt.UserId = row.UserId;
                     attempt.AccessLevel = row.Access;
@@ -81,6 +95,8 @@ bool TGatehold::Login()
                     success = true;
                 }
             } else {
+                lockout.Failed(attempt.UserName);
+                audit.Write(AuditEvent::LoginFailed, attempt.UserName, "invalid user name");
                 MessageDlg(LoadStr(SInvalidUserName), mtWarning, {mbOK}, 0);
             }
         }
@@ -113,7 +129,10 @@ void TGatehold::ChangeUserPassword()
     try {
         UsersTable->Edit();
         users.WritePassword(newPassword);
-        UsersTable->Post();
+        {
+            const TUsersAudit audit(*UsersTable, AuditEvent::OwnPasswordChanged);
+            UsersTable->Post();
+        }
         MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
         User().Password = newPassword;
     } catch (const EDatabaseError &) {

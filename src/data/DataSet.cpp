@@ -49,6 +49,7 @@ struct TDataSet::Private {
     std::map<std::int64_t, Row> anchors;
 
     std::vector<TDataSource *> sources;
+    TWriteObserver observer;
 
     explicit Private(TDataSet *owner) : q(owner) {}
 
@@ -508,6 +509,30 @@ void TDataSet::Insert()
     d->notifyData(nullptr);
 }
 
+namespace {
+
+std::vector<std::string> texts(const std::vector<Value> &values)
+{
+    std::vector<std::string> out;
+    out.reserve(values.size());
+    for (const Value &v : values) {
+        if (const auto *i = std::get_if<std::int64_t>(&v))
+            out.push_back(std::to_string(*i));
+        else if (const auto *s = std::get_if<std::string>(&v))
+            out.push_back(*s);
+        else
+            out.emplace_back();
+    }
+    return out;
+}
+
+} // namespace
+
+void TDataSet::SetWriteObserver(TWriteObserver observer)
+{
+    d->observer = std::move(observer);
+}
+
 void TDataSet::Post()
 {
     CheckActive();
@@ -522,10 +547,29 @@ void TDataSet::Post()
     const bool writes =
         inserting || std::find(d->modified.begin(), d->modified.end(), true) != d->modified.end();
     std::int64_t rowId = d->buffer.rowId;
-    if (inserting)
-        rowId = d->table->Insert(changes);
-    else
-        d->table->Update(rowId, d->original, changes);
+    const auto write = [&] {
+        if (inserting)
+            rowId = d->table->Insert(changes);
+        else
+            d->table->Update(rowId, d->original, changes);
+    };
+    if (!d->observer) {
+        write();
+    } else {
+        d->table->Transaction([&] {
+            write();
+            TRowWrite told;
+            std::vector<Value> after = inserting ? std::vector<Value>(changes.size())
+                                                 : d->original.values;
+            for (std::size_t i = 0; i < changes.size(); ++i)
+                if (d->modified[i])
+                    after[i] = changes[i];
+            if (!inserting)
+                told.Before = texts(d->original.values);
+            told.After = texts(after);
+            d->observer(told);
+        });
+    }
     // The write is committed: whatever the re-read does, the dataset must
     // leave edit or insert state, or a second Post would write it again.
     std::optional<Row> fresh;
@@ -583,7 +627,14 @@ void TDataSet::Delete()
     if (!d->current)
         throw EDatabaseError("Cannot delete from an empty dataset");
     const Row removed = *d->current;
-    d->table->Delete(removed.rowId);
+    if (!d->observer) {
+        d->table->Delete(removed.rowId);
+    } else {
+        d->table->Transaction([&] {
+            d->table->Delete(removed.rowId);
+            d->observer(TRowWrite{texts(removed.values), std::nullopt});
+        });
+    }
     const std::optional<std::int64_t> place = d->recNo;
     d->rowsChanged();
     d->moveBeyond(removed, place);

@@ -3,7 +3,9 @@
 #include "Component.h"
 #include "FieldDefs.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ struct TRowText {
     long long RowId = 0; // the row's identity in its table
     std::vector<std::string> Values; // in field order
 };
+
+// One row that a dataset wrote: each field's value as AsString reads it, in
+// field order, before (none for a new row) and after (none for a deleted one).
+struct TRowWrite {
+    std::optional<std::vector<std::string>> Before, After;
+};
+using TWriteObserver = std::function<void(const TRowWrite &)>;
 
 // One field of a dataset's current row. Owned by the dataset while it is
 // open; a reference is good until the dataset closes.
@@ -130,6 +139,11 @@ public:
     // ASCII letters compared without case, like the engine's names.
     TField *FindField(const std::string &name) const;
     TField &FieldByName(const std::string &name) const; // raises EDatabaseError naming it
+
+    // Told of each row that Post or Delete writes, inside the write's
+    // transaction, so that what it records lands with the write or not at
+    // all; what it throws undoes the write. One observer; none to stop.
+    void SetWriteObserver(TWriteObserver observer);
 
     int DataSourceCount() const;
     TDataSource *DataSources(int index) const;

@@ -20,6 +20,19 @@ namespace gatehold::engine {
 // One field's value: empty, bytes (text or blob), or an integer.
 using Value = std::variant<std::monostate, std::string, std::int64_t>;
 
+// How many logins failed for one user name, from when.
+struct Failures {
+    std::int64_t count = 0;
+    std::int64_t since = 0; // seconds since 1970, UTC: the first failure counted
+};
+
+// One entry of a table's audit trail. Never a password, nor a form of one.
+struct AuditEntry {
+    std::int64_t id = 0;   // the engine's, rising with each entry
+    std::int64_t time = 0; // seconds since 1970, UTC
+    std::string osUser, host, event, userName, detail;
+};
+
 struct Row {
     std::int64_t rowId = 0; // the engine's identity of the row
     std::vector<Value> values; // one per field, in the table's field order
@@ -80,6 +93,23 @@ public:
     // Writes one setting, or removes it when `value` is none; one committed
     // write, or part of the transaction it runs in.
     virtual void WriteSetting(const std::string &key, const std::optional<std::string> &value) = 0;
+
+    // Failed logins by user name (its bytes), kept with the table apart
+    // from its rows, so every program on it and every restart sees them.
+    // Nothing is made until the first write; a read inside Transaction holds
+    // the entry for that transaction's write.
+    virtual std::optional<Failures> ReadFailures(const std::string &userName) = 0;
+    // Writes the entry, or removes it when none.
+    virtual void WriteFailures(const std::string &userName,
+                               const std::optional<Failures> &failures) = 0;
+    // Removes every entry whose count started before `time`.
+    virtual void ForgetFailuresBefore(std::int64_t time) = 0;
+
+    // The audit trail, kept with the table apart from its rows: appends one
+    // entry (its id is the engine's), then drops the oldest beyond `keep`.
+    virtual void AppendAudit(const AuditEntry &entry, std::int64_t keep) = 0;
+    // The entries from `since` on, oldest first; none before the first append.
+    virtual std::vector<AuditEntry> ReadAudit(std::int64_t since) = 0;
 };
 
 struct OpenOptions {

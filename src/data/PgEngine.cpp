@@ -601,6 +601,89 @@ public:
         }
     }
 
+    std::optional<Failures> ReadFailures(const std::string &userName) override
+    {
+        if (!has("gatehold_failures", failuresMade_))
+            return std::nullopt;
+        // Held until the transaction that reads it writes it.
+        Result r = run("SELECT failures, since FROM gatehold_failures"
+                       " WHERE table_name = ? AND user_name = ? FOR UPDATE",
+                       {Param{kText, name_}, Param{kBytea, userName}});
+        if (PQntuples(r.get()) == 0)
+            return std::nullopt;
+        return Failures{readInteger(r.get(), 0, 0), readInteger(r.get(), 0, 1)};
+    }
+
+    void WriteFailures(const std::string &userName,
+                       const std::optional<Failures> &failures) override
+    {
+        if (!failures) {
+            if (has("gatehold_failures", failuresMade_))
+                run("DELETE FROM gatehold_failures WHERE table_name = ? AND user_name = ?",
+                    {Param{kText, name_}, Param{kBytea, userName}});
+            return;
+        }
+        Transaction([&] {
+            make("gatehold_failures", failuresMade_,
+                 "CREATE TABLE IF NOT EXISTS gatehold_failures (table_name text COLLATE \"C\""
+                 " NOT NULL, user_name bytea NOT NULL, failures bigint NOT NULL,"
+                 " since bigint NOT NULL, PRIMARY KEY (table_name, user_name))");
+            run("INSERT INTO gatehold_failures (table_name, user_name, failures, since)"
+                " VALUES (?, ?, ?, ?) ON CONFLICT (table_name, user_name) DO UPDATE"
+                " SET failures = excluded.failures, since = excluded.since",
+                {Param{kText, name_}, Param{kBytea, userName}, intParam(failures->count),
+                 intParam(failures->since)});
+        });
+    }
+
+    void ForgetFailuresBefore(std::int64_t time) override
+    {
+        if (has("gatehold_failures", failuresMade_))
+            run("DELETE FROM gatehold_failures WHERE table_name = ? AND since < ?",
+                {Param{kText, name_}, intParam(time)});
+    }
+
+    void AppendAudit(const AuditEntry &entry, std::int64_t keep) override
+    {
+        Transaction([&] {
+            make("gatehold_audit", auditMade_,
+                 "CREATE TABLE IF NOT EXISTS gatehold_audit (table_name text COLLATE \"C\""
+                 " NOT NULL, id bigint GENERATED ALWAYS AS IDENTITY, at bigint NOT NULL,"
+                 " os_user text NOT NULL, host text NOT NULL, event text NOT NULL,"
+                 " user_name bytea NOT NULL, detail text NOT NULL,"
+                 " PRIMARY KEY (table_name, id))");
+            run("INSERT INTO gatehold_audit (table_name, at, os_user, host, event, user_name,"
+                " detail) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {Param{kText, name_}, intParam(entry.time), Param{kText, entry.osUser},
+                 Param{kText, entry.host}, Param{kText, entry.event},
+                 Param{kBytea, entry.userName}, Param{kText, entry.detail}});
+            // The ids are shared by every table on the server: the entries
+            // beyond `keep` are counted, not computed from the newest id.
+            run("DELETE FROM gatehold_audit WHERE table_name = ? AND id <= (SELECT id"
+                " FROM gatehold_audit WHERE table_name = ? ORDER BY id DESC OFFSET ? LIMIT 1)",
+                {Param{kText, name_}, Param{kText, name_}, intParam(keep)});
+        });
+    }
+
+    std::vector<AuditEntry> ReadAudit(std::int64_t since) override
+    {
+        std::vector<AuditEntry> entries;
+        if (!has("gatehold_audit", auditMade_))
+            return entries;
+        Result r = run("SELECT id, at, os_user, host, event, user_name, detail FROM gatehold_audit"
+                       " WHERE table_name = ? AND at >= ? ORDER BY id",
+                       {Param{kText, name_}, intParam(since)});
+        const auto text = [&](int row, int column) {
+            const Value v = readValue(r.get(), row, column);
+            const auto *bytes = std::get_if<std::string>(&v);
+            return bytes ? *bytes : std::string();
+        };
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            entries.push_back({readInteger(r.get(), i, 0), readInteger(r.get(), i, 1), text(i, 2),
+                               text(i, 3), text(i, 4), text(i, 5), text(i, 6)});
+        return entries;
+    }
+
     Result run(const std::string &sql, const std::vector<Param> &params)
     {
         return connection_->run(sql, params);
@@ -636,6 +719,25 @@ private:
     std::string verifier_;
     std::map<std::string, std::string> settings_;
     std::string columns_;
+    bool failuresMade_ = false, auditMade_ = false;
+
+    // Whether the side table is there, beside gatehold_meta: another program
+    // may have made it since this one looked, and it is never dropped.
+    bool has(const char *name, bool &made)
+    {
+        if (made)
+            return true;
+        Result r = run("SELECT pg_catalog.to_regclass(?) IS NOT NULL", {Param{kText, name}});
+        made = readInteger(r.get(), 0, 0) != 0;
+        return made;
+    }
+
+    // Not marked as made: a transaction that rolls back takes it away.
+    void make(const char *name, bool &made, const char *sql)
+    {
+        if (!has(name, made))
+            connection_->exec(sql);
+    }
 };
 
 ServerQuery::ServerQuery(ServerTable &table, std::vector<int> order, const FilterNode *filter)

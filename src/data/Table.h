@@ -66,6 +66,11 @@ public:
     void SetSetting(const std::string &key, const std::optional<std::string> &value);
 
 protected:
+    // They keep their state beside the rows, through the engine.
+    friend class TLockout;
+    friend class TAuditTrail;
+    friend class TUsersAudit;
+
     std::unique_ptr<engine::Table> OpenTable() override;
     std::vector<int> OrderFields(const engine::Table &table) const override;
     void TableClosed() noexcept override;

@@ -54,6 +54,24 @@ public:
     {
         table_.WriteSetting(key, value);
     }
+    std::optional<engine::Failures> ReadFailures(const std::string &userName) override
+    {
+        return table_.ReadFailures(userName);
+    }
+    void WriteFailures(const std::string &userName,
+                       const std::optional<engine::Failures> &failures) override
+    {
+        table_.WriteFailures(userName, failures);
+    }
+    void ForgetFailuresBefore(std::int64_t time) override { table_.ForgetFailuresBefore(time); }
+    void AppendAudit(const engine::AuditEntry &entry, std::int64_t keep) override
+    {
+        table_.AppendAudit(entry, keep);
+    }
+    std::vector<engine::AuditEntry> ReadAudit(std::int64_t since) override
+    {
+        return table_.ReadAudit(since);
+    }
 
 private:
     engine::Table &table_;

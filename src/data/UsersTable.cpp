@@ -1,5 +1,6 @@
 #include "UsersTable.h"
 
+#include "AuditTrail.h"
 #include "DBErrors.h"
 #include "Database.h"
 #include "FieldDefs_p.h"
@@ -359,13 +360,19 @@ TUsersTable TUsersTableFile::Users() const noexcept { return TUsersTable(d->tabl
 void CreateUsersTable(const TTableLocation &table,
                       const std::optional<std::string> &tablePassword,
                       const std::vector<TUserEntry> &users, TKdfLimit kdf,
-                      const TPasswordStorage &storage)
+                      const TPasswordStorage &storage,
+                      const std::map<std::string, std::string> &settings)
 {
     const std::optional<std::string> stored =
         tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt;
     CreateTable(table, UsersTableDef(), stored, kdf, [&](TTable &made) {
-        // Before the first row, so that every row is written in its form.
+        // Before the first row, so that every row is written in its form;
+        // the settings before the users, so that an audit trail turned on
+        // records them.
         TUsersTable(made).SetStorage(storage);
+        for (const auto &[key, value] : settings)
+            made.SetSetting(key, value);
+        const TUsersAudit audit(made);
         for (const TUserEntry &user : users)
             TUsersTable(made).AddUser(user);
     });

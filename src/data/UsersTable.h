@@ -7,6 +7,7 @@
 #include "TableFile.h"
 #include "gatehold_export.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,11 +180,14 @@ private:
 // plain one; none makes a table that any program opens. `storage` says how
 // the table stores passwords, from its first rows on (hashes, unless
 // kLegacyCipher is asked for, for a table that older programs share).
+// `settings` are written before the users, so an audit trail turned on
+// records them.
 GATEHOLD_EXPORT void CreateUsersTable(const TTableLocation &table,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TUserEntry> &users,
                                       TKdfLimit kdf = TKdfLimit::Interactive,
-                                      const TPasswordStorage &storage = {});
+                                      const TPasswordStorage &storage = {},
+                                      const std::map<std::string, std::string> &settings = {});
 // The table file `fileName`; a name without an extension gets ".db", as
 // TUsersTableFile and the component name table files.
 GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,

@@ -1,6 +1,7 @@
 #include "Usersadm.h"
 
 #include "Application.h"
+#include "AuditTrail.h"
 #include "DBErrors.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
@@ -157,6 +158,7 @@ TTable &TUsersAdministration::Table() const
 void TUsersAdministration::Call(TNotifyEvent onShowAcessLevels, TTable &table)
 {
     table_ = &table;
+    const TUsersAudit audit(table); // what is changed here is on the record
     dstblUsers->SetDataSet(&table);
     table.SetFiltered(true);
     table.SetFilter("[User Name]<>'master'");

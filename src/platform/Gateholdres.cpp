@@ -80,9 +80,17 @@ constexpr Entry kEntries[] = {
 
 static_assert(std::size(kEntries) == SLastString - SFirstString + 1);
 
+const Entry kLockoutEntries[] = {
+    {SUserLockedOut, "Too many failed logins for this user name: try again in %s minute(s)"},
+};
+
+static_assert(std::size(kLockoutEntries) == SLastLockoutString - SFirstLockoutString + 1);
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
+        RegisterString(e.id, e.text);
+    for (const Entry &e : kLockoutEntries)
         RegisterString(e.id, e.text);
     return true;
 }();

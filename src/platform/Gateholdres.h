@@ -67,6 +67,11 @@ inline constexpr int SAdmByAccessLevel = 32058; // "by Access Level"
 inline constexpr int SAdmLevel = 32059; // "Level"
 inline constexpr int SAdmNoAccess = 32060; // "No Access"
 
+// Lockout and the audit trail: a range of their own.
+inline constexpr int SUserLockedOut = 32120; // "Too many failed logins for this user name: try again in %s minute(s)"
+inline constexpr int SFirstLockoutString = SUserLockedOut;
+inline constexpr int SLastLockoutString = SUserLockedOut;
+
 inline constexpr int SFirstString = SMissingTableName;
 inline constexpr int SLastString = SAdmNoAccess;
 

@@ -82,6 +82,15 @@ TEST(StringTable, HoldsEveryTextExactly)
     EXPECT_EQ(SLastString, 32060);
 }
 
+TEST(StringTable, LockoutTextsHaveTheirOwnRange)
+{
+    EXPECT_EQ(SUserLockedOut, 32120);
+    EXPECT_EQ(FmtStr(LoadStr(SUserLockedOut), {"7"}),
+              "Too many failed logins for this user name: try again in 7 minute(s)");
+    for (int id : {32061, 32119, 32121})
+        EXPECT_EQ(LoadStr(id), "") << id;
+}
+
 TEST(StringTable, NothingOutsideTheRange)
 {
     for (int id : {31999, 32061, 32062, 32063, 32064})

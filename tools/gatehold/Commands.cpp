@@ -71,7 +71,8 @@ const std::vector<Command> &Commands()
         "                          password are to try (interactive)\n"
         "  --legacy-cipher         store users' passwords in the legacy cipher form, for\n"
         "                          a table that older programs share; anyone who reads\n"
-        "                          the table can turn that form back into the passwords\n\n"
+        "                          the table can turn that form back into the passwords\n"
+        + std::string(kSettingsHelp) + "\n\n"
         "Users' passwords are stored as Argon2id hashes unless --legacy-cipher is given.\n"
         "Passwords not given are asked on the terminal, or read from standard input:\n"
         "the table password on the first line, the master password on the next.\n"
@@ -131,12 +132,39 @@ const std::vector<Command> &Commands()
         "damaged SOURCE is not copied (gatehold check names the damage). Prints how\n"
         "many users were copied.\n\n"
         + std::string(kServerHelp);
+    static const std::string setDetails =
+        "Changes the settings of an existing table; needs its table password. Prints\n"
+        "the settings in force afterwards.\n\n"
+        "Options:\n"
+        + std::string(kSettingsHelp) + "\n"
+        "  --table NAME            with a URI: the table's name on the server (users)\n"
+        "  --table-password TEXT   the table password (asked on a terminal, or read from\n"
+        "                          standard input, when not given)\n"
+        "  --table-password-env NAME\n"
+        "                          take it from the environment variable NAME\n\n"
+        + std::string(kServerHelp);
+    static const std::string auditDetails =
+        "Prints each entry of the table's audit trail, oldest first, one to a line and\n"
+        "tab-separated: the time (UTC), the operating-system user and host, the event\n"
+        "(login, login-failed, locked-out, own-password-changed, user-created,\n"
+        "user-deleted, names-changed, access-changed, password-set, settings-changed),\n"
+        "the user name concerned and what else there is to say. No entry holds a\n"
+        "password or any form of one; the newest 10000 are kept.\n\n"
+        "Options:\n"
+        "  --since TIME            only the entries from TIME on: YYYY-MM-DD or\n"
+        "                          YYYY-MM-DDTHH:MM[:SS], in UTC\n"
+        "  --table NAME            with a URI: the table's name on the server (users)\n"
+        "  --table-password TEXT   the table password (asked when not given)\n"
+        "  --table-password-env NAME\n"
+        "                          take it from the environment variable NAME\n\n"
+        + std::string(kServerHelp);
     static const std::vector<Command> commands = {
         {"cipher", "encrypt TEXT | decrypt HEX",
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
         {"create",
          "FILE|URI [--table NAME] [--table-password TEXT] [--master-password TEXT] "
-         "[--allow-empty-password] [--kdf LIMIT] [--legacy-cipher]",
+         "[--allow-empty-password] [--kdf LIMIT] [--legacy-cipher] [--lockout N/MINUTES|off] "
+         "[--audit on|off]",
          "create a users table holding the user 'master'", RunCreate, createDetails},
         {"users", "list|add|passwd|access|delete FILE|URI [ARGUMENTS]",
          "list and change the users of a users table", nullptr, usersDetails, &UsersCommands()},
@@ -151,6 +179,11 @@ const std::vector<Command> &Commands()
          "copy a users table, its UserIds and table password with it, to a new table: from a "
          "file to a server or back",
          RunCopy, copyDetails},
+        {"set", "FILE|URI [--table NAME] [--lockout N/MINUTES|off] [--audit on|off] "
+                "[--table-password TEXT]",
+         "change the lockout and audit settings of a users table", RunSet, setDetails},
+        {"audit", "FILE|URI [--table NAME] [--since TIME] [--table-password TEXT]",
+         "print the audit trail of a users table", RunAudit, auditDetails},
     };
     return commands;
 }

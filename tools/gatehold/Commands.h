@@ -36,6 +36,8 @@ int RunCreate(Args args);
 int RunCheck(Args args);
 int RunCopy(Args args);
 int RunUpgrade(Args args);
+int RunSet(Args args);
+int RunAudit(Args args);
 
 // What the help of a command on a table says of a table on a server.
 inline constexpr std::string_view kTableOptionHelp =
@@ -46,6 +48,13 @@ inline constexpr std::string_view kServerHelp =
     "own password comes from libpq's means: a password file (PGPASSFILE,\n"
     "~/.pgpass), a service file, PG* environment variables or the URI; gatehold\n"
     "never asks for it, and shows no URI with its password.";
+
+// What the help of create and set says of --lockout and --audit.
+inline constexpr std::string_view kSettingsHelp =
+    "  --lockout N/MINUTES|off after N failed logins for one user name within\n"
+    "                          MINUTES, refuse that name for the rest of them (off)\n"
+    "  --audit on|off          keep an audit trail of logins and changes to users\n"
+    "                          (off); gatehold audit prints it";
 
 // A command's words split into operands, options and flags. An option takes
 // a value, as "--name VALUE" or "--name=VALUE"; a flag ("--force") takes
@@ -65,6 +74,13 @@ CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> 
                              std::initializer_list<std::string_view> flags = {});
 // Raises UsageError unless there are exactly `count` operands.
 void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view usage);
+
+// The settings that --lockout and --audit give a new table (none for "off").
+std::map<std::string, std::string> NewTableSettings(const CommandLine &line);
+struct NamedTable;
+// The password that opens an existing table: given, or asked only when the
+// table has one.
+std::optional<std::string> TablePasswordFor(const NamedTable &table, const CommandLine &line);
 
 // Text helpers shared by the commands.
 std::string ToHex(std::string_view bytes);

@@ -5,6 +5,7 @@
 #include "Passwords.h"
 #include "TableFiles.h"
 
+#include <AuditTrail.h>
 #include <DBErrors.h>
 #include <PasswordCipher.h>
 #include <Table.h>
@@ -149,15 +150,17 @@ std::optional<std::string> givenTablePassword(const CommandLine &line)
     return std::string(value);
 }
 
-// The password that opens an existing table: given, or asked only when the
-// table has one.
-std::optional<std::string> tablePasswordFor(const NamedTable &table, const CommandLine &line)
+} // namespace
+
+std::optional<std::string> TablePasswordFor(const NamedTable &table, const CommandLine &line)
 {
     std::optional<std::string> tablePassword = givenTablePassword(line);
     if (!tablePassword && IsTableProtected(table.location))
         tablePassword = AskPassword("Table password for " + table.name + ": ", false);
     return tablePassword;
 }
+
+namespace {
 
 // Permissions are a file's; a server says itself what it allows.
 const NamedTable &permitted(const NamedTable &table, FileUse use)
@@ -173,7 +176,7 @@ public:
     // The permissions are checked first (table_ comes before file_), so
     // that nobody types a password for a file that cannot be used.
     UsersFile(const NamedTable &table, const CommandLine &line, FileUse use)
-        : table_(permitted(table, use)), file_(table.location, tablePasswordFor(table, line))
+        : table_(permitted(table, use)), file_(table.location, TablePasswordFor(table, line))
     {
     }
 
@@ -192,6 +195,7 @@ public:
 private:
     const NamedTable &table_;
     TUsersTableFile file_;
+    TUsersAudit audit_{file_.Table()}; // the changes made here go on the record
 };
 
 // Whether a table is there, found out before any password is asked, so that
@@ -442,7 +446,8 @@ int RunCreate(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args,
-        {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf"},
+        {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf",
+         "--lockout", "--audit"},
         {kAllowEmpty, "--legacy-cipher"});
     ExpectOperands(line, 1, "create FILE|URI");
     const NamedTable table = tableOf(line);
@@ -451,6 +456,7 @@ int RunCreate(Args args)
     if (tablePassword && tablePassword->empty())
         throw UsageError("an empty table password protects nothing");
     std::optional<std::string> masterPassword = userPasswordOption(line, "--master-password");
+    const std::map<std::string, std::string> settings = NewTableSettings(line);
 
     return OnTables({&table}, [&] {
         expectNewTable(table, line.operands[0]);
@@ -468,7 +474,7 @@ int RunCreate(Args args)
                 line.Flag("--legacy-cipher") ? kLegacyCipher : TPasswordStorage{true, kdf};
             CreateUsersTable(table.location, tablePassword,
                              {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf,
-                             storage);
+                             storage, settings);
         } catch (const EDBEngineError &e) {
             if (e.ErrorCode() == TDBErrorCode::TableExists)
                 throw std::runtime_error("'" + table.name

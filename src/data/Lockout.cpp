@@ -1,0 +1,96 @@
+#include "Lockout.h"
+
+#include "Engine.h"
+#include "Table.h"
+
+#include <charconv>
+#include <chrono>
+
+namespace gatehold {
+
+namespace {
+
+std::optional<int> wholeNumber(std::string_view text, int min, int max)
+{
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<TLockoutPolicy> TLockoutPolicy::Parse(const std::string &text)
+{
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    const auto failures = wholeNumber(std::string_view(text).substr(0, slash), 1, 1000);
+    const auto minutes = wholeNumber(std::string_view(text).substr(slash + 1), 1, 10080);
+    if (!failures || !minutes)
+        return std::nullopt;
+    return TLockoutPolicy{*failures, *minutes};
+}
+
+std::string TLockoutPolicy::Text() const
+{
+    return std::to_string(Failures) + "/" + std::to_string(Minutes);
+}
+
+std::int64_t UtcNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<TLockoutPolicy> TLockout::Policy() const
+{
+    const auto setting = table_.Setting(kLockoutSetting);
+    return setting ? TLockoutPolicy::Parse(*setting) : std::nullopt;
+}
+
+int TLockout::MinutesLeft(const std::string &userName, std::int64_t now) const
+{
+    const auto policy = Policy();
+    if (!policy)
+        return 0;
+    const auto failures = table_.EngineTable().ReadFailures(userName);
+    if (!failures || failures->count < policy->Failures)
+        return 0;
+    const std::int64_t left = failures->since + std::int64_t(policy->Minutes) * 60 - now;
+    // A clock set back must not lock a name for longer than the window.
+    if (left <= 0 || left > std::int64_t(policy->Minutes) * 60)
+        return 0;
+    return int((left + 59) / 60);
+}
+
+void TLockout::Failed(const std::string &userName, std::int64_t now) const
+{
+    const auto policy = Policy();
+    if (!policy)
+        return;
+    const std::int64_t window = std::int64_t(policy->Minutes) * 60;
+    engine::Table &engine = table_.EngineTable();
+    // Read and written in one transaction, so two programs failing at once
+    // both count.
+    engine.Transaction([&] {
+        engine::Failures failures{1, now};
+        if (const auto known = engine.ReadFailures(userName);
+            known && now >= known->since && now - known->since < window)
+            failures = {known->count + 1, known->since};
+        engine.WriteFailures(userName, failures);
+        // Names typed once and never again would pile up.
+        engine.ForgetFailuresBefore(now - window);
+    });
+}
+
+void TLockout::Succeeded(const std::string &userName) const
+{
+    if (Policy())
+        table_.EngineTable().WriteFailures(userName, std::nullopt);
+}
+
+} // namespace gatehold

@@ -1,0 +1,212 @@
+// Lockout counts and the audit trail: kept with the table, apart from its
+// rows, on either engine, and seen by every table object on it.
+
+#include "DataFixture.h"
+
+#include <AuditTrail.h>
+#include <DBErrors.h>
+#include <Lockout.h>
+#include <PasswordCipher.h>
+
+namespace gatehold::testing {
+namespace {
+
+class LockoutAuditTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        makeUsers("users.db", SampleUsers());
+    }
+
+    // A table object of its own, as another program or a restart has.
+    static int minutesLeft(std::unique_ptr<TTable> table, const std::string &name,
+                           std::int64_t now)
+    {
+        return TLockout(*table).MinutesLeft(name, now);
+    }
+};
+
+constexpr std::int64_t kT = 1'800'000'000; // some moment, in seconds
+
+TEST(LockoutPolicy, ReadsOnlyWholeNumbersInRange)
+{
+    const struct {
+        const char *text;
+        std::optional<std::pair<int, int>> policy;
+    } cases[] = {
+        {"5/15", std::pair{5, 15}},  {"1/1", std::pair{1, 1}},
+        {"1000/10080", std::pair{1000, 10080}},
+        {"0/15", std::nullopt},      {"5/0", std::nullopt},   {"1001/5", std::nullopt},
+        {"5/10081", std::nullopt},   {"5", std::nullopt},     {"/5", std::nullopt},
+        {"5/", std::nullopt},        {"-1/5", std::nullopt},  {" 5/15", std::nullopt},
+        {"5/15/1", std::nullopt},    {"off", std::nullopt},   {"5/1x", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto policy = TLockoutPolicy::Parse(c.text);
+        ASSERT_EQ(policy.has_value(), c.policy.has_value());
+        if (policy) {
+            EXPECT_EQ(std::pair(policy->Failures, policy->Minutes), *c.policy);
+            EXPECT_EQ(policy->Text(), c.text);
+        }
+    }
+}
+
+TEST_P(LockoutAuditTest, ANameIsRefusedForTheRestOfTheWindowByEveryTableObject)
+{
+    openUsers()->SetSetting(kLockoutSetting, "3/10");
+    // A name that exists, and one that does not: counted alike.
+    for (const std::string name : {"amy", "nobody"}) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 2; ++i)
+            TLockout(*openUsers()).Failed(name, kT + i);
+        EXPECT_EQ(minutesLeft(openUsers(), name, kT + 2), 0);
+        TLockout(*openUsers()).Failed(name, kT + 2);
+        EXPECT_EQ(minutesLeft(openUsers(), name, kT + 2), 10);
+        EXPECT_EQ(minutesLeft(openUsers(), name, kT + 599), 1);
+        EXPECT_EQ(minutesLeft(openUsers(), name, kT + 600), 0);
+    }
+    // Names are told apart byte by byte.
+    EXPECT_EQ(minutesLeft(openUsers(), "Amy", kT + 2), 0);
+    EXPECT_EQ(minutesLeft(openUsers(), "amy ", kT + 2), 0);
+}
+
+TEST_P(LockoutAuditTest, ASuccessOrAPassedWindowStartsTheCountAgain)
+{
+    openUsers()->SetSetting(kLockoutSetting, "2/1");
+    auto table = openUsers();
+    const TLockout lockout(*table);
+    lockout.Failed("amy", kT);
+    lockout.Succeeded("amy");
+    lockout.Failed("amy", kT + 1);
+    EXPECT_EQ(lockout.MinutesLeft("amy", kT + 1), 0);
+    // The first failure is past the window: this one opens a new one.
+    lockout.Failed("amy", kT + 61);
+    EXPECT_EQ(lockout.MinutesLeft("amy", kT + 61), 0);
+    lockout.Failed("amy", kT + 62);
+    EXPECT_EQ(lockout.MinutesLeft("amy", kT + 62), 1);
+    // A clock set far back does not lock a name for longer than the window.
+    EXPECT_EQ(lockout.MinutesLeft("amy", kT - 3600), 0);
+}
+
+TEST_P(LockoutAuditTest, WithoutTheSettingNothingIsCountedOrWritten)
+{
+    {
+        auto table = openUsers();
+        const TLockout lockout(*table);
+        for (int i = 0; i < 5; ++i)
+            lockout.Failed("amy", kT);
+        EXPECT_EQ(lockout.MinutesLeft("amy", kT), 0);
+        TAuditTrail(*table).Write(AuditEvent::Login, "amy");
+    }
+    // Nothing was made beside the rows: a table made without the settings
+    // is as it was (each side table can still be made, so it was not there).
+    for (const char *side : {"gatehold_failures", "gatehold_audit"}) {
+        execElsewhere("users.db", std::string("CREATE TABLE ") + side + " (x integer)");
+        execElsewhere("users.db", std::string("DROP TABLE ") + side);
+    }
+    // Turned on afterwards, the failures before do not count, and the trail
+    // holds nothing written while it was off.
+    openUsers()->SetSetting(kLockoutSetting, "1/10");
+    EXPECT_EQ(minutesLeft(openUsers(), "amy", kT), 0);
+    EXPECT_TRUE(TAuditTrail(*openUsers()).Since(0).empty());
+    // A setting this program cannot read locks nobody out.
+    openUsers()->SetSetting(kLockoutSetting, "1/10/extra");
+    TLockout(*openUsers()).Failed("amy", kT);
+    EXPECT_EQ(minutesLeft(openUsers(), "amy", kT), 0);
+    EXPECT_EQ(openUsers()->RecordCount(), int(SampleUsers().size()));
+}
+
+TEST_P(LockoutAuditTest, TheTrailListsEntriesInOrderSinceATimeAndKeepsTheNewest)
+{
+    openUsers()->SetSetting(kAuditSetting, "on");
+    auto table = openUsers();
+    const TAuditTrail trail(*table, 3);
+    const std::string oddName("a\0\xff\tb", 5);
+    for (const std::string name : {"one", "two", "three", "four"})
+        trail.Write(AuditEvent::LoginFailed, name, "invalid user name");
+    trail.Write(AuditEvent::Login, oddName);
+    const std::vector<TAuditRecord> kept = TAuditTrail(*openUsers()).Since(0);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].UserName, "three");
+    EXPECT_EQ(kept[1].UserName, "four");
+    EXPECT_EQ(kept[2].UserName, oddName);
+    EXPECT_EQ(kept[2].Event, AuditEvent::Login);
+    EXPECT_EQ(kept[1].Detail, "invalid user name");
+    EXPECT_EQ(kept[2].OsUser, AuditOsUser());
+    EXPECT_EQ(kept[2].Host, AuditHost());
+    EXPECT_FALSE(kept[2].OsUser.empty());
+    EXPECT_LE(kept[2].Time, UtcNow());
+    EXPECT_GT(kept[2].Time, UtcNow() - 3600);
+    EXPECT_EQ(TAuditTrail(*openUsers()).Since(kept[2].Time).size(), 3u);
+    EXPECT_TRUE(TAuditTrail(*openUsers()).Since(kept[2].Time + 1).empty());
+    // The users' rows are not touched.
+    EXPECT_EQ(names(*openUsers()), SampleOrders()[0].expected);
+}
+
+TEST_P(LockoutAuditTest, ChangesToUsersAreRecordedWithoutAnyFormOfAPassword)
+{
+    openUsers()->SetSetting(kAuditSetting, "on");
+    const std::string secret = "Sekr1t-pass", later = "N3w-pass";
+    {
+        auto table = openUsers();
+        const TUsersAudit audit(*table);
+        const TUsersTable users(*table);
+        users.AddUser({"yves", "Yves Y", secret, 7});
+        ASSERT_TRUE(users.FindUser("yves"));
+        users.ChangeAccess(3);
+        users.ChangePassword(later);
+        table->Edit();
+        table->FieldByName(UsersField::RealName).SetAsString("Yves Z.");
+        table->Post();
+        table->Edit();
+        table->FieldByName(UsersField::UserName).SetAsString("yvo");
+        table->Post();
+        table->Edit(); // a post that changes nothing records nothing
+        table->FieldByName(UsersField::Access).SetAsInteger(3);
+        table->Post();
+        table->Delete();
+    }
+    // Without the observer, writes are not recorded.
+    TUsersTable(*openUsers()).AddUser({"quiet", "", "q", 10});
+
+    const std::vector<TAuditRecord> entries = TAuditTrail(*openUsers()).Since(0);
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const TAuditRecord &e : entries)
+        seen.emplace_back(e.Event, e.UserName);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {AuditEvent::UserCreated, "yves"},  {AuditEvent::AccessChanged, "yves"},
+        {AuditEvent::PasswordSet, "yves"},  {AuditEvent::NamesChanged, "yves"},
+        {AuditEvent::NamesChanged, "yvo"}, {AuditEvent::UserDeleted, "yvo"},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(entries[1].Detail, "from 7 to 3");
+    for (const TAuditRecord &e : entries)
+        for (const std::string &password : {secret, later})
+            for (const std::string &form : {password, EncryptPassword(password)})
+                for (const std::string &text : {e.OsUser, e.Host, e.Event, e.UserName, e.Detail})
+                    EXPECT_EQ(text.find(form), std::string::npos) << e.Event;
+}
+
+TEST_P(LockoutAuditTest, AWriteWhoseEntryFailsIsUndone)
+{
+    openUsers()->SetSetting(kAuditSetting, "on");
+    auto table = openUsers();
+    table->SetWriteObserver([](const TRowWrite &) { throw EDatabaseError("no record, no write"); });
+    EXPECT_THROW(TUsersTable(*table).AddUser({"yves", "", "z", 10}), EDatabaseError);
+    table->Cancel();
+    ASSERT_TRUE(TUsersTable(*table).FindUser("amy"));
+    EXPECT_THROW(table->Delete(), EDatabaseError);
+    table->SetWriteObserver({});
+    EXPECT_FALSE(TUsersTable(*openUsers()).FindUser("yves"));
+    EXPECT_TRUE(TUsersTable(*openUsers()).FindUser("amy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LockoutAuditTest,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
+
+} // namespace
+} // namespace gatehold::testing

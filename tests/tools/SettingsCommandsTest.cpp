@@ -1,0 +1,191 @@
+// set and audit, and create's --lockout and --audit: real tool processes on
+// a table file and on a server table.
+
+#include "ToolFixture.h"
+
+#include <DataFixture.h>
+#include <SharedPgServer.h>
+
+#include <AuditTrail.h>
+#include <Lockout.h>
+#include <PasswordCipher.h>
+#include <TableFile.h>
+#include <UsersTable.h>
+
+#include <gtest/gtest.h>
+
+namespace gatehold {
+namespace {
+
+using namespace test;
+using testing::Engine;
+using testing::SharedPgServer;
+
+class GateholdToolSettings : public GateholdToolUsers, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override
+    {
+        GateholdToolUsers::SetUp();
+        if (GetParam() == Engine::Server)
+            uri = QString::fromStdString(SharedPgServer().CreateDatabase());
+    }
+
+    QStringList table() const
+    {
+        if (GetParam() == Engine::Server)
+            return {uri, "--table", "staff"};
+        return {path("staff.db")};
+    }
+    std::string shown() const
+    {
+        return GetParam() == Engine::Server ? (uri + "#staff").toStdString()
+                                            : path("staff.db").toStdString();
+    }
+    TTableLocation location() const
+    {
+        return GetParam() == Engine::Server
+                   ? TTableLocation{uri.toStdString(), "staff"}
+                   : TableFileLocation(path("staff.db").toStdString());
+    }
+    std::optional<std::string> setting(const char *key) const
+    {
+        return TUsersTableFile(location(), std::string(kTablePassword)).Table().Setting(key);
+    }
+    ToolRun tool(const QStringList &command, const QStringList &rest = {}) const
+    {
+        return runTool(command + table() + rest);
+    }
+    void create(const QStringList &extra = {})
+    {
+        const ToolRun run =
+            tool({"create"}, QStringList{"--kdf", "min", "--master-password", "m-secret",
+                                         "--table-password", kTablePassword}
+                                 + extra);
+        ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    }
+    // Event and user name of each entry that `audit` prints.
+    std::vector<std::pair<std::string, std::string>> events(const QStringList &rest = {}) const
+    {
+        const ToolRun run = tool({"audit"}, tp(rest));
+        EXPECT_EQ(run.exitCode, 0) << text(run.err);
+        std::vector<std::pair<std::string, std::string>> seen;
+        for (const QByteArray &line : run.out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> fields = line.split('\t');
+            EXPECT_EQ(fields.size(), 6) << line.toStdString();
+            if (fields.size() == 6)
+                seen.emplace_back(fields[3].toStdString(), fields[4].toStdString());
+        }
+        return seen;
+    }
+
+    QString uri;
+};
+
+using Events = std::vector<std::pair<std::string, std::string>>;
+
+std::string ToHexText(const std::string &bytes)
+{
+    return QByteArray::fromStdString(EncryptPassword(bytes)).toHex().toStdString();
+}
+
+TEST_P(GateholdToolSettings, CreateAndSetTurnLockoutAndTheTrailOnAndOff)
+{
+    create({"--lockout", "3/15", "--audit", "on"});
+    EXPECT_EQ(setting(kLockoutSetting), "3/15");
+    EXPECT_EQ(setting(kAuditSetting), "on");
+    EXPECT_EQ(events(), (Events{{"user-created", "master"}}));
+
+    ToolRun run = tool({"set"}, tp({"--lockout", "5/60"}));
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    EXPECT_EQ(text(run.out), shown() + ": lockout 5/60, audit on\n");
+    EXPECT_EQ(setting(kLockoutSetting), "5/60");
+
+    run = tool({"set"}, tp({"--lockout", "off", "--audit", "off"}));
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    EXPECT_EQ(text(run.out), shown() + ": lockout off, audit off\n");
+    EXPECT_EQ(setting(kLockoutSetting), std::nullopt);
+    EXPECT_EQ(setting(kAuditSetting), std::nullopt);
+    // Turning the trail off is its last entry; what comes after is not on it.
+    const ToolRun added =
+        runTool(tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "pw"}));
+    ASSERT_EQ(added.exitCode, 0) << text(added.err);
+    EXPECT_EQ(events(), (Events{{"user-created", "master"},
+                                {"settings-changed", ""},
+                                {"settings-changed", ""}}));
+
+    // A table made without them has neither.
+    const ToolRun plain = runTool(QStringList{"create", path("plain.db"), "--kdf", "min",
+                                              "--master-password", "m", "--table-password", "t"});
+    ASSERT_EQ(plain.exitCode, 0) << text(plain.err);
+    TUsersTableFile opened(path("plain.db").toStdString(), std::string("t"));
+    EXPECT_EQ(opened.Table().Setting(kLockoutSetting), std::nullopt);
+    EXPECT_EQ(opened.Table().Setting(kAuditSetting), std::nullopt);
+}
+
+TEST_P(GateholdToolSettings, SetNeedsTheTablePasswordAndSoundValues)
+{
+    create();
+    const struct {
+        QStringList rest;
+        int exitCode;
+        const char *says;
+    } cases[] = {
+        {{"--lockout", "5/60", "--table-password", "wrong"}, 1, "no password of the session fits"},
+        {tp({}), 2, "nothing to set: give --lockout, --audit or both"},
+        {tp({"--lockout", "0/60"}), 2, "--lockout '0/60' is not N/MINUTES"},
+        {tp({"--lockout", "5"}), 2, "--lockout '5' is not N/MINUTES"},
+        {tp({"--audit", "yes"}), 2, "--audit 'yes' is neither on nor off"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rest.join(' ').toStdString());
+        const ToolRun run = tool({"set"}, c.rest);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(text(run.err).find(c.says), std::string::npos) << text(run.err);
+    }
+    EXPECT_EQ(setting(kLockoutSetting), std::nullopt);
+    const ToolRun bad = tool({"create"}, {"--lockout", "x"});
+    EXPECT_EQ(bad.exitCode, 2);
+}
+
+TEST_P(GateholdToolSettings, TheToolsChangesAreOnTheTrailWithoutTheirPasswords)
+{
+    create({"--audit", "on"});
+    const auto users = [&](QStringList words) {
+        const ToolRun run = runTool(tp(QStringList{"users", words.takeFirst()} + table() + words));
+        EXPECT_EQ(run.exitCode, 0) << text(run.err);
+    };
+    users({"add", "nina", "--password", "nina-secret", "--access", "5", "--real-name", "Nina"});
+    users({"passwd", "nina", "--password", "nina-later"});
+    users({"access", "nina", "2"});
+    users({"delete", "nina"});
+    users({"list"}); // reading changes nothing
+
+    EXPECT_EQ(events(), (Events{{"user-created", "master"},
+                                {"user-created", "nina"},
+                                {"password-set", "nina"},
+                                {"access-changed", "nina"},
+                                {"user-deleted", "nina"}}));
+    const ToolRun run = tool({"audit"}, tp({}));
+    for (const std::string secret : {"m-secret", "nina-secret", "nina-later"})
+        for (const std::string &form : {secret, EncryptPassword(secret), ToHexText(secret)})
+            EXPECT_EQ(text(run.out).find(form), std::string::npos) << secret;
+    // Each line: time, OS user, host, event, user name, detail.
+    EXPECT_EQ(run.out.split('\n')[0].split('\t')[1].toStdString(), AuditOsUser());
+    EXPECT_EQ(run.out.split('\n')[0].split('\t')[2].toStdString(), AuditHost());
+
+    EXPECT_EQ(events({"--since", "2000-01-01"}).size(), 5u);
+    EXPECT_TRUE(events({"--since", "2999-01-01T00:00Z"}).empty());
+    for (const char *wrong : {"yesterday", "2026-13-01", "2026-01-01T25:00", "2026-01-01x"}) {
+        const ToolRun refused = tool({"audit"}, tp({"--since", wrong}));
+        EXPECT_EQ(refused.exitCode, 2) << wrong;
+        EXPECT_NE(text(refused.err).find("is not a UTC time"), std::string::npos) << wrong;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolSettings,
+                         ::testing::Values(Engine::File, Engine::Server), testing::EngineName);
+
+} // namespace
+} // namespace gatehold
