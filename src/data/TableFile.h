@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gatehold {
@@ -24,6 +25,8 @@ GATEHOLD_EXPORT std::string TableFileName(const std::string &directory,
 // How hard the password verifier of a protected table is to compute.
 // Min is for tests; Interactive (64 MiB) is the usual choice.
 enum class TKdfLimit { Min, Interactive, Moderate };
+// "min", "interactive", "moderate": how settings and the tool name them.
+GATEHOLD_EXPORT std::string_view KdfLimitName(TKdfLimit limit);
 
 // Where a table lies: a directory and the table's file name there, or a
 // PostgreSQL server's connection URI ("postgresql://...", libpq's form) and

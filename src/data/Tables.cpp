@@ -94,6 +94,16 @@ private:
 
 } // namespace
 
+std::string_view KdfLimitName(TKdfLimit limit)
+{
+    switch (limit) {
+    case TKdfLimit::Min: return "min";
+    case TKdfLimit::Interactive: break;
+    case TKdfLimit::Moderate: return "moderate";
+    }
+    return "interactive";
+}
+
 TTableLocation TableFileLocation(const std::string &fileName)
 {
     const std::filesystem::path file(fileName);

@@ -57,21 +57,11 @@ CostLimits limitsOf(TKdfLimit cost)
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
-std::string_view costName(TKdfLimit cost)
-{
-    switch (cost) {
-    case TKdfLimit::Min: return "min";
-    case TKdfLimit::Interactive: break;
-    case TKdfLimit::Moderate: return "moderate";
-    }
-    return "interactive";
-}
-
 std::string settingValue(const TPasswordStorage &storage)
 {
     if (!storage.Hashed)
         return std::string(kLegacyValue);
-    return std::string(kHashedValue) + std::string(costName(storage.Cost));
+    return std::string(kHashedValue) + std::string(KdfLimitName(storage.Cost));
 }
 
 std::optional<TPasswordStorage> storageOf(const std::string &value)
@@ -84,7 +74,7 @@ std::optional<TPasswordStorage> storageOf(const std::string &value)
         return std::nullopt;
     const std::string_view cost = std::string_view(value).substr(kHashedValue.size());
     for (const TKdfLimit limit : {TKdfLimit::Min, TKdfLimit::Interactive, TKdfLimit::Moderate})
-        if (cost == costName(limit))
+        if (cost == KdfLimitName(limit))
             return TPasswordStorage{true, limit};
     return std::nullopt;
 }

@@ -248,6 +248,18 @@ void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view
     expectCount(line.operands, count, usage);
 }
 
+std::string Printable(const std::string &text)
+{
+    std::string shown;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            shown += "\\x" + ToHex(std::string_view(&c, 1));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 std::string ToHex(std::string_view bytes)
 {
     static constexpr char digits[] = "0123456789abcdef";

@@ -84,6 +84,10 @@ std::optional<std::string> TablePasswordFor(const NamedTable &table, const Comma
 
 // Text helpers shared by the commands.
 std::string ToHex(std::string_view bytes);
+// `text` with its control characters (line breaks and tabs among them, which
+// would break a line of output) shown as \xNN: names that users typed, or
+// that other programs wrote.
+std::string Printable(const std::string &text);
 std::string FromHex(std::string_view hex); // raises UsageError when malformed
 void WriteLine(std::string_view bytes);
 

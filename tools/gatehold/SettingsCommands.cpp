@@ -80,19 +80,6 @@ std::int64_t sinceTime(std::string_view given)
     return std::int64_t(timegm(&parts));
 }
 
-// Texts that users typed may hold line breaks and tabs; they show as \xNN.
-std::string printable(const std::string &text)
-{
-    std::string shown;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            shown += "\\x" + ToHex(std::string_view(&c, 1));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 std::string describe(const std::optional<std::string> &lockout, bool audit)
 {
     return "lockout " + lockout.value_or("off") + ", audit " + (audit ? "on" : "off");
@@ -162,9 +149,9 @@ int RunAudit(Args args)
     return OnTables({&table}, [&] {
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         for (const TAuditRecord &r : TAuditTrail(file.Table()).Since(from))
-            WriteLine(utcText(r.Time) + '\t' + printable(r.OsUser) + '\t' + printable(r.Host)
-                      + '\t' + r.Event + '\t' + printable(r.UserName) + '\t'
-                      + printable(r.Detail));
+            WriteLine(utcText(r.Time) + '\t' + Printable(r.OsUser) + '\t' + Printable(r.Host)
+                      + '\t' + r.Event + '\t' + Printable(r.UserName) + '\t'
+                      + Printable(r.Detail));
         return 0;
     });
 }

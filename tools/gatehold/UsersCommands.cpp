@@ -82,19 +82,6 @@ std::string plainText(std::string_view text, std::string_view what)
     return std::string(text);
 }
 
-// Rows written by other means may still hold them; they show as \xNN.
-std::string printable(const std::string &text)
-{
-    std::string shown;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            shown += "\\x" + ToHex(std::string_view(&c, 1));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 int accessLevel(std::string_view text)
 {
     int level = -1;
@@ -115,16 +102,6 @@ TKdfLimit kdfLimit(std::string_view text)
     if (text == "moderate")
         return TKdfLimit::Moderate;
     throw UsageError("unknown --kdf '" + std::string(text) + "' (min, interactive or moderate)");
-}
-
-std::string_view kdfName(TKdfLimit limit)
-{
-    switch (limit) {
-    case TKdfLimit::Min: return "min";
-    case TKdfLimit::Interactive: break;
-    case TKdfLimit::Moderate: return "moderate";
-    }
-    return "interactive";
 }
 
 // The table password that the command line gives: the text of
@@ -257,8 +234,8 @@ int list(Args args)
             // Printed as it reads, an empty field as nothing, then flagged.
             WriteLine(t.FieldByName(UsersField::UserId).AsString() + '\t'
                       + t.FieldByName(UsersField::Access).AsString() + '\t'
-                      + printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
-                      + printable(t.FieldByName(UsersField::RealName).AsString()));
+                      + Printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
+                      + Printable(t.FieldByName(UsersField::RealName).AsString()));
             for (const std::string &what : users.Users().CurrentRowProblems()) {
                 std::fflush(stdout);
                 std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
@@ -497,7 +474,7 @@ std::string storageReport(const TUsersTable &users, const std::string &name)
         return name + ": passwords in the legacy cipher form, which anyone who reads"
                               " the table can turn back into the passwords (" + count
                + "); gatehold upgrade switches the table to hashes";
-    return name + ": passwords hashed (" + std::string(kdfName(storage.Cost)) + "); "
+    return name + ": passwords hashed (" + std::string(KdfLimitName(storage.Cost)) + "); "
            + count + " still in the legacy cipher form"
            + (legacy ? ", moving over at their next login or password change" : "");
 }
@@ -548,7 +525,7 @@ int RunUpgrade(Args args)
             users.Users().SetStorage(now);
         const long long legacy = users.Users().LegacyRowCount();
         WriteLine(table.name + ": passwords " + (was == now ? "were already" : "are now")
-                  + " hashed (" + std::string(kdfName(cost)) + "); " + std::to_string(legacy)
+                  + " hashed (" + std::string(KdfLimitName(cost)) + "); " + std::to_string(legacy)
                   + (legacy == 1 ? " user" : " users")
                   + " still in the legacy cipher form"
                   + (legacy ? ", moving over at their next login or password change" : ""));
