@@ -67,6 +67,7 @@ void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view
 
 // Text helpers shared by the commands.
 std::string ToHex(std::string_view bytes);
+int HexDigit(char c); // its value, or -1 for a character that is no hex digit
 std::string FromHex(std::string_view hex); // raises UsageError when malformed
 void WriteLine(std::string_view bytes);
 
