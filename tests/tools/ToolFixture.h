@@ -150,4 +150,14 @@ inline void expectFailure(const ToolRun &run, int exitCode, const std::string &m
     EXPECT_TRUE(run.out.isEmpty()) << what << ": " << text(run.out);
 }
 
+// A usage error: exit code 2, and the message points to the help of the
+// command `help` ("users add", "copy").
+inline void expectUsageError(const ToolRun &run, const std::string &message,
+                             const std::string &help, const std::string &what)
+{
+    expectFailure(run, 2, message, what);
+    EXPECT_NE(text(run.err).find("(see gatehold " + help + " --help)"), std::string::npos)
+        << what << ": " << text(run.err);
+}
+
 } // namespace gatehold::test

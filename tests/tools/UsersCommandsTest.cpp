@@ -274,11 +274,7 @@ TEST_F(GateholdToolUsers, BadUsageExitsTwoAndChangesNothing)
     };
     for (const Case &c : cases) {
         const std::string what = c.args.join(' ').toStdString();
-        const ToolRun run = runTool(c.args);
-        expectFailure(run, 2, c.message, what);
-        EXPECT_NE(text(run.err).find("(see gatehold " + std::string(c.help) + " --help)"),
-                  std::string::npos)
-            << what << ": " << text(run.err);
+        expectUsageError(runTool(c.args), c.message, c.help, what);
     }
     EXPECT_FALSE(QFileInfo::exists(fresh));
     EXPECT_EQ(contents(file), before);

@@ -40,17 +40,6 @@ int cipher(Args words)
     return 0;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 const std::vector<Command> &Commands()
@@ -248,6 +237,17 @@ void ExpectOperands(const CommandLine &line, std::size_t count, std::string_view
     expectCount(line.operands, count, usage);
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 std::string Printable(const std::string &text)
 {
     std::string shown;
@@ -280,8 +280,8 @@ std::string FromHex(std::string_view hex)
     std::string bytes;
     bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = hexDigit(hex[i]);
-        const int lo = hexDigit(hex[i + 1]);
+        const int hi = HexDigit(hex[i]);
+        const int lo = HexDigit(hex[i + 1]);
         if (hi < 0 || lo < 0)
             throw UsageError("'" + std::string(hex) + "' is not hex: bad digit at position "
                              + std::to_string(i + (hi < 0 ? 1 : 2)));

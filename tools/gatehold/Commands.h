@@ -88,6 +88,7 @@ std::string ToHex(std::string_view bytes);
 // would break a line of output) shown as \xNN: names that users typed, or
 // that other programs wrote.
 std::string Printable(const std::string &text);
+int HexDigit(char c); // its value, or -1 for a character that is no hex digit
 std::string FromHex(std::string_view hex); // raises UsageError when malformed
 void WriteLine(std::string_view bytes);
 

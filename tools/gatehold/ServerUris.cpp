@@ -1,5 +1,7 @@
 #include "ServerUris.h"
 
+#include "Commands.h"
+
 #include <TableFile.h>
 
 #include <algorithm>
@@ -14,25 +16,14 @@ std::vector<std::string> &noted()
     return passwords;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // As libpq decodes a parameter's name; a bad escape is kept as written.
 std::string percentDecoded(std::string_view text)
 {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
-            && hexValue(text[i + 2]) >= 0) {
-            decoded += char(hexValue(text[i + 1]) << 4 | hexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0
+            && HexDigit(text[i + 2]) >= 0) {
+            decoded += char(HexDigit(text[i + 1]) << 4 | HexDigit(text[i + 2]));
             i += 2;
             continue;
         }
