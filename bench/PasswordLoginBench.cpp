@@ -68,7 +68,9 @@ double peakKiB()
     return double(usage.ru_maxrss);
 }
 
-void BM_Login(benchmark::State &state)
+// Logs `password` in as kUser again and again on the table of the storage
+// state.range(0); `right` says whether it is his.
+void runLogins(benchmark::State &state, const std::string &password, bool right)
 {
     bench::Guarded(state, [&] {
         const int storage = int(state.range(0));
@@ -77,11 +79,12 @@ void BM_Login(benchmark::State &state)
         const TUsersTable users = file.Users();
         for (auto _ : state) {
             const bool found = users.FindUser(kUser);
-            const bool matches = found && users.PasswordMatches(kPassword);
+            const bool matches = found && users.PasswordMatches(password);
             const TUserRow row = users.CurrentUser();
             benchmark::DoNotOptimize(row);
-            if (!matches) {
-                state.SkipWithError("the right password was refused");
+            if (matches != right) {
+                state.SkipWithError(right ? "the right password was refused"
+                                          : "a wrong password was taken");
                 break;
             }
         }
@@ -89,25 +92,18 @@ void BM_Login(benchmark::State &state)
         state.SetItemsProcessed(state.iterations());
     });
 }
+
+void BM_Login(benchmark::State &state)
+{
+    runLogins(state, kPassword, true);
+}
 BENCHMARK(BM_Login)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A wrong password costs the same as a right one: the hash is computed
 // either way.
 void BM_LoginWrongPassword(benchmark::State &state)
 {
-    bench::Guarded(state, [&] {
-        const int storage = int(state.range(0));
-        state.SetLabel(storages()[std::size_t(storage)].name);
-        TUsersTableFile file(tableFile(storage), std::string(kTablePassword));
-        const TUsersTable users = file.Users();
-        for (auto _ : state) {
-            const bool matches = users.FindUser(kUser) && users.PasswordMatches("wrong horse");
-            if (matches) {
-                state.SkipWithError("a wrong password was taken");
-                break;
-            }
-        }
-    });
+    runLogins(state, "wrong horse", false);
 }
 BENCHMARK(BM_LoginWrongPassword)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

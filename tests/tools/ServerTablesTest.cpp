@@ -100,13 +100,7 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
                  " administration) is open to nobody; --force "
                + forced + " all the same";
     };
-    struct Step {
-        QStringList args;
-        QByteArray input;
-        int exitCode;
-        std::string output; // all of stdout when it succeeds, else in the one line on stderr
-    };
-    const Step steps[] = {
+    const ToolStep steps[] = {
         {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t"}), "", 0,
          ""},
         {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t"}), "", 1,
@@ -142,17 +136,7 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         {tp(on({"users", "list"}, {})), "", 0, "3\t0\tamy\t\n2\t3\tbob\tBob Brown\n"},
         {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n"},
     };
-    for (const Step &step : steps) {
-        const std::string what = step.args.join(' ').toStdString();
-        const ToolRun run = runTool(step.args, step.input);
-        if (step.exitCode != 0) {
-            expectFailure(run, step.exitCode, step.output, what);
-            continue;
-        }
-        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
-        EXPECT_EQ(text(run.out), step.output) << what;
-        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
-    }
+    runSteps(steps);
     EXPECT_TRUE(holdsPasswordIn("n3w", location("staff"), "bob"));
     EXPECT_TRUE(holdsPasswordIn("a", location("staff"), "amy"));
     EXPECT_EQ(storedPasswordIn(location("staff"), "zed"), std::nullopt);
@@ -168,50 +152,34 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMov
         return command << staff << rest;
     };
     const std::string ok = name + ": ok, protected by a table password\n";
-    struct Step {
-        QStringList args;
-        int exitCode;
-        std::string output;
-    };
-    const Step steps[] = {
+    const ToolStep steps[] = {
         {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t",
-                         "--legacy-cipher"}),
-         0, ""},
-        {tp(on({"users", "add"}, {"bob", "--password", "b"})), 0, ""},
-        {tp(on({"users", "add"}, {"amy", "--password", "a"})), 0, ""},
+                         "--legacy-cipher"}), "", 0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "b"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"amy", "--password", "a"})), "", 0, ""},
         // Without the table password, check says what it said before.
-        {on({"check"}, {}), 0, ok},
-        {tp(on({"check"}, {})), 0,
+        {on({"check"}, {}), "", 0, ok},
+        {tp(on({"check"}, {})), "", 0,
          ok + name
              + ": passwords in the legacy cipher form, which anyone who reads the table can turn"
                " back into the passwords (3 users); gatehold upgrade switches the table to"
                " hashes\n"},
-        {on({"upgrade"}, {"--kdf", "min", "--table-password", "wrong"}), 1,
+        {on({"upgrade"}, {"--kdf", "min", "--table-password", "wrong"}), "", 1,
          "no password of the session fits"},
-        {tp(on({"upgrade"}, {"--kdf", "min"})), 0,
+        {tp(on({"upgrade"}, {"--kdf", "min"})), "", 0,
          name + ": passwords are now hashed (min); 3 users still in the legacy cipher form,"
                 " moving over at their next login or password change\n"},
-        {tp(on({"users", "passwd"}, {"bob", "--password", "b2"})), 0, ""},
-        {tp(on({"users", "add"}, {"cat", "--password", "c"})), 0, ""},
-        {tp(on({"check"}, {})), 0,
+        {tp(on({"users", "passwd"}, {"bob", "--password", "b2"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"cat", "--password", "c"})), "", 0, ""},
+        {tp(on({"check"}, {})), "", 0,
          ok + name
              + ": passwords hashed (min); 2 users still in the legacy cipher form, moving over at"
                " their next login or password change\n"},
-        {tp(on({"upgrade"}, {"--kdf", "min"})), 0,
+        {tp(on({"upgrade"}, {"--kdf", "min"})), "", 0,
          name + ": passwords were already hashed (min); 2 users still in the legacy cipher form,"
                 " moving over at their next login or password change\n"},
     };
-    for (const Step &step : steps) {
-        const std::string what = step.args.join(' ').toStdString();
-        const ToolRun run = runTool(step.args);
-        if (step.exitCode != 0) {
-            expectFailure(run, step.exitCode, step.output, what);
-            continue;
-        }
-        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
-        EXPECT_EQ(text(run.out), step.output) << what;
-        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
-    }
+    runSteps(steps);
     // Rows written since the upgrade hold hashes; the others their cipher
     // form, and everyone logs in.
     for (const auto &[user, password, hashed] :

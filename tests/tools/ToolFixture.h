@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace gatehold::test {
@@ -148,6 +149,32 @@ inline void expectFailure(const ToolRun &run, int exitCode, const std::string &m
     EXPECT_NE(text(run.err).find(message), std::string::npos) << what << ": " << text(run.err);
     EXPECT_EQ(run.err.count('\n'), 1) << what << ": " << text(run.err);
     EXPECT_TRUE(run.out.isEmpty()) << what << ": " << text(run.out);
+}
+
+// One command of a session with the tool: its words, what it reads on
+// standard input, its exit code, and all of stdout when it succeeds, else
+// what the one line on stderr holds.
+struct ToolStep {
+    QStringList args;
+    QByteArray input;
+    int exitCode;
+    std::string output;
+};
+
+// Runs the steps in order, each checked as it ends.
+inline void runSteps(std::span<const ToolStep> steps)
+{
+    for (const ToolStep &step : steps) {
+        const std::string what = step.args.join(' ').toStdString();
+        const ToolRun run = runTool(step.args, step.input);
+        if (step.exitCode != 0) {
+            expectFailure(run, step.exitCode, step.output, what);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
+        EXPECT_EQ(text(run.out), step.output) << what;
+        EXPECT_TRUE(run.err.isEmpty()) << what << ": " << text(run.err);
+    }
 }
 
 // A usage error: exit code 2, and the message points to the help of the
