@@ -161,12 +161,16 @@ TEST_P(GateholdToolSettings, TheToolsChangesAreOnTheTrailWithoutTheirPasswords)
     users({"access", "nina", "2"});
     users({"delete", "nina"});
     users({"list"}); // reading changes nothing
+    // A new cost for the hashes is on the trail; asking for the same again is not.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(tool({"upgrade"}, tp({"--kdf", "interactive"})).exitCode, 0);
 
     EXPECT_EQ(events(), (Events{{"user-created", "master"},
                                 {"user-created", "nina"},
                                 {"password-set", "nina"},
                                 {"access-changed", "nina"},
-                                {"user-deleted", "nina"}}));
+                                {"user-deleted", "nina"},
+                                {"settings-changed", ""}}));
     const ToolRun run = tool({"audit"}, tp({}));
     for (const std::string secret : {"m-secret", "nina-secret", "nina-later"})
         for (const std::string &form : {secret, EncryptPassword(secret), ToHexText(secret)})
@@ -175,7 +179,7 @@ TEST_P(GateholdToolSettings, TheToolsChangesAreOnTheTrailWithoutTheirPasswords)
     EXPECT_EQ(run.out.split('\n')[0].split('\t')[1].toStdString(), AuditOsUser());
     EXPECT_EQ(run.out.split('\n')[0].split('\t')[2].toStdString(), AuditHost());
 
-    EXPECT_EQ(events({"--since", "2000-01-01"}).size(), 5u);
+    EXPECT_EQ(events({"--since", "2000-01-01"}).size(), 6u);
     EXPECT_TRUE(events({"--since", "2999-01-01T00:00Z"}).empty());
     for (const char *wrong : {"yesterday", "2026-13-01", "2026-01-01T25:00", "2026-01-01x"}) {
         const ToolRun refused = tool({"audit"}, tp({"--since", wrong}));

@@ -521,8 +521,12 @@ int RunUpgrade(Args args)
         const UsersFile users(table, line, FileUse::Change);
         const TPasswordStorage was = users.Users().Storage();
         const TPasswordStorage now{true, cost};
-        if (was != now)
+        if (was != now) {
             users.Users().SetStorage(now);
+            TAuditTrail(users.Users().Table())
+                .Write(AuditEvent::SettingsChanged, "",
+                       "passwords hashed (" + std::string(KdfLimitName(cost)) + ")");
+        }
         const long long legacy = users.Users().LegacyRowCount();
         WriteLine(table.name + ": passwords " + (was == now ? "were already" : "are now")
                   + " hashed (" + std::string(KdfLimitName(cost)) + "); " + std::to_string(legacy)
