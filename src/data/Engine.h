@@ -97,7 +97,8 @@ public:
     // Failed logins by user name (its bytes), kept with the table apart
     // from its rows, so every program on it and every restart sees them.
     // Nothing is made until the first write; a read inside Transaction holds
-    // the entry for that transaction's write.
+    // the name, whether it has an entry yet or not, for that transaction's
+    // write: another program's read of it waits.
     virtual std::optional<Failures> ReadFailures(const std::string &userName) = 0;
     // Writes the entry, or removes it when none.
     virtual void WriteFailures(const std::string &userName,

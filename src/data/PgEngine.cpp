@@ -348,6 +348,8 @@ public:
             inTransaction_ = true;
     }
 
+    bool inTransaction() const noexcept { return inTransaction_; }
+
     // Runs `writes` in one transaction, or in the one already open.
     void transaction(const std::function<void()> &writes)
     {
@@ -603,6 +605,14 @@ public:
 
     std::optional<Failures> ReadFailures(const std::string &userName) override
     {
+        // FOR UPDATE holds only an entry that is there. Inside a transaction
+        // the name itself is held, first, so that a program counting the
+        // first failure of a name (or making the side table) at the same
+        // moment is waited for, and both failures count.
+        if (connection_->inTransaction())
+            run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended("
+                "'gatehold_failures/' || ? || '/' || pg_catalog.encode(?, 'hex'), 0))",
+                {Param{kText, name_}, Param{kBytea, userName}});
         if (!has("gatehold_failures", failuresMade_))
             return std::nullopt;
         // Held until the transaction that reads it writes it.
@@ -732,11 +742,16 @@ private:
         return made;
     }
 
-    // Not marked as made: a transaction that rolls back takes it away.
+    // Made inside the caller's transaction, and not marked as made: a
+    // transaction that rolls back takes it away. Two programs making it at
+    // once would collide in the catalog, so the second waits for the first.
     void make(const char *name, bool &made, const char *sql)
     {
-        if (!has(name, made))
-            connection_->exec(sql);
+        if (has(name, made))
+            return;
+        run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
+            {Param{kText, name}});
+        connection_->exec(sql);
     }
 };
 

@@ -8,6 +8,9 @@
 #include <Lockout.h>
 #include <PasswordCipher.h>
 
+#include <chrono>
+#include <thread>
+
 namespace gatehold::testing {
 namespace {
 
@@ -72,6 +75,44 @@ TEST_P(LockoutAuditTest, ANameIsRefusedForTheRestOfTheWindowByEveryTableObject)
     // Names are told apart byte by byte.
     EXPECT_EQ(minutesLeft(openUsers(), "Amy", kT + 2), 0);
     EXPECT_EQ(minutesLeft(openUsers(), "amy ", kT + 2), 0);
+}
+
+// Programs counting failures at the same moment all count, the first
+// failure of a name too, whose entry is not there yet to be held, and the
+// first failure ever, whose side table is still being made.
+TEST_P(LockoutAuditTest, FailuresCountedAtOnceAllCount)
+{
+    openUsers()->SetSetting(kLockoutSetting, "2/10");
+    auto first = openUsers();
+    const std::vector<std::string> names = {"ghost", "phantom"};
+    std::vector<std::unique_ptr<TTable>> others;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        others.push_back(openUsers());
+    std::vector<std::string> errors(names.size());
+    std::vector<std::jthread> counting;
+    // The first program's count stays uncommitted, inside a write of its
+    // own, while the others count.
+    first->SetWriteObserver([&](const TRowWrite &) {
+        TLockout(*first).Failed("ghost", kT);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            counting.emplace_back([&, i] {
+                try {
+                    TLockout(*others[i]).Failed(names[i], kT + 1);
+                } catch (const std::exception &e) {
+                    errors[i] = e.what();
+                }
+            });
+        // Time for them to reach their counts, which must wait for this one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    ASSERT_TRUE(TUsersTable(*first).FindUser("amy"));
+    TUsersTable(*first).ChangeAccess(4);
+    first->SetWriteObserver({});
+    counting.clear(); // joins them
+    EXPECT_EQ(errors, std::vector<std::string>(names.size()));
+    EXPECT_EQ(minutesLeft(openUsers(), "ghost", kT + 1), 10);
+    TLockout(*openUsers()).Failed("phantom", kT + 2);
+    EXPECT_EQ(minutesLeft(openUsers(), "phantom", kT + 2), 10);
 }
 
 TEST_P(LockoutAuditTest, ASuccessOrAPassedWindowStartsTheCountAgain)
