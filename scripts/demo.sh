@@ -47,9 +47,10 @@ show() { echo "\$ gatehold $*"; "$tool" "$@"; }
 # the table password comes from a variable, the others from standard input.
 echo "\$ export USERS_TABLE_PASSWORD=demo"
 export USERS_TABLE_PASSWORD=demo
-echo "\$ echo master | gatehold create users.db --table-password-env USERS_TABLE_PASSWORD"
-echo master | "$tool" create users.db --table-password-env USERS_TABLE_PASSWORD
+echo "\$ echo master | gatehold create users.db --audit on --table-password-env USERS_TABLE_PASSWORD"
+echo master | "$tool" create users.db --audit on --table-password-env USERS_TABLE_PASSWORD
 echo "\$ echo secret | gatehold users add users.db amy --real-name 'Amy Pond' --access 3 --table-password-env USERS_TABLE_PASSWORD"
 echo secret | "$tool" users add users.db amy --real-name 'Amy Pond' --access 3 --table-password-env USERS_TABLE_PASSWORD
 show users list users.db --table-password-env USERS_TABLE_PASSWORD
-show check users.db
+show check users.db --table-password-env USERS_TABLE_PASSWORD
+show audit users.db --table-password-env USERS_TABLE_PASSWORD
