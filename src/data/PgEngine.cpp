@@ -477,11 +477,8 @@ public:
         : connection_(std::move(connection)), name_(table), table_(QuoteIdent(table)),
           rowIdName_(rowId), rowId_(QuoteIdent(rowId)), fields_(std::move(fields)),
           unique_(std::move(unique)), verifier_(std::move(verifier)),
-          settings_(std::move(settings))
+          settings_(std::move(settings)), columns_(ColumnList(rowId_, fields_))
     {
-        columns_ = rowId_;
-        for (const TFieldDef &f : fields_)
-            columns_ += ", " + QuoteIdent(f.Name);
     }
 
     const std::string &FileName() const override { return connection_->name(); }
@@ -504,21 +501,18 @@ public:
 
     std::int64_t Insert(const std::vector<Value> &values) override
     {
-        std::string names, marks;
+        const GivenFields given = Given(fields_, values);
         std::vector<Param> params;
         bool keepsId = false;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            if (std::holds_alternative<std::monostate>(values[i]))
-                continue;
-            names += (names.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name);
-            marks += marks.empty() ? "?" : ", ?";
+        for (const std::size_t i : given.indexes) {
             params.push_back(fieldParam(fields_[i], values[i]));
             keepsId = keepsId || fields_[i].DataType == ftAutoInc;
         }
         if (!keepsId) {
             Result r = run("INSERT INTO " + table_
-                               + (names.empty() ? std::string(" DEFAULT VALUES")
-                                                : " (" + names + ") VALUES (" + marks + ")")
+                               + (given.indexes.empty()
+                                      ? std::string(" DEFAULT VALUES")
+                                      : " (" + given.names + ") VALUES (" + given.marks + ")")
                                + " RETURNING " + rowId_,
                            params);
             return readInteger(r.get(), 0, 0);
@@ -527,8 +521,9 @@ public:
         // sequence must then move past it, as a table file's does by itself.
         std::int64_t id = 0;
         Transaction([&] {
-            Result r = run("INSERT INTO " + table_ + " (" + names + ") OVERRIDING SYSTEM VALUE"
-                               + " VALUES (" + marks + ") RETURNING " + rowId_,
+            Result r = run("INSERT INTO " + table_ + " (" + given.names
+                               + ") OVERRIDING SYSTEM VALUE VALUES (" + given.marks
+                               + ") RETURNING " + rowId_,
                            params);
             id = readInteger(r.get(), 0, 0);
             run("SELECT pg_catalog.setval(q.s, GREATEST(?, 1,"
@@ -542,26 +537,19 @@ public:
     void Update(std::int64_t rowId, const Row &original,
                 const std::vector<Value> &values) override
     {
-        std::string assignments;
-        std::vector<Param> params;
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (!std::holds_alternative<std::monostate>(values[i])) {
-                assignments += (assignments.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name)
-                               + " = ?";
-                params.push_back(fieldParam(fields_[i], values[i]));
-            }
-        if (assignments.empty())
+        const GivenFields given = Given(fields_, values);
+        if (given.indexes.empty())
             return;
+        std::vector<Param> params;
+        for (const std::size_t i : given.indexes)
+            params.push_back(fieldParam(fields_[i], values[i]));
         params.push_back(intParam(rowId));
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            params.push_back(fieldParam(fields_[i], original.values[i]));
         // "IS NOT DISTINCT FROM" compares empty values too: a row that held
         // NULL still does.
-        std::string unchanged;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            unchanged += " AND " + QuoteIdent(fields_[i].Name) + " IS NOT DISTINCT FROM ?";
-            params.push_back(fieldParam(fields_[i], original.values[i]));
-        }
-        Result r = run("UPDATE " + table_ + " SET " + assignments + " WHERE " + rowId_ + " = ?"
-                           + unchanged,
+        Result r = run("UPDATE " + table_ + " SET " + given.assignments + " WHERE " + rowId_
+                           + " = ?" + StillHolds(fields_, "IS NOT DISTINCT FROM"),
                        params);
         if (std::strcmp(PQcmdTuples(r.get()), "0") != 0)
             return;

@@ -184,4 +184,36 @@ std::string Where(const std::string &condition, const std::string &filter)
     return " WHERE " + condition + (filter.empty() ? "" : " AND " + filter);
 }
 
+std::string ColumnList(const std::string &rowId, const std::vector<TFieldDef> &fields)
+{
+    std::string columns = rowId;
+    for (const TFieldDef &f : fields)
+        columns += ", " + QuoteIdent(f.Name);
+    return columns;
+}
+
+GivenFields Given(const std::vector<TFieldDef> &fields, const std::vector<Value> &values)
+{
+    GivenFields given;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (std::holds_alternative<std::monostate>(values[i]))
+            continue;
+        const std::string name = QuoteIdent(fields[i].Name);
+        const char *comma = given.indexes.empty() ? "" : ", ";
+        given.names += comma + name;
+        given.marks += std::string(comma) + "?";
+        given.assignments += comma + name + " = ?";
+        given.indexes.push_back(i);
+    }
+    return given;
+}
+
+std::string StillHolds(const std::vector<TFieldDef> &fields, std::string_view same)
+{
+    std::string condition;
+    for (const TFieldDef &f : fields)
+        condition += " AND " + QuoteIdent(f.Name) + " " + std::string(same) + " ?";
+    return condition;
+}
+
 } // namespace gatehold::engine

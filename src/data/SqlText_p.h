@@ -72,4 +72,22 @@ std::string Beyond(const std::vector<std::string> &names, const std::vector<bool
 // condition's, then the filter's.
 std::string Where(const std::string &condition, const std::string &filter);
 
+// The columns a row is read from: `rowId`, then each field, quoted.
+std::string ColumnList(const std::string &rowId, const std::vector<TFieldDef> &fields);
+
+// The fields that `values` (one per field) gives a value, as a write names
+// them: their indexes, in field order, and their quoted names as an INSERT
+// lists them ("a, b" with marks "?, ?") and as an UPDATE sets them
+// ("a = ?, b = ?"). All empty when no field has a value.
+struct GivenFields {
+    std::vector<std::size_t> indexes;
+    std::string names, marks, assignments;
+};
+GivenFields Given(const std::vector<TFieldDef> &fields, const std::vector<Value> &values);
+
+// " AND a <same> ? AND b <same> ?" for every field: the row still holds the
+// values of the marks, `same` being the engine's comparison that takes an
+// empty (NULL) value as equal to another.
+std::string StillHolds(const std::vector<TFieldDef> &fields, std::string_view same);
+
 } // namespace gatehold::engine

@@ -132,11 +132,9 @@ public:
     SqliteTable(std::unique_ptr<Connection> connection, std::vector<TFieldDef> fields,
                 std::string verifier, std::map<std::string, std::string> settings)
         : connection_(std::move(connection)), fields_(std::move(fields)),
-          verifier_(std::move(verifier)), settings_(std::move(settings))
+          verifier_(std::move(verifier)), settings_(std::move(settings)),
+          columns_(ColumnList("rowid", fields_))
     {
-        columns_ = "rowid";
-        for (const TFieldDef &f : fields_)
-            columns_ += ", " + QuoteIdent(f.Name);
     }
 
     const std::string &FileName() const override { return connection_->fileName(); }
@@ -160,20 +158,14 @@ public:
 
     std::int64_t Insert(const std::vector<Value> &values) override
     {
-        std::string names, marks;
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            if (std::holds_alternative<std::monostate>(values[i]))
-                continue;
-            names += (names.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        Statement &s = cached(names.empty() ? std::string("INSERT INTO data DEFAULT VALUES")
-                                            : "INSERT INTO data (" + names + ") VALUES (" + marks
-                                                  + ")");
+        const GivenFields given = Given(fields_, values);
+        Statement &s = cached(given.indexes.empty()
+                                  ? std::string("INSERT INTO data DEFAULT VALUES")
+                                  : "INSERT INTO data (" + given.names + ") VALUES ("
+                                        + given.marks + ")");
         ResetGuard guard(s);
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (!std::holds_alternative<std::monostate>(values[i]))
-                bindValue(s, fields_[i].DataType, values[i]);
+        for (const std::size_t i : given.indexes)
+            bindValue(s, fields_[i].DataType, values[i]);
         s.step();
         return sqlite3_last_insert_rowid(connection_->get());
     }
@@ -181,22 +173,15 @@ public:
     void Update(std::int64_t rowId, const Row &original,
                 const std::vector<Value> &values) override
     {
-        std::string assignments;
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (!std::holds_alternative<std::monostate>(values[i]))
-                assignments += (assignments.empty() ? "" : ", ") + QuoteIdent(fields_[i].Name)
-                               + " = ?";
-        if (assignments.empty())
+        const GivenFields given = Given(fields_, values);
+        if (given.indexes.empty())
             return;
         // "IS" compares empty values too: a row that held NULL still does.
-        std::string unchanged;
-        for (const TFieldDef &f : fields_)
-            unchanged += " AND " + QuoteIdent(f.Name) + " IS ?";
-        Statement &s = cached("UPDATE data SET " + assignments + " WHERE rowid = ?" + unchanged);
+        Statement &s = cached("UPDATE data SET " + given.assignments + " WHERE rowid = ?"
+                              + StillHolds(fields_, "IS"));
         ResetGuard guard(s);
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (!std::holds_alternative<std::monostate>(values[i]))
-                bindValue(s, fields_[i].DataType, values[i]);
+        for (const std::size_t i : given.indexes)
+            bindValue(s, fields_[i].DataType, values[i]);
         s.bindInt(rowId);
         for (std::size_t i = 0; i < fields_.size(); ++i)
             bindValue(s, fields_[i].DataType, original.values[i]);
