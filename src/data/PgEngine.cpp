@@ -454,7 +454,7 @@ public:
 
 private:
     std::string name(int field) const;
-    std::vector<std::string> orderNames() const;
+    Dialect dialect() const; // the server's, with this table's row id
     std::string orderBy(bool forward) const;
     std::string where(const std::string &condition) const;
     std::string beyond(const Row &from, bool forward, bool amongEmpty) const;
@@ -765,19 +765,16 @@ const Dialect kServerDialect{
     " DESC NULLS LAST",
 };
 
-std::vector<std::string> ServerQuery::orderNames() const
+Dialect ServerQuery::dialect() const
 {
-    std::vector<std::string> names;
-    for (const int field : order_)
-        names.push_back(name(field));
-    return names;
+    Dialect dialect = kServerDialect;
+    dialect.rowId = table_.rowId();
+    return dialect;
 }
 
 std::string ServerQuery::orderBy(bool forward) const
 {
-    Dialect dialect = kServerDialect;
-    dialect.rowId = table_.rowId();
-    return OrderBy(orderNames(), forward, dialect);
+    return OrderBy(table_.Fields(), order_, forward, dialect());
 }
 
 std::string ServerQuery::where(const std::string &condition) const
@@ -787,12 +784,7 @@ std::string ServerQuery::where(const std::string &condition) const
 
 std::string ServerQuery::beyond(const Row &from, bool forward, bool amongEmpty) const
 {
-    Dialect dialect = kServerDialect;
-    dialect.rowId = table_.rowId();
-    std::vector<bool> empty;
-    for (const int field : order_)
-        empty.push_back(std::holds_alternative<std::monostate>(from.values[std::size_t(field)]));
-    return Beyond(orderNames(), empty, forward, amongEmpty, dialect);
+    return Beyond(table_.Fields(), order_, from, forward, amongEmpty, dialect());
 }
 
 // The marks of beyond() in the order they appear: each order value (twice

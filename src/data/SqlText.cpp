@@ -141,31 +141,41 @@ std::string CompileFilter(const FilterNode &node, const std::vector<TFieldDef> &
     return QuoteIdent(field.Name) + sqlOperator(node.op) + "?";
 }
 
-std::string OrderBy(const std::vector<std::string> &names, bool forward, const Dialect &dialect)
+namespace {
+
+std::string fieldName(const std::vector<TFieldDef> &fields, int field)
+{
+    return QuoteIdent(fields[std::size_t(field)].Name);
+}
+
+} // namespace
+
+std::string OrderBy(const std::vector<TFieldDef> &fields, const std::vector<int> &order,
+                    bool forward, const Dialect &dialect)
 {
     std::string sql;
-    for (const std::string &name : names)
-        sql += name + (forward ? dialect.ascending : dialect.descending) + ", ";
+    for (const int field : order)
+        sql += fieldName(fields, field) + (forward ? dialect.ascending : dialect.descending) + ", ";
     return sql + dialect.rowId + (forward ? " ASC" : " DESC");
 }
 
-std::string Beyond(const std::vector<std::string> &names, const std::vector<bool> &empty,
-                   bool forward, bool amongEmpty, const Dialect &dialect)
+std::string Beyond(const std::vector<TFieldDef> &fields, const std::vector<int> &order,
+                   const Row &from, bool forward, bool amongEmpty, const Dialect &dialect)
 {
     if (!amongEmpty) {
         std::string keys, marks;
-        for (const std::string &name : names) {
-            keys += name + ", ";
+        for (const int field : order) {
+            keys += fieldName(fields, field) + ", ";
             marks += "?, ";
         }
         return "(" + keys + dialect.rowId + ") " + (forward ? ">" : "<") + " (" + marks + "?)";
     }
     // Built from the last field out: (beyond f1) OR (f1 same AND (... row id)).
     std::string condition = dialect.rowId + (forward ? " > ?" : " < ?");
-    for (std::size_t i = names.size(); i-- > 0;) {
-        const std::string &name = names[i];
+    for (std::size_t i = order.size(); i-- > 0;) {
+        const std::string name = fieldName(fields, order[i]);
         std::string past, same;
-        if (empty[i]) {
+        if (std::holds_alternative<std::monostate>(from.values[std::size_t(order[i])])) {
             past = forward ? dialect.isNotEmpty(name) : dialect.never;
             same = dialect.isEmpty(name);
         } else {

@@ -55,18 +55,19 @@ struct Dialect {
     const char *descending;        // and backward
 };
 
-// "ORDER BY" terms: the order fields (quoted), then the row id.
-std::string OrderBy(const std::vector<std::string> &names, bool forward, const Dialect &dialect);
+// "ORDER BY" terms: the order fields (indexes into `fields`), then the row id.
+std::string OrderBy(const std::vector<TFieldDef> &fields, const std::vector<int> &order,
+                    bool forward, const Dialect &dialect);
 
 // The rows beyond a given one are those beyond its (order fields, row id),
 // which an index on the order fields finds without a scan. A row value
 // comparison cannot place an empty (NULL) value, which our tables never
 // hold but a damaged or foreign one may; among empty values (`amongEmpty`)
-// the condition is spelled out, empty coming first. `empty` says which of
-// the row's order values are empty. Marks: each order value (twice each
-// when spelled out, none for an empty one), then the row id.
-std::string Beyond(const std::vector<std::string> &names, const std::vector<bool> &empty,
-                   bool forward, bool amongEmpty, const Dialect &dialect);
+// the condition is spelled out, empty coming first. Marks: each of
+// `from`'s order values (twice each when spelled out, none for an empty
+// one), then the row id.
+std::string Beyond(const std::vector<TFieldDef> &fields, const std::vector<int> &order,
+                   const Row &from, bool forward, bool amongEmpty, const Dialect &dialect);
 
 // " WHERE condition AND filter", either part possibly empty. Marks: the
 // condition's, then the filter's.

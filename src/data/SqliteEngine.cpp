@@ -106,7 +106,6 @@ private:
     };
     bool countAllBut();
 
-    std::vector<std::string> orderNames() const;
     std::string orderBy(bool forward) const;
     std::string where(const std::string &condition) const;
     std::string beyond(const Row &from, bool forward, bool amongEmpty) const;
@@ -431,17 +430,9 @@ void SqliteQuery::bindFilter(Statement &s) const
         bind(s, b);
 }
 
-std::vector<std::string> SqliteQuery::orderNames() const
-{
-    std::vector<std::string> names;
-    for (const int field : order_)
-        names.push_back(QuoteIdent(table_.Fields()[std::size_t(field)].Name));
-    return names;
-}
-
 std::string SqliteQuery::orderBy(bool forward) const
 {
-    return OrderBy(orderNames(), forward, kFileDialect);
+    return OrderBy(table_.Fields(), order_, forward, kFileDialect);
 }
 
 std::string SqliteQuery::where(const std::string &condition) const
@@ -451,10 +442,7 @@ std::string SqliteQuery::where(const std::string &condition) const
 
 std::string SqliteQuery::beyond(const Row &from, bool forward, bool amongEmpty) const
 {
-    std::vector<bool> empty;
-    for (const int field : order_)
-        empty.push_back(std::holds_alternative<std::monostate>(from.values[std::size_t(field)]));
-    return Beyond(orderNames(), empty, forward, amongEmpty, kFileDialect);
+    return Beyond(table_.Fields(), order_, from, forward, amongEmpty, kFileDialect);
 }
 
 // The marks of beyond() in the order they appear: each order value (twice
