@@ -257,35 +257,28 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTextsAndKeepsIts
     shortDef.Indexes = {};
     CreateTable(path("short.db"), shortDef, EncryptPassword(kTablePassword), TKdfLimit::Min);
 
+    const auto inDir = [&](std::string text) {
+        if (auto at = text.find("{dir}"); at != std::string::npos)
+            text.replace(at, 5, dir_.path().toStdString());
+        return text;
+    };
     for (const OpenCase &c : cases) {
         SCOPED_TRACE(c.what);
-        std::string expected = c.message;
-        if (auto at = expected.find("{dir}"); at != std::string::npos)
-            expected.replace(at, 5, dir_.path().toStdString());
-
-        {
+        // Each time on a component of its own, as it comes from its form;
+        // one at a time, as what the cases arrange has names of its own.
+        const auto open = [&](const auto &outcome) {
             TGatehold running;
             running.SetName("Gatehold1");
-            EXPECT_EQ(ErrorOf([&] {
-                          c.arrange(running);
-                          running.OpenTable();
-                      }),
-                      expected);
+            const std::string seen = outcome([&] {
+                c.arrange(running);
+                running.OpenTable();
+            });
             EXPECT_FALSE(usersTable(running).Active());
-        }
-        {
-            // The cause stays attached under the component's own text.
-            std::string cause = c.cause;
-            if (auto at = cause.find("{dir}"); at != std::string::npos)
-                cause.replace(at, 5, dir_.path().toStdString());
-            TGatehold running;
-            running.SetName("Gatehold1");
-            EXPECT_EQ(CauseOf([&] {
-                          c.arrange(running);
-                          running.OpenTable();
-                      }),
-                      cause);
-        }
+            return seen;
+        };
+        EXPECT_EQ(open(ErrorOf), inDir(c.message));
+        // The cause stays attached under the component's own text.
+        EXPECT_EQ(open(CauseOf), inDir(c.cause));
 
         // In a designer the same failures are silent.
         TDataModule form;
