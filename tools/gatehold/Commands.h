@@ -51,7 +51,8 @@ inline constexpr std::string_view kServerHelp =
 
 // What the help of create and set says of --lockout and --audit.
 inline constexpr std::string_view kSettingsHelp =
-    "  --lockout N/MINUTES|off after N failed logins for one user name within\n"
+    "  --lockout N/MINUTES|off\n"
+    "                          after N failed logins for one user name within\n"
     "                          MINUTES, refuse that name for the rest of them (off)\n"
     "  --audit on|off          keep an audit trail of logins and changes to users\n"
     "                          (off); gatehold audit prints it";
