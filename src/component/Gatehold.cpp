@@ -1,4 +1,5 @@
 #include "Gatehold.h"
+#include "Gatehold_p.h"
 
 #include "Application.h"
 #include "ComponentStream.h"
@@ -44,7 +45,8 @@ int CountExactly(const TComponent *owner, const char *className)
 
 TGatehold::TGatehold(TComponent *owner) : TGatehold(owner, staticMetaObject) {}
 
-TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass) : TComponent(owner)
+TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass)
+    : TComponent(owner), d(std::make_unique<Private>())
 {
     if (Designing()) {
         // This component is in the owner's list already, but still looks like
@@ -52,64 +54,87 @@ TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass) : TCompon
         int count = CountExactly(owner, "TGatehold") - 1;
         if (ClassNameOf(exactClass) == "TGatehold")
             ++count;
-        databaseName_ = "dbUsers" + IntToStr(count);
+        d->databaseName = "dbUsers" + IntToStr(count);
     }
-    UsersDatabase = new TDatabase(this);
-    UsersDatabase->SetDriverName("STANDARD");
-    UsersTable = new TTable(this);
-    UsersTable->SetTableType(ttParadox);
-    UsersTable->SetIndexFieldNames(UsersIndex::ByUserName);
+    d->UsersDatabase = new TDatabase(this);
+    d->UsersDatabase->SetDriverName("STANDARD");
+    d->UsersTable = new TTable(this);
+    d->UsersTable->SetTableType(ttParadox);
+    d->UsersTable->SetIndexFieldNames(UsersIndex::ByUserName);
     // A file without the users table's fields fails when it is opened, with
     // the component's own message, not at the first login.
-    UsersTable->SetFieldDefs(UsersTableDef().Fields);
+    d->UsersTable->SetFieldDefs(UsersTableDef().Fields);
 }
 
 TGatehold::~TGatehold()
 {
     try {
         CloseTable();
-        delete UsersTable;
-        UsersTable = nullptr;
-        UsersDatabase->SetConnected(false);
-        UsersDatabase->SetDatabaseName("");
-        delete UsersDatabase;
-        UsersDatabase = nullptr;
-        tablePassword_.Clear();
+        delete d->UsersTable;
+        d->UsersTable = nullptr;
+        d->UsersDatabase->SetConnected(false);
+        d->UsersDatabase->SetDatabaseName("");
+        delete d->UsersDatabase;
+        d->UsersDatabase = nullptr;
+        d->tablePassword.Clear();
     } catch (const Exception &) {
         // A component going away reports nothing; what is left the owner frees.
     }
 }
 
+bool TGatehold::UseAppDir() const noexcept { return d->useAppDir; }
+void TGatehold::SetUseAppDir(bool value) noexcept { d->useAppDir = value; }
+bool TGatehold::AutoLogin() const noexcept { return d->autoLogin; }
+void TGatehold::SetAutoLogin(bool value) noexcept { d->autoLogin = value; }
+std::string TGatehold::DatabaseName() const { return d->databaseName; }
+std::string TGatehold::TableDir() const { return d->tableDir; }
+std::string TGatehold::TableName() const { return d->tableName; }
+
+const TNotifyEvent &TGatehold::OnShowAcessLevels() const noexcept
+{
+    return d->onShowAcessLevels;
+}
+
+void TGatehold::SetOnShowAcessLevels(TNotifyEvent handler)
+{
+    d->onShowAcessLevels = std::move(handler);
+}
+
+const std::string &TGatehold::EncryptedTablePassword() const noexcept
+{
+    return d->tablePassword.Value();
+}
+
 void TGatehold::SetDatabaseName(const std::string &value)
 {
-    if (CompareStr(value, databaseName_) == 0)
+    if (CompareStr(value, d->databaseName) == 0)
         return;
-    if (!databaseName_.empty() && Session->IsAlias(databaseName_))
-        Session->DeleteAlias(databaseName_);
-    databaseName_ = value;
-    UsersDatabase->SetConnected(false);
-    UsersDatabase->SetDatabaseName(value);
-    UsersDatabase->SetConnected(true);
+    if (!d->databaseName.empty() && Session->IsAlias(d->databaseName))
+        Session->DeleteAlias(d->databaseName);
+    d->databaseName = value;
+    d->UsersDatabase->SetConnected(false);
+    d->UsersDatabase->SetDatabaseName(value);
+    d->UsersDatabase->SetConnected(true);
 }
 
 void TGatehold::SetTableDir(const std::string &value)
 {
-    if (CompareStr(value, tableDir_) == 0)
+    if (CompareStr(value, d->tableDir) == 0)
         return;
-    tableDir_ = value;
+    d->tableDir = value;
     LastTableDir = value;
-    if (UsersDatabase->DatabaseName().empty())
-        UsersDatabase->SetDatabaseName(databaseName_);
-    UsersDatabase->SetConnected(false);
-    UsersDatabase->Params().Clear();
+    if (d->UsersDatabase->DatabaseName().empty())
+        d->UsersDatabase->SetDatabaseName(d->databaseName);
+    d->UsersDatabase->SetConnected(false);
+    d->UsersDatabase->Params().Clear();
     // A server's URI is never under the application's directory; OpenTable
     // refuses that pair.
-    if (useAppDir_ && !IsServerLocation(tableDir_))
-        UsersDatabase->Params().Add("PATH=" + ExtractFilePath(Application->ExeName()) + tableDir_);
+    if (d->useAppDir && !IsServerLocation(d->tableDir))
+        d->UsersDatabase->Params().Add("PATH=" + ExtractFilePath(Application->ExeName()) + d->tableDir);
     else
-        UsersDatabase->Params().Add("PATH=" + tableDir_);
-    UsersDatabase->SetConnected(true);
-    if (!tableName_.empty()) {
+        d->UsersDatabase->Params().Add("PATH=" + d->tableDir);
+    d->UsersDatabase->SetConnected(true);
+    if (!d->tableName.empty()) {
         CloseTable();
         OpenTable();
     }
@@ -117,10 +142,10 @@ void TGatehold::SetTableDir(const std::string &value)
 
 void TGatehold::SetTableName(const std::string &value)
 {
-    if (CompareStr(value, tableName_) == 0)
+    if (CompareStr(value, d->tableName) == 0)
         return;
-    tableName_ = value;
-    if (CompareStr(LastTableDir, tableDir_) != 0 && !useAppDir_)
+    d->tableName = value;
+    if (CompareStr(LastTableDir, d->tableDir) != 0 && !d->useAppDir)
         SetTableDir(LastTableDir);
     CloseTable();
     OpenTable();
@@ -133,55 +158,55 @@ void TGatehold::SetTablePassword(const std::string &value)
                              + std::to_string(kMaxPasswordBytes) + " bytes, not "
                              + std::to_string(value.size()));
     std::string encrypted = EncryptPassword(value);
-    if (CompareStr(encrypted, tablePassword_.Value()) == 0) {
+    if (CompareStr(encrypted, d->tablePassword.Value()) == 0) {
         sodium_memzero(encrypted.data(), encrypted.size());
         return;
     }
-    tablePassword_.Set(std::move(encrypted));
+    d->tablePassword.Set(std::move(encrypted));
 }
 
 std::string TGatehold::GetTablePassword() const
 {
-    return DecryptPassword(tablePassword_.Value());
+    return DecryptPassword(d->tablePassword.Value());
 }
 
 void TGatehold::OpenTable()
 {
-    if (UsersTable->Active())
+    if (d->UsersTable->Active())
         return;
-    if (useAppDir_ && IsServerLocation(tableDir_)) {
+    if (d->useAppDir && IsServerLocation(d->tableDir)) {
         if (Designing())
             return;
         throw EGateholdError("UseAppDir of " + Name() + " is set, but TableDir names a server ("
-                             + LocationDisplayName(tableDir_)
+                             + LocationDisplayName(d->tableDir)
                              + "), not a directory under the application's");
     }
     try {
-        UsersTable->SetTableName(tableName_);
-        UsersTable->SetDatabaseName(UsersDatabase->DatabaseName());
-        if (!tablePassword_.Value().empty())
-            UsersTable->Open();
+        d->UsersTable->SetTableName(d->tableName);
+        d->UsersTable->SetDatabaseName(d->UsersDatabase->DatabaseName());
+        if (!d->tablePassword.Value().empty())
+            d->UsersTable->Open();
     } catch (...) {
         if (Designing())
             return;
         // The component's own text says what it was doing; the error under it
         // (the engine's, e.g. a wrong table password) stays attached for
         // whoever wants the cause (std::rethrow_if_nested).
-        if (tableName_.empty())
+        if (d->tableName.empty())
             std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()})));
-        if (tableDir_.empty() && !useAppDir_)
+        if (d->tableDir.empty() && !d->useAppDir)
             std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()})));
         // A server's URI may hold its password; messages never show it.
         std::throw_with_nested(EGateholdError(
             FmtStr(LoadStr(SCannotOpenTable),
-                   {tableName_, LocationDisplayName(UsersDatabase->Params().Values("PATH"))})));
+                   {d->tableName, LocationDisplayName(d->UsersDatabase->Params().Values("PATH"))})));
     }
 }
 
 void TGatehold::CloseTable()
 {
-    if (UsersTable->Active())
-        UsersTable->Close();
+    if (d->UsersTable->Active())
+        d->UsersTable->Close();
 }
 
 } // namespace gatehold

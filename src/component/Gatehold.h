@@ -62,24 +62,24 @@ public:
     explicit TGatehold(TComponent *owner = nullptr);
     ~TGatehold() override;
 
-    bool UseAppDir() const noexcept { return useAppDir_; }
-    void SetUseAppDir(bool value) noexcept { useAppDir_ = value; }
-    bool AutoLogin() const noexcept { return autoLogin_; }
-    void SetAutoLogin(bool value) noexcept { autoLogin_ = value; }
-    std::string DatabaseName() const { return databaseName_; }
+    bool UseAppDir() const noexcept;
+    void SetUseAppDir(bool value) noexcept;
+    bool AutoLogin() const noexcept;
+    void SetAutoLogin(bool value) noexcept;
+    std::string DatabaseName() const;
     void SetDatabaseName(const std::string &value);
-    std::string TableDir() const { return tableDir_; }
+    std::string TableDir() const;
     void SetTableDir(const std::string &value);
     std::string GetTablePassword() const;
     // A password longer than kMaxPasswordBytes raises EGateholdError: the
     // cipher would store a shorter one that other passwords share.
     void SetTablePassword(const std::string &value);
-    std::string TableName() const { return tableName_; }
+    std::string TableName() const;
     void SetTableName(const std::string &value);
     // Called with a null sender by the administration window's Access Levels
     // button. Not kept in descriptions: a handler is code.
-    const TNotifyEvent &OnShowAcessLevels() const noexcept { return onShowAcessLevels_; }
-    void SetOnShowAcessLevels(TNotifyEvent handler) { onShowAcessLevels_ = std::move(handler); }
+    const TNotifyEvent &OnShowAcessLevels() const noexcept;
+    void SetOnShowAcessLevels(TNotifyEvent handler);
 
     // Opens the users table when a table password is set; a failure raises
     // EGateholdError at run time, with the database layer's error as its
@@ -103,7 +103,7 @@ public:
     // The logged-in user; before any login, the initial values.
     const TUser &CurrentUser() const;
 
-    const std::string &EncryptedTablePassword() const noexcept { return tablePassword_.Value(); }
+    const std::string &EncryptedTablePassword() const noexcept;
 
 protected:
     // For classes derived from TGatehold: `exactClass` is their own meta
@@ -118,17 +118,8 @@ private:
     TUser &User();
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 
-    std::unique_ptr<TUser> currentUser_;
-    std::string databaseName_;
-    std::string tableDir_;
-    std::string tableName_;
-    // The enciphered table password, in the session while this component is.
-    TSessionPassword tablePassword_;
-    TTable *UsersTable = nullptr;       // owned
-    TDatabase *UsersDatabase = nullptr; // owned
-    bool useAppDir_ = false;
-    bool autoLogin_ = false;
-    TNotifyEvent onShowAcessLevels_;
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 } // namespace gatehold

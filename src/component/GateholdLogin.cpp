@@ -2,6 +2,7 @@
 // window: the operations that show dialogs.
 
 #include "Gatehold.h"
+#include "Gatehold_p.h"
 
 #include "Application.h"
 #include "AuditTrail.h"
@@ -26,9 +27,9 @@ void TGatehold::Loaded()
     TComponent::Loaded();
     if (Designing())
         return;
-    if (!currentUser_)
-        currentUser_ = std::make_unique<TUser>();
-    if (autoLogin_)
+    if (!d->currentUser)
+        d->currentUser = std::make_unique<TUser>();
+    if (d->autoLogin)
         DoAutoLogin();
 }
 
@@ -42,9 +43,9 @@ TUser &TGatehold::User()
 {
     // A component made in code is never loaded: its record is made when first
     // written.
-    if (!currentUser_)
-        currentUser_ = std::make_unique<TUser>();
-    return *currentUser_;
+    if (!d->currentUser)
+        d->currentUser = std::make_unique<TUser>();
+    return *d->currentUser;
 }
 
 const TUser &TGatehold::CurrentUser() const
@@ -52,7 +53,7 @@ const TUser &TGatehold::CurrentUser() const
     // Until there is a record (in a form designer, or in code before the
     // first login), the initial values.
     static const TUser nobody;
-    return currentUser_ ? *currentUser_ : nobody;
+    return d->currentUser ? *d->currentUser : nobody;
 }
 
 bool TGatehold::Login()
@@ -61,7 +62,7 @@ bool TGatehold::Login()
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
-    const TAuthenticator authenticator(*UsersTable);
+    const TAuthenticator authenticator(*d->UsersTable);
     bool success = false;
     {
         HeldForm<TLogin> dialog(uLogin);
@@ -113,23 +114,23 @@ void TGatehold::ChangeUserPassword()
     }
     if (CompareStr(newPassword, "") == 0)
         return;
-    const TUsersTable users(*UsersTable);
-    UsersTable->First();
+    const TUsersTable users(*d->UsersTable);
+    d->UsersTable->First();
     if (!users.FindUser(CurrentUser().UserName))
         return;
     try {
-        UsersTable->Edit();
+        d->UsersTable->Edit();
         users.WritePassword(newPassword);
         {
-            const TUsersAudit audit(*UsersTable, AuditEvent::OwnPasswordChanged);
-            UsersTable->Post();
+            const TUsersAudit audit(*d->UsersTable, AuditEvent::OwnPasswordChanged);
+            d->UsersTable->Post();
         }
         MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
         User().Password = newPassword;
     } catch (const EDatabaseError &) {
         // The row must not stay half-edited for the next post to pick up.
-        if (UsersTable->State() == dsEdit || UsersTable->State() == dsInsert)
-            UsersTable->Cancel();
+        if (d->UsersTable->State() == dsEdit || d->UsersTable->State() == dsInsert)
+            d->UsersTable->Cancel();
         MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);
     }
 }
@@ -138,11 +139,11 @@ void TGatehold::UsersAdm()
 {
     // The window works on the table as it is; opening it is Login's or
     // OpenTable's, and a closed one would only fail half-way through.
-    if (!UsersTable->Active())
+    if (!d->UsersTable->Active())
         throw EGateholdError("The users table of " + Name()
                              + " is not open: call OpenTable or Login first");
     HeldForm<TUsersAdministration> window(UsersAdministration);
-    window->Call(onShowAcessLevels_, *UsersTable);
+    window->Call(d->onShowAcessLevels, *d->UsersTable);
 }
 
 } // namespace gatehold

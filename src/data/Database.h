@@ -3,6 +3,7 @@
 #include "Component.h"
 #include "Strings.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,15 @@ public:
     explicit TDatabase(TComponent *owner = nullptr);
     ~TDatabase() override; // disconnects
 
-    std::string DriverName() const { return driverName_; }
+    std::string DriverName() const;
     void SetDriverName(const std::string &name); // only while disconnected
-    std::string DatabaseName() const { return databaseName_; }
+    std::string DatabaseName() const;
     void SetDatabaseName(const std::string &name); // only while disconnected
     // "NAME=value" lines; read when connecting.
-    TStringList &Params() noexcept { return params_; }
-    const TStringList &Params() const noexcept { return params_; }
+    TStringList &Params() noexcept;
+    const TStringList &Params() const noexcept;
 
-    bool Connected() const noexcept { return connected_; }
+    bool Connected() const noexcept;
     // Connecting needs a name that no other connected database has and the
     // STANDARD driver; it raises EDatabaseError otherwise. Disconnecting
     // closes every dataset opened through the database.
@@ -37,22 +38,18 @@ public:
     void Close() { SetConnected(false); }
 
     // Where the tables are, as of the last connect.
-    std::string Directory() const { return directory_; }
+    std::string Directory() const;
 
-    int DataSetCount() const noexcept { return int(dataSets_.size()); }
-    TDataSet *DataSets(int index) const { return dataSets_.at(std::size_t(index)); }
+    int DataSetCount() const noexcept;
+    TDataSet *DataSets(int index) const;
 
 private:
     friend class TTable;
     void DataSetOpened(TDataSet *dataSet);
     void DataSetClosed(TDataSet *dataSet) noexcept;
 
-    std::string driverName_;
-    std::string databaseName_;
-    std::string directory_;
-    TStringList params_;
-    bool connected_ = false;
-    std::vector<TDataSet *> dataSets_;
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 } // namespace gatehold

@@ -3,7 +3,22 @@
 #include "Database.h"
 #include "DBErrors.h"
 
+#include <map>
+
 namespace gatehold {
+
+struct TSession::Private {
+    std::map<std::string, int> passwords; // password -> times added
+    std::map<std::string, std::string> aliases;
+    std::map<std::string, TDatabase *> databases;
+    int busyTimeoutMs = 5000;
+};
+
+TSession::TSession() : d(std::make_unique<Private>()) {}
+TSession::~TSession() = default;
+
+int TSession::BusyTimeout() const noexcept { return d->busyTimeoutMs; }
+void TSession::SetBusyTimeout(int milliseconds) noexcept { d->busyTimeoutMs = milliseconds; }
 
 namespace {
 TSession theSession;
@@ -11,20 +26,20 @@ TSession theSession;
 
 TSession *const Session = &theSession;
 
-void TSession::AddPassword(const std::string &password) { ++passwords_[password]; }
+void TSession::AddPassword(const std::string &password) { ++d->passwords[password]; }
 
 void TSession::RemovePassword(const std::string &password)
 {
-    const auto it = passwords_.find(password);
-    if (it != passwords_.end() && --it->second == 0)
-        passwords_.erase(it);
+    const auto it = d->passwords.find(password);
+    if (it != d->passwords.end() && --it->second == 0)
+        d->passwords.erase(it);
 }
 
 std::vector<std::string> TSession::Passwords() const
 {
     std::vector<std::string> result;
-    result.reserve(passwords_.size());
-    for (const auto &entry : passwords_)
+    result.reserve(d->passwords.size());
+    for (const auto &entry : d->passwords)
         result.push_back(entry.first);
     return result;
 }
@@ -33,40 +48,40 @@ void TSession::AddStandardAlias(const std::string &name, const std::string &path
 {
     if (name.empty())
         throw EDatabaseError("An alias needs a name");
-    if (aliases_.count(name))
+    if (d->aliases.count(name))
         throw EDatabaseError("Alias '" + name + "' already exists");
-    aliases_.emplace(name, path);
+    d->aliases.emplace(name, path);
 }
 
-bool TSession::IsAlias(const std::string &name) const { return aliases_.count(name) != 0; }
+bool TSession::IsAlias(const std::string &name) const { return d->aliases.count(name) != 0; }
 
-void TSession::DeleteAlias(const std::string &name) { aliases_.erase(name); }
+void TSession::DeleteAlias(const std::string &name) { d->aliases.erase(name); }
 
 std::string TSession::AliasPath(const std::string &name) const
 {
-    const auto it = aliases_.find(name);
-    return it == aliases_.end() ? std::string() : it->second;
+    const auto it = d->aliases.find(name);
+    return it == d->aliases.end() ? std::string() : it->second;
 }
 
 TDatabase *TSession::FindDatabase(const std::string &name) const
 {
-    const auto it = databases_.find(name);
-    return it == databases_.end() ? nullptr : it->second;
+    const auto it = d->databases.find(name);
+    return it == d->databases.end() ? nullptr : it->second;
 }
 
 void TSession::DatabaseConnected(TDatabase *database)
 {
     const std::string name = database->DatabaseName();
-    if (databases_.count(name))
+    if (d->databases.count(name))
         throw EDatabaseError("A database named '" + name + "' is already connected");
-    databases_.emplace(name, database);
+    d->databases.emplace(name, database);
 }
 
 void TSession::DatabaseDisconnected(TDatabase *database)
 {
-    const auto it = databases_.find(database->DatabaseName());
-    if (it != databases_.end() && it->second == database)
-        databases_.erase(it);
+    const auto it = d->databases.find(database->DatabaseName());
+    if (it != d->databases.end() && it->second == database)
+        d->databases.erase(it);
 }
 
 } // namespace gatehold

@@ -2,7 +2,7 @@
 
 #include "gatehold_export.h"
 
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,11 @@ class TDatabase;
 // the layer it is used from one thread.
 class GATEHOLD_EXPORT TSession {
 public:
+    TSession();
+    ~TSession();
+    TSession(const TSession &) = delete;
+    TSession &operator=(const TSession &) = delete;
+
     // Passwords are byte strings, zero bytes included. Each AddPassword is
     // undone by one RemovePassword, so two owners of the same password do not
     // take it from each other; removing one that is not there does nothing.
@@ -33,8 +38,8 @@ public:
     // How long a write waits for another process that is writing the same
     // table before it fails with a Busy engine error; applies to tables
     // opened afterwards.
-    int BusyTimeout() const noexcept { return busyTimeoutMs_; }
-    void SetBusyTimeout(int milliseconds) noexcept { busyTimeoutMs_ = milliseconds; }
+    int BusyTimeout() const noexcept;
+    void SetBusyTimeout(int milliseconds) noexcept;
 
     // The connected database of that name, or nullptr.
     TDatabase *FindDatabase(const std::string &name) const;
@@ -44,10 +49,8 @@ private:
     void DatabaseConnected(TDatabase *database);
     void DatabaseDisconnected(TDatabase *database);
 
-    std::map<std::string, int> passwords_; // password -> times added
-    std::map<std::string, std::string> aliases_;
-    std::map<std::string, TDatabase *> databases_;
-    int busyTimeoutMs_ = 5000;
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 GATEHOLD_EXPORT extern TSession *const Session;

@@ -14,7 +14,24 @@ engine::Table &data::EngineOf(TTable &table)
     return table.EngineTable();
 }
 
-TTable::TTable(TComponent *owner) : TDataSet(owner) {}
+struct TTable::Private {
+    std::string tableName;
+    std::string databaseName;
+    std::string indexFieldNames;
+    std::string fileName;
+    TTableType tableType = ttDefault;
+    std::vector<TFieldDef> fieldDefs;
+    TDatabase *database = nullptr; // the connection it was opened through
+};
+
+TTable::TTable(TComponent *owner) : TDataSet(owner), d(std::make_unique<Private>()) {}
+
+std::string TTable::TableName() const { return d->tableName; }
+TTableType TTable::TableType() const noexcept { return d->tableType; }
+std::string TTable::DatabaseName() const { return d->databaseName; }
+std::string TTable::IndexFieldNames() const { return d->indexFieldNames; }
+const std::vector<TFieldDef> &TTable::FieldDefs() const noexcept { return d->fieldDefs; }
+std::string TTable::FileName() const { return d->fileName; }
 
 TTable::~TTable()
 {
@@ -30,38 +47,38 @@ void TTable::CheckInactive(const char *what) const
 
 void TTable::SetTableName(const std::string &name)
 {
-    if (name == tableName_)
+    if (name == d->tableName)
         return;
     CheckInactive("table name");
-    tableName_ = name;
+    d->tableName = name;
 }
 
 void TTable::SetTableType(TTableType type)
 {
-    if (type == tableType_)
+    if (type == d->tableType)
         return;
     CheckInactive("table type");
-    tableType_ = type;
+    d->tableType = type;
 }
 
 void TTable::SetDatabaseName(const std::string &name)
 {
-    if (name == databaseName_)
+    if (name == d->databaseName)
         return;
     CheckInactive("database name");
-    databaseName_ = name;
+    d->databaseName = name;
 }
 
 void TTable::SetIndexFieldNames(const std::string &names)
 {
-    if (names == indexFieldNames_)
+    if (names == d->indexFieldNames)
         return;
-    const std::string old = indexFieldNames_;
-    indexFieldNames_ = names;
+    const std::string old = d->indexFieldNames;
+    d->indexFieldNames = names;
     try {
         OrderChanged();
     } catch (...) {
-        indexFieldNames_ = old;
+        d->indexFieldNames = old;
         throw;
     }
 }
@@ -69,7 +86,7 @@ void TTable::SetIndexFieldNames(const std::string &names)
 void TTable::SetFieldDefs(std::vector<TFieldDef> defs)
 {
     CheckInactive("field definitions");
-    fieldDefs_ = std::move(defs);
+    d->fieldDefs = std::move(defs);
 }
 
 bool TTable::FindKey(const std::string &key)
@@ -98,23 +115,23 @@ void TTable::SetSetting(const std::string &key, const std::optional<std::string>
 
 engine::TableAddress TTable::ResolveAddress(TDatabase **database) const
 {
-    if (tableName_.empty())
+    if (d->tableName.empty())
         throw EDatabaseError("Cannot open a table without a table name");
     std::string directory;
-    if (TDatabase *connected = Session->FindDatabase(databaseName_)) {
+    if (TDatabase *connected = Session->FindDatabase(d->databaseName)) {
         *database = connected;
         directory = connected->Directory();
-    } else if (Session->IsAlias(databaseName_)) {
-        directory = Session->AliasPath(databaseName_);
+    } else if (Session->IsAlias(d->databaseName)) {
+        directory = Session->AliasPath(d->databaseName);
     } else {
-        throw EDatabaseError("Cannot open table '" + tableName_ + "': database '" + databaseName_
+        throw EDatabaseError("Cannot open table '" + d->tableName + "': database '" + d->databaseName
                              + "' is not connected and is not an alias");
     }
     if (directory.empty())
         throw EDBEngineError(TDBErrorCode::TableNotFound,
-                             "Table '" + tableName_ + "' not found: database '" + databaseName_
+                             "Table '" + d->tableName + "' not found: database '" + d->databaseName
                                  + "' has no directory (PATH)");
-    return {directory, tableName_};
+    return {directory, d->tableName};
 }
 
 std::unique_ptr<engine::Table> TTable::OpenTable()
@@ -124,13 +141,13 @@ std::unique_ptr<engine::Table> TTable::OpenTable()
     engine::Driver &driver = engine::DriverFor(address.location);
     const std::string fileName = driver.DisplayName(address);
     auto table = driver.Open(address, {Session->Passwords(), Session->BusyTimeout()});
-    for (const TFieldDef &need : fieldDefs_)
+    for (const TFieldDef &need : d->fieldDefs)
         if (const std::string problem = data::FieldProblem(table->Fields(), need); !problem.empty())
             throw EDBEngineError(TDBErrorCode::MissingField, "Table '" + fileName + "': " + problem);
-    fileName_ = fileName;
+    d->fileName = fileName;
     if (database) {
-        database_ = database;
-        database_->DataSetOpened(this);
+        d->database = database;
+        d->database->DataSetOpened(this);
     }
     return table;
 }
@@ -138,12 +155,12 @@ std::unique_ptr<engine::Table> TTable::OpenTable()
 std::vector<int> TTable::OrderFields(const engine::Table &table) const
 {
     std::vector<int> order;
-    for (const std::string &name : data::SplitFieldNames(indexFieldNames_)) {
+    for (const std::string &name : data::SplitFieldNames(d->indexFieldNames)) {
         const int index = data::FindFieldDef(table.Fields(), name);
         if (index < 0)
             throw EDBEngineError(TDBErrorCode::MissingField,
                                  "Table '" + table.FileName() + "' has no field '" + name
-                                     + "' for the index '" + indexFieldNames_ + "'");
+                                     + "' for the index '" + d->indexFieldNames + "'");
         order.push_back(index);
     }
     return order;
@@ -151,10 +168,10 @@ std::vector<int> TTable::OrderFields(const engine::Table &table) const
 
 void TTable::TableClosed() noexcept
 {
-    if (database_)
-        database_->DataSetClosed(this);
-    database_ = nullptr;
-    fileName_.clear();
+    if (d->database)
+        d->database->DataSetClosed(this);
+    d->database = nullptr;
+    d->fileName.clear();
 }
 
 } // namespace gatehold

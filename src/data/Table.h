@@ -37,22 +37,22 @@ public:
     explicit TTable(TComponent *owner = nullptr);
     ~TTable() override;
 
-    std::string TableName() const { return tableName_; }
+    std::string TableName() const;
     void SetTableName(const std::string &name);
-    TTableType TableType() const noexcept { return tableType_; }
+    TTableType TableType() const noexcept;
     void SetTableType(TTableType type);
-    std::string DatabaseName() const { return databaseName_; }
+    std::string DatabaseName() const;
     void SetDatabaseName(const std::string &name);
 
     // Field names joined by ";": the order of the rows, and the field that
     // FindKey matches (the first). Unknown names raise EDBEngineError
     // (MissingField) when the table is open.
-    std::string IndexFieldNames() const { return indexFieldNames_; }
+    std::string IndexFieldNames() const;
     void SetIndexFieldNames(const std::string &names);
 
     // Fields the table must have, with their types, for its use; opening a
     // file that lacks one raises EDBEngineError (MissingField).
-    const std::vector<TFieldDef> &FieldDefs() const noexcept { return fieldDefs_; }
+    const std::vector<TFieldDef> &FieldDefs() const noexcept;
     void SetFieldDefs(std::vector<TFieldDef> defs);
 
     // Exact match on the first field of the index in force, among the rows
@@ -63,7 +63,7 @@ public:
     bool FindKey(long long key);
 
     // The file that was opened, while the table is open.
-    std::string FileName() const { return fileName_; }
+    std::string FileName() const;
 
     // The table's settings, kept with it (in its file, or beside it on the
     // server) apart from its rows: what the engine read at open, and what
@@ -84,13 +84,8 @@ private:
     void CheckInactive(const char *what) const;
     engine::TableAddress ResolveAddress(TDatabase **database) const;
 
-    std::string tableName_;
-    std::string databaseName_;
-    std::string indexFieldNames_;
-    std::string fileName_;
-    TTableType tableType_ = ttDefault;
-    std::vector<TFieldDef> fieldDefs_;
-    TDatabase *database_ = nullptr; // the connection it was opened through
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 } // namespace gatehold

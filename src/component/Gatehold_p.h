@@ -1,0 +1,30 @@
+#pragma once
+
+// What a TGatehold holds, shared by its two source files.
+
+#include "Gatehold.h"
+#include "UsersTable.h"
+
+#include <memory>
+#include <string>
+
+namespace gatehold {
+
+class TDatabase;
+class TTable;
+
+struct TGatehold::Private {
+    std::unique_ptr<TUser> currentUser;
+    std::string databaseName;
+    std::string tableDir;
+    std::string tableName;
+    // The enciphered table password, in the session while this component is.
+    TSessionPassword tablePassword;
+    TTable *UsersTable = nullptr;       // owned
+    TDatabase *UsersDatabase = nullptr; // owned
+    bool useAppDir = false;
+    bool autoLogin = false;
+    TNotifyEvent onShowAcessLevels;
+};
+
+} // namespace gatehold
