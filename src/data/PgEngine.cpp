@@ -3,6 +3,7 @@
 #include "DBErrors.h"
 #include "FieldDefs_p.h"
 #include "Session.h"
+#include "ServerUri.h"
 #include "SqlText_p.h"
 #include "Strings.h"
 #include "TableFile.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -45,98 +45,15 @@ constexpr int kFormatVersion = 1;
 constexpr const char *kFormatKey = "format-version";
 constexpr const char *kVerifierKey = "password-verifier";
 constexpr const char *kHiddenRowId = "gatehold_rowid";
-// A server that does not answer must not hold the caller for long.
-constexpr const char *kDefaultConnectTimeout = "connect_timeout=10";
 
 [[noreturn]] void raise(TDBErrorCode code, const std::string &message)
 {
     throw EDBEngineError(code, message);
 }
 
-// A URI part with its %XX escapes decoded, as libpq reads it; none when an
-// escape is malformed.
-std::optional<std::string> percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size()
-            || std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr
-                   != text.data() + i + 3)
-            return std::nullopt;
-        out += char(value);
-        i += 2;
-    }
-    return out;
-}
-
-// Whether libpq would find a password in `uri`.
-bool holdsPassword(const std::string &uri)
-{
-    char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(uri.c_str(), &error);
-    PQfreemem(error);
-    if (!options)
-        return true; // unreadable: nothing in it can be trusted to be harmless
-    bool found = false;
-    for (const PQconninfoOption *o = options; o->keyword; ++o)
-        found = found || (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val);
-    PQconninfoFree(options);
-    return found;
-}
-
-// The URI as messages may show it: without a password, whether it is in
-// the user part or a parameter (its name escaped or not). libpq's user part
-// ends at the first "@" before any "/". Should libpq still find a password
-// in what is left, or not read it at all, only the scheme is shown.
-std::string withoutPassword(const std::string &given)
-{
-    std::string uri = given;
-    const std::size_t scheme = uri.find("://");
-    if (scheme != std::string::npos) {
-        const std::size_t start = scheme + 3;
-        const std::size_t slash = std::min(uri.find('/', start), uri.size());
-        const std::size_t at = uri.find('@', start);
-        if (at < slash) {
-            const std::size_t colon = uri.find(':', start);
-            if (colon < at)
-                uri.erase(colon, at - colon);
-        }
-    }
-    const std::size_t query = uri.find('?', scheme == std::string::npos ? 0 : scheme + 3);
-    if (query != std::string::npos) {
-        std::string kept;
-        std::size_t from = query + 1;
-        while (from <= uri.size()) {
-            const std::size_t amp = std::min(uri.find('&', from), uri.size());
-            const std::string part = uri.substr(from, amp - from);
-            const std::optional<std::string> key = percentDecoded(part.substr(0, part.find('=')));
-            if (!part.empty() && key && *key != "password")
-                kept += (kept.empty() ? "" : "&") + part;
-            from = amp + 1;
-        }
-        uri = uri.substr(0, query) + (kept.empty() ? "" : "?" + kept);
-    }
-    if (holdsPassword(uri))
-        return scheme == std::string::npos ? std::string("postgresql://")
-                                           : uri.substr(0, scheme + 3);
-    return uri;
-}
-
-std::string withConnectTimeout(const std::string &uri)
-{
-    if (uri.find("connect_timeout=") != std::string::npos)
-        return uri;
-    return uri + (uri.find('?') == std::string::npos ? "?" : "&") + kDefaultConnectTimeout;
-}
-
 std::string serverTableName(const std::string &uri, const std::string &tableName)
 {
-    return withoutPassword(uri) + "#" + tableName;
+    return ServerUriWithoutPassword(uri) + "#" + tableName;
 }
 
 struct ResultDeleter {
@@ -229,15 +146,15 @@ public:
     {
         // libpq's complaint about a URI it cannot read quotes the bad part,
         // which may be the password.
-        char *error = nullptr;
-        PQconninfoOption *parsed = PQconninfoParse(uri.c_str(), &error);
-        PQfreemem(error);
-        if (!parsed)
+        if (!IsServerUriReadable(uri))
             raise(TDBErrorCode::IOError,
                   "Table '" + name_ + "': the server's URI cannot be read (look at its"
                   " %-escapes and parameter names)");
-        PQconninfoFree(parsed);
-        conn_ = PQconnectdb(withConnectTimeout(uri).c_str());
+        // A server that does not answer must not hold the caller for long;
+        // a connect_timeout in the URI, coming after, overrides this one.
+        const char *const keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char *const values[] = {"10", uri.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keywords, values, 1);
         if (!conn_)
             raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
         if (PQstatus(conn_) != CONNECTION_OK) {
@@ -1280,7 +1197,7 @@ class ServerDriver final : public Driver {
 public:
     bool Serves(const std::string &location) const override
     {
-        return location.starts_with("postgresql://") || location.starts_with("postgres://");
+        return IsServerUri(location);
     }
     std::string DisplayName(const TableAddress &address) const override
     {
@@ -1288,7 +1205,7 @@ public:
     }
     std::string DisplayLocation(const std::string &location) const override
     {
-        return withoutPassword(location);
+        return ServerUriWithoutPassword(location);
     }
     std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
     {

@@ -5,9 +5,12 @@
 #include "DataFixture.h"
 
 #include <DBErrors.h>
+#include <ServerUri.h>
 #include <SharedPgServer.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -111,12 +114,17 @@ TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
 {
     ASSERT_TRUE(uri_.starts_with("postgresql:///"));
     const std::string rest = uri_.substr(14); // "db?host=...&port=...&user=postgres"
+    const std::string parameters = "dbname=" + rest.substr(0, rest.find('?')) + "&"
+                                   + rest.substr(rest.find('?') + 1);
     // Every spelling libpq reads as a password: in the user part (where a
-    // "?" does not end it), as a parameter, and as a parameter whose name is
-    // escaped.
+    // "?" does not end it), as a parameter, as a parameter whose name is
+    // escaped, in both places at once, and among parameters with no database
+    // path before them (a "/" in a parameter's value does not start one).
     for (const std::string &uri :
          {uri_ + "&password=hunter2", "postgresql://postgres:hunter2@/" + rest,
-          "postgresql://postgres:hunter2?x@/" + rest, uri_ + "&pass%77ord=hunter2"}) {
+          "postgresql://postgres:hunter2?x@/" + rest, uri_ + "&pass%77ord=hunter2",
+          "postgresql://postgres:hunter2@/" + rest + "&password=hunter2b",
+          "postgresql://?" + parameters + "&password=hunter2"}) {
         SCOPED_TRACE(uri);
         TDatabase database;
         database.SetDatabaseName("dbWithPassword");
@@ -149,6 +157,54 @@ TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
         EXPECT_EQ(e.ErrorCode(), TDBErrorCode::IOError);
         EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
+}
+
+// Where libpq finds a password in a URI, it is found as written, and the URI
+// is shown without it; the rest is shown as given.
+TEST(ServerUri, PasswordsAreFoundAsWrittenAndShownNowhere)
+{
+    struct Case {
+        std::string uri;
+        std::string shown;
+        std::vector<std::string> passwords;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"postgresql://u:pw@h/db?port=5", "postgresql://u@h/db?port=5", {"pw"}, true},
+        {"postgres://h/db?password=pw&port=5", "postgres://h/db?port=5", {"pw"}, true},
+        {"postgresql://h/db?port=5&pass%77ord=pw", "postgresql://h/db?port=5", {"pw"}, true},
+        // libpq's user part ends at the first "@" before any "/".
+        {"postgresql://u:pw?x@/db?host=/tmp", "postgresql://u@/db?host=/tmp", {"pw?x"}, true},
+        {"postgresql://u?v@h/db?password=pw", "postgresql://u?v@h/db", {"pw"}, true},
+        {"postgresql://u:a:b@h@x/db", "postgresql://u@h@x/db", {"a:b"}, true},
+        // libpq connects with the parameter's; both are passwords.
+        {"postgresql://u:one@h/db?password=two", "postgresql://u@h/db", {"one", "two"}, true},
+        // Parameters start at the first "?" after the user part, a path or none.
+        {"postgresql://?host=/tmp/s&password=pw", "postgresql://?host=/tmp/s", {"pw"}, true},
+        {"postgresql://h?password=a/b", "postgresql://h", {"a/b"}, true},
+        // but for one in the brackets of an IPv6 address, which is the host's.
+        {"postgresql://[::1?password=x]/db", "postgresql://[::1?password=x]/db", {}, true},
+        {"postgresql://h1,[::1]:5?password=pw", "postgresql://h1,[::1]:5", {"pw"}, true},
+        // Empty passwords are none; empty parameters are not shown.
+        {"postgresql://u:@h/db?password=&&port=5", "postgresql://u@h/db?port=5", {}, false},
+        {"postgresql://h/db?", "postgresql://h/db", {}, true},
+        // What libpq cannot read: its passwords are still found as written,
+        // and a name it cannot decode is not shown.
+        {"postgresql://u:pw%zz@/db", "postgresql://u@/db", {"pw%zz"}, false},
+        {"postgresql://h/db?password=pw=x", "postgresql://h/db", {"pw=x"}, false},
+        {"postgresql://h/db?pa%zz=1&port=5", "postgresql://h/db?port=5", {}, false},
+        {"postgresql://h/db?pass%zzword=pw", "postgresql://h/db", {}, false},
+        {"postgresql://h/db?a@b=1&password=pw", "postgresql://", {"pw"}, false},
+        // Should what is left be unreadable, only the scheme is shown.
+        {"postgresql://h/db?unknown=1", "postgresql://", {}, false},
+        {"/home/u/tables", "postgresql://", {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(ServerUriWithoutPassword(c.uri), c.shown);
+        EXPECT_EQ(ServerUriPasswords(c.uri), c.passwords);
+        EXPECT_EQ(IsServerUriReadable(c.uri), c.readable);
     }
 }
 

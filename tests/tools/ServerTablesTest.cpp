@@ -462,6 +462,9 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
         {"encoded parameter name", uri + "&pass%77ord=hunter2", true},
         {"'?' in the user part", "postgresql://postgres:hunter2?x@/" + database, true},
         {"an escape libpq cannot read", "postgresql://postgres:hunter2%zz@/" + database, false},
+        {"user part and parameter", userPart + database + "&password=hunter2b", true},
+        {"parameters only, a '/' among them",
+         "postgresql://?dbname=" + QString(database).replace('?', '&') + "&password=hunter2", true},
     };
     const auto expectHidden = [](const ToolRun &run, const std::string &what) {
         EXPECT_FALSE(run.out.contains("hunter2")) << what << ": " << text(run.out);

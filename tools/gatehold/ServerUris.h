@@ -10,13 +10,8 @@
 
 namespace gatehold::tool {
 
-// The passwords that a libpq URI holds, as they are written in it: after
-// "user:" in its user part (read as libpq reads it, up to the first "@"
-// before any "/"), and the value of each parameter whose name, once
-// percent-decoded, is "password". None for anything but a URI.
-std::vector<std::string> PasswordsIn(std::string_view uri);
-
-// Takes note of the passwords in the URIs among `words`, for HidePasswords.
+// Takes note of the passwords in the URIs among `words`, as they are written
+// there, for HidePasswords.
 void NotePasswordsIn(std::span<const std::string_view> words);
 
 // `text` with every password noted where it stands as a part of a URI
