@@ -2,6 +2,7 @@
 
 #include "DataSetPrivate_p.h"
 #include "DataSource.h"
+#include "DataSource_p.h"
 #include "DBErrors.h"
 #include "Engine.h"
 #include "Exceptions.h"
@@ -28,7 +29,7 @@ TDataSet::~TDataSet()
 {
     Close();
     for (TDataSource *source : d->sources)
-        source->dataSet_ = nullptr;
+        source->d->dataSet = nullptr;
 }
 
 bool TDataSet::Active() const noexcept { return d->state != dsInactive; }

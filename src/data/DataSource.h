@@ -3,6 +3,8 @@
 #include "Component.h"
 #include "DataSet.h"
 
+#include <memory>
+
 namespace gatehold {
 
 // What data-aware controls bind to: one dataset, and word of what happens to
@@ -14,11 +16,11 @@ public:
     explicit TDataSource(TComponent *owner = nullptr);
     ~TDataSource() override;
 
-    TDataSet *DataSet() const noexcept { return dataSet_; }
+    TDataSet *DataSet() const noexcept;
     void SetDataSet(TDataSet *dataSet);
     // On by default: Edit() puts a browsed row into edit state.
-    bool AutoEdit() const noexcept { return autoEdit_; }
-    void SetAutoEdit(bool autoEdit) noexcept { autoEdit_ = autoEdit; }
+    bool AutoEdit() const noexcept;
+    void SetAutoEdit(bool autoEdit) noexcept;
     // The dataset's state; dsInactive without one.
     TDataSetState State() const noexcept;
     // With AutoEdit, an open dataset in browse state goes into edit state.
@@ -41,8 +43,8 @@ signals:
 
 private:
     friend class TDataSet;
-    TDataSet *dataSet_ = nullptr;
-    bool autoEdit_ = true;
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 } // namespace gatehold

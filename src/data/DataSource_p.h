@@ -1,0 +1,12 @@
+#pragma once
+
+#include "DataSource.h"
+
+namespace gatehold {
+
+struct TDataSource::Private {
+    TDataSet *dataSet = nullptr; // told by the dataset when it goes away
+    bool autoEdit = true;
+};
+
+} // namespace gatehold
