@@ -177,7 +177,4 @@ public:
 void RegisterDriver(std::shared_ptr<Driver> driver);
 Driver &DriverFor(const std::string &location);
 
-// Opens a table file; reads its layout, no rows.
-std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options);
-
 } // namespace gatehold::engine

@@ -1,134 +1,88 @@
-#include "TableFile.h"
-#include "TableFile_p.h"
+// Tables wherever they lie: the public functions of TableFile.h that make,
+// check and copy a table through the driver that serves its location.
 
+#include "TableFile.h"
+
+#include "DBErrors.h"
+#include "Engine.h"
 #include "FieldDefs_p.h"
 #include "Session.h"
-#include "Sqlite_p.h"
-#include "Strings.h"
+#include "Table.h"
+#include "TableRules_p.h"
 #include "Verifier_p.h"
+#include "sqlite/SqliteTableFile_p.h"
 
-#include <sodium.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 namespace gatehold {
 
-using namespace sqlite;
-
-namespace engine {
-
-void CheckDefinition(const std::string &fileName, const TTableDef &def)
-{
-    const auto refuse = [&](const std::string &what) {
-        throw EDatabaseError("Cannot create table '" + fileName + "': " + what);
-    };
-    if (def.Fields.empty())
-        refuse("it has no fields");
-    int autoIncs = 0;
-    for (std::size_t i = 0; i < def.Fields.size(); ++i) {
-        const std::string &name = def.Fields[i].Name;
-        if (name.empty() || name.find(';') != std::string::npos
-            || name.find('\0') != std::string::npos || IsReservedName(name))
-            refuse("'" + name + "' cannot be a field name");
-        for (std::size_t j = 0; j < i; ++j)
-            if (SameText(def.Fields[j].Name, name))
-                refuse("field '" + name + "' appears twice");
-        autoIncs += def.Fields[i].DataType == ftAutoInc;
-    }
-    if (autoIncs > 1)
-        refuse("more than one auto-increment field");
-    for (const TIndexDef &index : def.Indexes)
-        for (const std::string &field : data::SplitFieldNames(index.Fields))
-            if (data::FindFieldDef(def.Fields, field) < 0)
-                refuse("index '" + index.Fields + "' names the unknown field '" + field + "'");
-}
-
-void CheckSettingKey(const std::string &tableName, const std::string &key)
-{
-    if (key.empty() || key == kVerifierKey || key == "format-version")
-        throw EDatabaseError("Table '" + tableName + "': '" + key + "' cannot be a setting");
-}
-
-std::string MakeVerifier(const std::string &password, TKdfLimit kdf)
-{
-    unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-    std::size_t mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-    if (kdf == TKdfLimit::Min) {
-        ops = crypto_pwhash_OPSLIMIT_MIN;
-        mem = crypto_pwhash_MEMLIMIT_MIN;
-    } else if (kdf == TKdfLimit::Moderate) {
-        ops = crypto_pwhash_OPSLIMIT_MODERATE;
-        mem = crypto_pwhash_MEMLIMIT_MODERATE;
-    }
-    // The encoded form carries the algorithm, its parameters and the salt.
-    char encoded[crypto_pwhash_STRBYTES];
-    if (sodium_init() < 0
-        || crypto_pwhash_str_alg(encoded, password.data(), password.size(), ops, mem,
-                                 crypto_pwhash_ALG_ARGON2ID13)
-               != 0)
-        throw EDBEngineError(TDBErrorCode::IOError,
-                             "Cannot compute the password verifier (out of memory?)");
-    return encoded;
-}
-
-} // namespace engine
-
 namespace {
 
-std::string fieldSql(const TFieldDef &field)
+engine::TableAddress addressOf(const TTableLocation &table)
 {
-    const std::string name = QuoteIdent(field.Name);
-    switch (field.DataType) {
-    case ftString: return name + " TEXT NOT NULL DEFAULT ''";
-    case ftBlob: return name + " BLOB NOT NULL DEFAULT x''";
-    case ftInteger: return name + " INTEGER NOT NULL DEFAULT " + std::to_string(field.Default);
-    case ftAutoInc: return name + " INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL";
+    return {table.Location, table.TableName};
+}
+
+// Hands a table that is still being made to the caller as the engine has
+// it open, since nobody else can open it yet.
+class BorrowedTable final : public engine::Table {
+public:
+    explicit BorrowedTable(engine::Table &table) : table_(table) {}
+    const std::string &FileName() const override { return table_.FileName(); }
+    const std::vector<TFieldDef> &Fields() const override { return table_.Fields(); }
+    std::unique_ptr<engine::Query> Prepare(const std::vector<int> &order,
+                                           const data::FilterNode *filter) override
+    {
+        return table_.Prepare(order, filter);
     }
-    return name;
-}
-
-std::string indexSql(const TIndexDef &index, int number)
-{
-    std::string columns;
-    for (const std::string &field : data::SplitFieldNames(index.Fields))
-        columns += (columns.empty() ? "" : ", ") + QuoteIdent(field);
-    return std::string("CREATE ") + (index.Unique ? "UNIQUE " : "") + "INDEX \"data_index_"
-           + std::to_string(number) + "\" ON data (" + columns + ")";
-}
-
-void buildTable(Connection &c, const TTableDef &def, const std::string &verifier)
-{
-    std::string create = "CREATE TABLE data (";
-    for (std::size_t i = 0; i < def.Fields.size(); ++i)
-        create += (i ? ", " : "") + fieldSql(def.Fields[i]);
-    // STRICT: a field holds only its own type, whoever writes, so the order
-    // of rows is the order of values as they read.
-    create += ") STRICT";
-
-    c.exec("BEGIN");
-    c.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-    c.exec(("PRAGMA user_version = " + std::to_string(kFormatVersion)).c_str());
-    c.exec("CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
-    c.exec(create.c_str());
-    int number = 0;
-    for (const TIndexDef &index : def.Indexes)
-        c.exec(indexSql(index, ++number).c_str());
-    if (!verifier.empty()) {
-        Statement insert(c, "INSERT INTO gatehold_meta (key, value) VALUES (?, ?)");
-        insert.bindText(kVerifierKey);
-        insert.bindText(verifier);
-        insert.step();
+    std::optional<engine::Row> Fetch(std::int64_t rowId) override { return table_.Fetch(rowId); }
+    std::int64_t Insert(const std::vector<engine::Value> &values) override
+    {
+        return table_.Insert(values);
     }
-    c.exec("COMMIT");
-}
+    void Update(std::int64_t rowId, const engine::Row &original,
+                const std::vector<engine::Value> &values) override
+    {
+        table_.Update(rowId, original, values);
+    }
+    void Delete(std::int64_t rowId) override { table_.Delete(rowId); }
+    void Transaction(const std::function<void()> &writes) override { table_.Transaction(writes); }
+    const std::string &Verifier() const override { return table_.Verifier(); }
+    const std::map<std::string, std::string> &Settings() const override
+    {
+        return table_.Settings();
+    }
+    void WriteSetting(const std::string &key, const std::optional<std::string> &value) override
+    {
+        table_.WriteSetting(key, value);
+    }
+    engine::SideTable &Side(const engine::SideTableDef &definition) override
+    {
+        return table_.Side(definition);
+    }
+    void Hold(const std::string &scope, const std::string &key) override
+    {
+        table_.Hold(scope, key);
+    }
+
+private:
+    engine::Table &table_;
+};
+
+class TTableBeingMade final : public TTable {
+public:
+    explicit TTableBeingMade(engine::Table &table) : table_(table) {}
+    ~TTableBeingMade() override { Close(); }
+
+protected:
+    std::unique_ptr<engine::Table> OpenTable() override
+    {
+        return std::make_unique<BorrowedTable>(table_);
+    }
+
+private:
+    engine::Table &table_;
+};
 
 } // namespace
 
@@ -140,228 +94,129 @@ std::string TableFileName(const std::string &directory, const std::string &table
     return (std::filesystem::path(directory) / file).string();
 }
 
-namespace {
-
-// A name beside `fileName` that no one else has: ".NAME-partial-XXXXXX.db".
-// Hidden, and still a table file name, so that `fill` can open it as one.
-std::string makePartialFile(const std::string &fileName)
+std::string_view KdfLimitName(TKdfLimit limit)
 {
-    const std::filesystem::path target(fileName);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string()
-                                                     + "-partial-XXXXXX.db"))
-                              .string();
-    const int fd = ::mkstemps(pattern.data(), 3);
-    if (fd < 0) {
-        const int error = errno;
-        throw EDBEngineError(error == ENOENT ? TDBErrorCode::TableNotFound : TDBErrorCode::IOError,
-                             "Cannot create table '" + fileName + "': " + std::strerror(error));
+    switch (limit) {
+    case TKdfLimit::Min: return "min";
+    case TKdfLimit::Interactive: break;
+    case TKdfLimit::Moderate: return "moderate";
     }
-    // mkstemps makes it private; the table gets what any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return pattern;
+    return "interactive";
 }
 
-void removeTableFiles(const std::string &fileName) noexcept
+TTableLocation TableFileLocation(const std::string &fileName)
 {
-    std::error_code ignored;
-    std::filesystem::remove(fileName + "-journal", ignored);
-    std::filesystem::remove(fileName, ignored);
+    const std::filesystem::path file(fileName);
+    return {file.parent_path().string(), file.filename().string()};
 }
 
-[[noreturn]] void refuseExisting(const std::string &fileName, int error)
+bool IsServerLocation(const std::string &location)
 {
-    throw EDBEngineError(error == EEXIST ? TDBErrorCode::TableExists : TDBErrorCode::IOError,
-                         "Cannot create table '" + fileName + "': " + std::strerror(error));
+    return &engine::DriverFor(location) != &engine::DriverFor(std::string());
 }
 
-// Puts the complete file in place, never over an existing one, and makes the
-// new name last through a power cut.
-void moveIntoPlace(const std::string &built, const std::string &fileName)
+std::string LocationDisplayName(const std::string &location)
 {
-    if (::renameat2(AT_FDCWD, built.c_str(), AT_FDCWD, fileName.c_str(), RENAME_NOREPLACE) != 0) {
-        // Some file systems cannot rename without replacing; a hard link
-        // cannot replace either.
-        if (errno != EINVAL && errno != ENOSYS)
-            refuseExisting(fileName, errno);
-        if (::link(built.c_str(), fileName.c_str()) != 0)
-            refuseExisting(fileName, errno);
-        ::unlink(built.c_str());
+    return engine::DriverFor(location).DisplayLocation(location);
+}
+
+std::string TableDisplayName(const TTableLocation &table)
+{
+    return engine::DriverFor(table.Location).DisplayName(addressOf(table));
+}
+
+void CreateTable(const TTableLocation &table, const TTableDef &definition,
+                 const std::optional<std::string> &password, TKdfLimit kdf,
+                 const std::function<void(TTable &)> &fill)
+{
+    engine::Driver &driver = engine::DriverFor(table.Location);
+    engine::CheckDefinition(driver.DisplayName(addressOf(table)), definition);
+    const std::string verifier = password ? engine::MakeVerifier(*password, kdf) : std::string();
+    std::function<void(engine::Table &)> write;
+    if (fill)
+        write = [&](engine::Table &made) {
+            TTableBeingMade dataset(made);
+            dataset.Open();
+            made.Transaction([&] { fill(dataset); });
+        };
+    driver.Create(addressOf(table), definition, verifier, write);
+}
+
+void CreateTable(const std::string &fileName, const TTableDef &definition,
+                 const std::optional<std::string> &password, TKdfLimit kdf)
+{
+    engine::CheckDefinition(fileName, definition);
+    engine::CreateTableFile(fileName, definition,
+                            password ? engine::MakeVerifier(*password, kdf) : std::string(), {});
+}
+
+std::vector<std::string> CheckTable(const TTableLocation &table, const TTableDef &needs)
+{
+    return engine::DriverFor(table.Location).Check(addressOf(table), needs);
+}
+
+std::vector<std::string> CheckTable(const std::string &fileName, const TTableDef &needs)
+{
+    return engine::CheckTableFile(fileName, needs);
+}
+
+bool IsTableProtected(const TTableLocation &table)
+{
+    return engine::DriverFor(table.Location).IsProtected(addressOf(table));
+}
+
+bool IsTableProtected(const std::string &fileName)
+{
+    return engine::IsTableFileProtected(fileName);
+}
+
+long long CopyTable(const TTableLocation &from, const TTableLocation &to,
+                    const TTableDef &definition)
+{
+    engine::Driver &source = engine::DriverFor(from.Location);
+    // A damaged row (an empty value where the copy has a default) would
+    // come out changed: a missing password as an empty one.
+    if (const std::vector<std::string> problems = source.Check(addressOf(from), definition);
+        !problems.empty())
+        throw EDatabaseError("Cannot copy table '" + source.DisplayName(addressOf(from))
+                             + "': " + problems.front()
+                             + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1)
+                                                          + " more problems)"
+                                                    : std::string()));
+    auto original = source.Open(addressOf(from), {Session->Passwords(), Session->BusyTimeout()});
+    std::vector<int> columns; // where each field of `definition` is in `from`
+    for (const TFieldDef &field : definition.Fields) {
+        const int at = data::FindFieldDef(original->Fields(), field.Name);
+        if (at < 0)
+            throw EDBEngineError(TDBErrorCode::MissingField,
+                                 "Table '" + original->FileName() + "' has no field '"
+                                     + field.Name + "'");
+        columns.push_back(at);
     }
-    const std::filesystem::path directory = std::filesystem::path(fileName).parent_path();
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    long long copied = 0;
+    engine::DriverFor(to.Location)
+        .Create(addressOf(to), definition, original->Verifier(), [&](engine::Table &made) {
+            made.Transaction([&] {
+                for (const auto &[key, value] : original->Settings())
+                    made.WriteSetting(key, value);
+                // In row id order, so that ids are given out as they were.
+                constexpr std::int64_t kBlock = 1000;
+                auto all = original->Prepare({}, nullptr);
+                std::vector<engine::Row> rows = all->Range(nullptr, true, 0, kBlock);
+                while (!rows.empty()) {
+                    for (const engine::Row &row : rows) {
+                        std::vector<engine::Value> values;
+                        for (const int at : columns)
+                            values.push_back(row.values[std::size_t(at)]);
+                        made.Insert(values);
+                        ++copied;
+                    }
+                    const engine::Row last = rows.back();
+                    rows = all->Range(&last, true, 0, kBlock);
+                }
+            });
+        });
+    return copied;
 }
-
-} // namespace
-
-namespace engine {
-
-void CreateTableFile(const std::string &fileName, const TTableDef &definition,
-                     const std::string &verifier, const std::function<void(Table &)> &fill)
-{
-    CheckDefinition(fileName, definition);
-    // Found out before the costly verifier is made; the move into place
-    // still refuses a file that appears meanwhile.
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(fileName, error)))
-        refuseExisting(fileName, EEXIST);
-    const std::string built = makePartialFile(fileName);
-    try {
-        {
-            Connection c(built, SQLITE_OPEN_READWRITE, Session->BusyTimeout());
-            buildTable(c, definition, verifier);
-        }
-        if (fill) {
-            OpenOptions options;
-            options.busyTimeoutMs = Session->BusyTimeout();
-            options.verified = true; // made here a moment ago
-            fill(*OpenTable(built, options));
-        }
-        moveIntoPlace(built, fileName);
-    } catch (...) {
-        removeTableFiles(built);
-        throw;
-    }
-}
-
-} // namespace engine
-
-namespace {
-
-bool canWrite(const std::string &fileName)
-{
-    const std::filesystem::path directory = std::filesystem::path(fileName).parent_path();
-    return ::access(fileName.c_str(), W_OK) == 0
-           && ::access(directory.empty() ? "." : directory.c_str(), W_OK) == 0;
-}
-
-// Runs `look` on the file opened read-only, as looking at a file never
-// changes it, with one exception: a write that was interrupted must be
-// rolled back before anything can be read, and a writable file is opened
-// for writing so that SQLite does so. On a file that cannot be written
-// that raises RollbackPending.
-template <class Look>
-auto lookAt(const std::string &fileName, Look look)
-{
-    std::error_code error;
-    if (!std::filesystem::exists(fileName, error))
-        throw EDBEngineError(TDBErrorCode::TableNotFound, "Table '" + fileName + "' not found");
-    if (!std::filesystem::is_regular_file(fileName, error))
-        throw EDBEngineError(TDBErrorCode::NotATable, "Table '" + fileName + "' is not a file");
-    try {
-        Connection c(fileName, SQLITE_OPEN_READONLY, Session->BusyTimeout());
-        return look(c);
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() != TDBErrorCode::RollbackPending || !canWrite(fileName))
-            throw;
-    }
-    Connection c(fileName, SQLITE_OPEN_READWRITE, Session->BusyTimeout());
-    return look(c);
-}
-
-// At most this many rows are named for each kind of damage.
-constexpr int kRowsNamed = 10;
-
-void checkValues(const Connection &c, const std::vector<TFieldDef> &fields, const TTableDef &needs,
-                 std::vector<std::string> &problems)
-{
-    // Rows are named by their row id, which a users table shows as UserId.
-    const auto report = [&](Statement &s, const std::string &problem, bool showValue) {
-        int rows = 0;
-        while (s.step()) {
-            if (++rows > kRowsNamed) {
-                problems.push_back("more rows where " + problem);
-                return;
-            }
-            problems.push_back("row " + std::to_string(s.columnInt(0)) + ": " + problem
-                               + (showValue ? ": " + std::to_string(s.columnInt(1)) : ""));
-        }
-    };
-    for (const TFieldDef &need : needs.Fields) {
-        const int index = data::FindFieldDef(fields, need.Name);
-        if (index < 0)
-            continue;
-        const std::string name = QuoteIdent(fields[std::size_t(index)].Name);
-        // SQLite takes "IS NULL" on a NOT NULL field for false; typeof() sees
-        // what is there.
-        Statement empty(c, "SELECT rowid FROM data WHERE typeof(" + name + ") = 'null'"
-                           " ORDER BY rowid");
-        report(empty, data::EmptyValueProblem(need), false);
-        if (data::HasRange(need) && fields[std::size_t(index)].DataType == ftInteger) {
-            Statement outside(c, "SELECT rowid, " + name + " FROM data WHERE " + name + " < ? OR "
-                                     + name + " > ? ORDER BY rowid");
-            outside.bindInt(need.Min);
-            outside.bindInt(need.Max);
-            report(outside, data::OutOfRangeProblem(need), true);
-        }
-    }
-}
-
-std::vector<std::string> checkOpen(const Connection &c, const TTableDef &needs)
-{
-    std::vector<std::string> problems;
-    FileLayout layout;
-    std::vector<TIndexDef> indexes;
-    try {
-        Statement integrity(c, "PRAGMA integrity_check(20)");
-        while (integrity.step()) {
-            const std::string line = integrity.columnBytes(0);
-            // Empty values are named below, row by row.
-            if (line != "ok" && !line.starts_with("NULL value in "))
-                problems.push_back("damaged: " + line);
-        }
-        if (!problems.empty())
-            return problems;
-        layout = ReadLayout(c);
-        indexes = ReadIndexes(c);
-        checkValues(c, layout.fields, needs, problems);
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() == TDBErrorCode::RollbackPending)
-            throw;
-        problems.push_back(e.Message());
-        return problems;
-    }
-
-    for (const TFieldDef &need : needs.Fields)
-        if (std::string problem = data::FieldProblem(layout.fields, need); !problem.empty())
-            problems.push_back(std::move(problem));
-    for (const TIndexDef &need : needs.Indexes) {
-        bool found = false;
-        for (const TIndexDef &index : indexes)
-            found = found || (SameText(index.Fields, need.Fields) && (index.Unique || !need.Unique));
-        if (!found)
-            problems.push_back(std::string("lacks ") + (need.Unique ? "a unique" : "an")
-                               + " index on '" + need.Fields + "'");
-    }
-    return problems;
-}
-
-} // namespace
-
-namespace engine {
-
-std::vector<std::string> CheckTableFile(const std::string &fileName, const TTableDef &needs)
-{
-    try {
-        return lookAt(fileName, [&](const Connection &c) { return checkOpen(c, needs); });
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() != TDBErrorCode::RollbackPending)
-            throw;
-        return {e.Message()};
-    }
-}
-
-bool IsTableFileProtected(const std::string &fileName)
-{
-    return lookAt(fileName, [](const Connection &c) { return !ReadLayout(c).verifier.empty(); });
-}
-
-} // namespace engine
 
 } // namespace gatehold

@@ -1,10 +1,12 @@
 #pragma once
 
-// What both engines share about a table: the Argon2id verifier of its
-// password, and the rules a new table's definition must keep.
+// The Argon2id verifier of a table's password, which both engines keep in
+// the table's metadata.
 
-#include "FieldDefs.h"
 #include "TableFile.h"
+// Every engine that checks a password also checks definitions and setting
+// keys; they come with the verifier so that one include serves both.
+#include "TableRules_p.h"
 
 #include <string>
 
@@ -15,10 +17,5 @@ std::string MakeVerifier(const std::string &password, TKdfLimit kdf);
 // Whether `password` is the one `verifier` was made from, byte for byte.
 // Needs sodium_init.
 bool Verifies(const std::string &verifier, const std::string &password);
-// Raises EDatabaseError naming `tableName` when `key` cannot be a setting:
-// empty, or one of the engine's own keys.
-void CheckSettingKey(const std::string &tableName, const std::string &key);
-// Raises EDatabaseError naming `tableName` when `definition` cannot be a table.
-void CheckDefinition(const std::string &tableName, const TTableDef &definition);
 
 } // namespace gatehold::engine

@@ -3,7 +3,8 @@
 // every other location is the file engine's.
 
 #include "Engine.h"
-#include "TableFile_p.h"
+#include "sqlite/SqliteDriver_p.h"
+#include "sqlite/SqliteTableFile_p.h"
 
 #include <Database.h>
 #include <Table.h>

@@ -1,7 +1,7 @@
 // The SQLite wrapper under the engine, reached through the layer's own
 // objects (it is not exported): what a statement keeps of bound values.
 
-#include "Sqlite_p.h"
+#include "sqlite/SqliteConnection_p.h"
 
 #include <gtest/gtest.h>
 

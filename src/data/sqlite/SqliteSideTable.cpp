@@ -1,7 +1,9 @@
 // Side tables in a table file: plain SQLite tables beside "data", made at
 // their first write.
 
-#include "Sqlite_p.h"
+#include "sqlite/SqliteSideTable_p.h"
+
+#include "SqlText_p.h"
 
 #include <map>
 #include <memory>

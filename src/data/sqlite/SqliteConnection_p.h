@@ -1,30 +1,18 @@
 #pragma once
 
-#include "SqlText_p.h"
-
-// Thin RAII over SQLite's C API, and the parts of the table-file format that
-// opening, creating and checking share.
+// Thin RAII over SQLite's C API: a connection, its statements, and SQLite's
+// errors as the engine's.
 
 #include "DBErrors.h"
-#include "FieldDefs.h"
+#include "SqlText_p.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace gatehold::sqlite {
-
-// The file format: SQLite's header carries our application id ("GTHD") and
-// format version; the rows live in "data", our own facts in "gatehold_meta".
-constexpr std::int32_t kApplicationId = 0x47544844;
-constexpr int kFormatVersion = 1;
-constexpr const char *kDataTable = "data";
-constexpr const char *kMetaTable = "gatehold_meta";
-constexpr const char *kVerifierKey = "password-verifier";
 
 [[noreturn]] void Raise(TDBErrorCode code, const std::string &message);
 // Turns a failed SQLite call into the matching EDBEngineError.
@@ -33,7 +21,6 @@ constexpr const char *kVerifierKey = "password-verifier";
 // Identifiers come from the file's own schema or a table definition;
 // values are always bound.
 using engine::QuoteIdent;
-bool IsReservedName(std::string_view name); // names SQLite keeps for the row id
 
 class Connection {
 public:
@@ -92,23 +79,5 @@ public:
 private:
     Statement &statement_;
 };
-
-struct FileLayout {
-    std::vector<TFieldDef> fields;
-    std::string verifier; // empty for a table without a password
-    std::map<std::string, std::string> settings; // the other keys of gatehold_meta
-};
-
-// Checks that the connection holds one of our tables and reads its fields and
-// verifier; raises NotATable (naming what is wrong) otherwise.
-FileLayout ReadLayout(const Connection &connection);
-
-// The fields of each index on the data table, with its uniqueness.
-std::vector<TIndexDef> ReadIndexes(const Connection &connection);
-
-// The side table of that layout in the file of `owner`, whose transactions
-// its writes join.
-std::unique_ptr<engine::SideTable> MakeSideTable(Connection &connection, engine::Table &owner,
-                                                 engine::SideTableDef definition);
 
 } // namespace gatehold::sqlite

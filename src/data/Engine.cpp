@@ -1,0 +1,23 @@
+// The engine interface's own code: what every engine shares without
+// overriding it.
+
+#include "Engine.h"
+
+#include <utility>
+
+namespace gatehold::engine {
+
+Query::~Query() = default;
+Table::~Table() = default;
+SideTable::~SideTable() = default;
+Driver::~Driver() = default;
+
+std::optional<Row> Query::Step(const Row *from, bool forward)
+{
+    std::vector<Row> rows = Range(from, forward, 0, 1);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+} // namespace gatehold::engine

@@ -1,0 +1,27 @@
+#pragma once
+
+// The rules every engine keeps about a table: what a new table's definition
+// may hold, and which names its settings may take.
+
+#include "FieldDefs.h"
+
+#include <string>
+#include <string_view>
+
+namespace gatehold::engine {
+
+// The keys each engine keeps in a table's metadata for itself, beside the
+// table's settings.
+constexpr const char *kFormatVersionKey = "format-version";
+constexpr const char *kPasswordVerifierKey = "password-verifier";
+
+// Names SQLite keeps for the row id. No engine takes them for a field, so
+// that a table copies between engines.
+bool IsReservedName(std::string_view name);
+// Raises EDatabaseError naming `tableName` when `key` cannot be a setting:
+// empty, or one of the engine's own keys.
+void CheckSettingKey(const std::string &tableName, const std::string &key);
+// Raises EDatabaseError naming `tableName` when `definition` cannot be a table.
+void CheckDefinition(const std::string &tableName, const TTableDef &definition);
+
+} // namespace gatehold::engine

@@ -1,0 +1,100 @@
+#include "Verifier_p.h"
+
+#include "DBErrors.h"
+
+#include <sodium.h>
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace gatehold::engine {
+
+namespace {
+
+// Argon2id is slow on purpose; a table that is closed and opened again with
+// the same password need not pay for it twice. What is kept is a keyed hash
+// of each verified password, never the password itself.
+class VerifiedPasswords {
+public:
+    VerifiedPasswords() { crypto_generichash_keygen(key_); }
+
+    bool contains(const std::string &verifier, const std::string &password)
+    {
+        const std::string mark = digest(verifier, password);
+        std::lock_guard guard(lock_);
+        return verified_.count(mark) != 0;
+    }
+    void add(const std::string &verifier, const std::string &password)
+    {
+        const std::string mark = digest(verifier, password);
+        std::lock_guard guard(lock_);
+        verified_.insert(mark);
+    }
+
+private:
+    std::string digest(const std::string &verifier, const std::string &password) const
+    {
+        crypto_generichash_state state;
+        crypto_generichash_init(&state, key_, sizeof key_, crypto_generichash_BYTES);
+        const std::uint64_t size = password.size(); // keeps (verifier, password) pairs apart
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(&size), sizeof size);
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(password.data()),
+                                  password.size());
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char *>(verifier.data()),
+                                  verifier.size());
+        unsigned char out[crypto_generichash_BYTES];
+        crypto_generichash_final(&state, out, sizeof out);
+        return std::string(reinterpret_cast<const char *>(out), sizeof out);
+    }
+
+    unsigned char key_[crypto_generichash_KEYBYTES];
+    std::mutex lock_;
+    std::set<std::string> verified_;
+};
+
+// Made after sodium_init, which the key needs.
+VerifiedPasswords &verifiedPasswords()
+{
+    static VerifiedPasswords cache;
+    return cache;
+}
+
+} // namespace
+
+std::string MakeVerifier(const std::string &password, TKdfLimit kdf)
+{
+    unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    std::size_t mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (kdf == TKdfLimit::Min) {
+        ops = crypto_pwhash_OPSLIMIT_MIN;
+        mem = crypto_pwhash_MEMLIMIT_MIN;
+    } else if (kdf == TKdfLimit::Moderate) {
+        ops = crypto_pwhash_OPSLIMIT_MODERATE;
+        mem = crypto_pwhash_MEMLIMIT_MODERATE;
+    }
+    // The encoded form carries the algorithm, its parameters and the salt.
+    char encoded[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0
+        || crypto_pwhash_str_alg(encoded, password.data(), password.size(), ops, mem,
+                                 crypto_pwhash_ALG_ARGON2ID13)
+               != 0)
+        throw EDBEngineError(TDBErrorCode::IOError,
+                             "Cannot compute the password verifier (out of memory?)");
+    return encoded;
+}
+
+bool Verifies(const std::string &verifier, const std::string &password)
+{
+    if (verifiedPasswords().contains(verifier, password))
+        return true;
+    char encoded[crypto_pwhash_STRBYTES] = {};
+    verifier.copy(encoded, sizeof encoded - 1);
+    if (crypto_pwhash_str_verify(encoded, password.data(), password.size()) != 0)
+        return false;
+    verifiedPasswords().add(verifier, password);
+    return true;
+}
+
+} // namespace gatehold::engine

@@ -1,0 +1,82 @@
+#include "sqlite/SqliteDriver_p.h"
+
+#include "TableFile.h"
+#include "Verifier_p.h"
+#include "sqlite/SqliteLayout_p.h"
+#include "sqlite/SqliteTable_p.h"
+#include "sqlite/SqliteTableFile_p.h"
+
+#include <sodium.h>
+
+#include <filesystem>
+#include <utility>
+
+namespace gatehold::engine {
+
+using sqlite::Connection;
+using sqlite::Raise;
+
+std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions &options)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(fileName, error);
+    if (!std::filesystem::exists(status))
+        Raise(TDBErrorCode::TableNotFound, "Table '" + fileName + "' not found");
+    if (!std::filesystem::is_regular_file(status))
+        Raise(TDBErrorCode::NotATable, "Table '" + fileName + "' is not a file");
+    if (sodium_init() < 0)
+        Raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
+
+    auto connection = std::make_unique<Connection>(fileName, SQLITE_OPEN_READWRITE,
+                                                   options.busyTimeoutMs);
+    sqlite::FileLayout layout = sqlite::ReadLayout(*connection);
+    if (!layout.verifier.empty() && !options.verified) {
+        bool open = false;
+        for (const std::string &password : options.passwords)
+            if ((open = Verifies(layout.verifier, password)))
+                break;
+        if (!open)
+            Raise(TDBErrorCode::InvalidPassword,
+                  "Table '" + fileName + "' is protected, and no password of the session fits");
+    }
+    return std::make_unique<sqlite::SqliteTable>(std::move(connection), std::move(layout.fields),
+                                                 std::move(layout.verifier),
+                                                 std::move(layout.settings));
+}
+
+namespace {
+
+class FileDriver final : public Driver {
+public:
+    bool Serves(const std::string &) const override { return true; }
+    std::string DisplayName(const TableAddress &address) const override
+    {
+        return TableFileName(address.location, address.tableName);
+    }
+    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
+    {
+        return OpenTable(DisplayName(address), options);
+    }
+    void Create(const TableAddress &address, const TTableDef &definition,
+                const std::string &verifier, const std::function<void(Table &)> &fill) override
+    {
+        CreateTableFile(DisplayName(address), definition, verifier, fill);
+    }
+    std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
+    {
+        return CheckTableFile(DisplayName(address), needs);
+    }
+    bool IsProtected(const TableAddress &address) override
+    {
+        return IsTableFileProtected(DisplayName(address));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Driver> MakeFileDriver()
+{
+    return std::make_shared<FileDriver>();
+}
+
+} // namespace gatehold::engine
