@@ -1,8 +1,10 @@
 // What a login costs by how the users table stores passwords: the legacy
 // cipher, and an Argon2id hash at each cost a table can be created with.
-// A login is what TGatehold::Login does with the table once the dialog is
-// done: find the user, check the password, read the row.
+// A login is what TGatehold::Login asks of the table once the dialog is
+// done: one attempt of the authenticator (find the user, check the password,
+// read the row; neither lockout nor the trail is on here).
 
+#include <Authenticator.h>
 #include <Exceptions.h>
 #include <Session.h>
 #include <Table.h>
@@ -76,13 +78,11 @@ void runLogins(benchmark::State &state, const std::string &password, bool right)
         const int storage = int(state.range(0));
         state.SetLabel(storages()[std::size_t(storage)].name);
         TUsersTableFile file(tableFile(storage), std::string(kTablePassword));
-        const TUsersTable users = file.Users();
+        const TAuthenticator authenticator(file.Table());
         for (auto _ : state) {
-            const bool found = users.FindUser(kUser);
-            const bool matches = found && users.PasswordMatches(password);
-            const TUserRow row = users.CurrentUser();
-            benchmark::DoNotOptimize(row);
-            if (matches != right) {
+            const TLoginAttempt attempt = authenticator.Attempt(kUser, password);
+            benchmark::DoNotOptimize(attempt);
+            if ((attempt.Outcome == TLoginOutcome::LoggedIn) != right) {
                 state.SkipWithError(right ? "the right password was refused"
                                           : "a wrong password was taken");
                 break;

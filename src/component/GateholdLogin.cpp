@@ -5,11 +5,11 @@
 
 #include "Application.h"
 #include "AuditTrail.h"
+#include "Authenticator.h"
 #include "Chngpwd.h"
 #include "DBErrors.h"
 #include "Dialogs.h"
 #include "Gateholdres.h"
-#include "Lockout.h"
 #include "Login.h"
 #include "Usersadm.h"
 #include "Strings.h"
@@ -61,9 +61,7 @@ bool TGatehold::Login()
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
-    const TUsersTable users(*UsersTable);
-    const TLockout lockout(*UsersTable);
-    const TAuditTrail audit(*UsersTable);
+    const TAuthenticator authenticator(*UsersTable);
     bool success = false;
     {
         HeldForm<TLogin> dialog(uLogin);
@@ -73,31 +71,24 @@ bool TGatehold::Login()
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            // A locked name is refused before its password is looked at,
-            // whether or not it exists.
-            if (const int minutes = lockout.MinutesLeft(attempt.UserName)) {
-                audit.Write(AuditEvent::LockedOut, attempt.UserName);
-                MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(minutes)}), mtWarning,
-                           {mbOK}, 0);
-            } else if (users.FindUser(attempt.UserName)) {
-                if (!users.PasswordMatches(attempt.Password)) {
-                    lockout.Failed(attempt.UserName);
-                    audit.Write(AuditEvent::LoginFailed, attempt.UserName, "invalid password");
-                    MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
-                } else {
-                    lockout.Succeeded(attempt.UserName);
-                    audit.Write(AuditEvent::Login, attempt.UserName);
-                    const TUserRow row = users.CurrentUser();
-                    attempt.UserId = row.UserId;
-                    attempt.AccessLevel = row.Access;
-                    attempt.RealName = row.RealName;
-                    users.MoveOverAfterLogin(attempt.Password);
-                    success = true;
-                }
-            } else {
-                lockout.Failed(attempt.UserName);
-                audit.Write(AuditEvent::LoginFailed, attempt.UserName, "invalid user name");
+            const TLoginAttempt result = authenticator.Attempt(attempt.UserName, attempt.Password);
+            switch (result.Outcome) {
+            case TLoginOutcome::LockedOut:
+                MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(result.MinutesLeft)}),
+                           mtWarning, {mbOK}, 0);
+                break;
+            case TLoginOutcome::InvalidUserName:
                 MessageDlg(LoadStr(SInvalidUserName), mtWarning, {mbOK}, 0);
+                break;
+            case TLoginOutcome::InvalidPassword:
+                MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+                break;
+            case TLoginOutcome::LoggedIn:
+                attempt.UserId = result.User.UserId;
+                attempt.AccessLevel = result.User.Access;
+                attempt.RealName = result.User.RealName;
+                success = true;
+                break;
             }
         }
     }

@@ -20,19 +20,6 @@ namespace gatehold::engine {
 // One field's value: empty, bytes (text or blob), or an integer.
 using Value = std::variant<std::monostate, std::string, std::int64_t>;
 
-// How many logins failed for one user name, from when.
-struct Failures {
-    std::int64_t count = 0;
-    std::int64_t since = 0; // seconds since 1970, UTC: the first failure counted
-};
-
-// One entry of a table's audit trail. Never a password, nor a form of one.
-struct AuditEntry {
-    std::int64_t id = 0;   // the engine's, rising with each entry
-    std::int64_t time = 0; // seconds since 1970, UTC
-    std::string osUser, host, event, userName, detail;
-};
-
 struct Row {
     std::int64_t rowId = 0; // the engine's identity of the row
     std::vector<Value> values; // one per field, in the table's field order
@@ -57,6 +44,51 @@ public:
     virtual std::int64_t Count() = 0;
     // How many rows come before `row` in the order.
     virtual std::int64_t Position(const Row &row) = 0;
+};
+
+// A column of a side table: text (ftString), bytes (ftBlob) or an integer
+// (ftInteger), never empty.
+struct SideColumn {
+    std::string name;
+    TFieldType type = ftString;
+    // The name a server's table has given it since that table was first
+    // made, where it differs, so that tables made then stay readable.
+    std::string serverName = {};
+};
+
+// The layout of a side table, as its user defines it.
+struct SideTableDef {
+    std::string name;
+    std::vector<SideColumn> columns;
+    // Keyed: the first column identifies a row. Otherwise a log, whose
+    // rows the engine numbers, each higher than every one before.
+    bool keyed = true;
+};
+
+// A table kept beside a table, in its file or on its server, apart from its
+// rows, so every program on it and every restart sees the same. It is made
+// at its first write and reads as empty before; it shares the table's
+// connection, and its writes join the transaction in progress. On a server
+// one side table of a name serves every table there, and each table sees
+// only its own rows.
+class SideTable {
+public:
+    virtual ~SideTable();
+
+    // Keyed tables: the row whose key is `key`, its values in column order.
+    // Inside a transaction the row found is held for that transaction's write.
+    virtual std::optional<std::vector<Value>> Find(const Value &key) = 0;
+    // Writes the row, replacing the one of the same key.
+    virtual void Put(const std::vector<Value> &row) = 0;
+    virtual void Remove(const Value &key) = 0;
+    // Removes every row whose integer `column` is below `value`.
+    virtual void RemoveBelow(int column, std::int64_t value) = 0;
+
+    // Logs: appends one row, then drops the oldest beyond the newest `keep`.
+    virtual void Append(const std::vector<Value> &row, std::int64_t keep) = 0;
+    // The rows whose integer `column` is at least `value`, in the order they
+    // were appended; each Row's rowId is its number.
+    virtual std::vector<Row> From(int column, std::int64_t value) = 0;
 };
 
 class Table {
@@ -94,23 +126,13 @@ public:
     // write, or part of the transaction it runs in.
     virtual void WriteSetting(const std::string &key, const std::optional<std::string> &value) = 0;
 
-    // Failed logins by user name (its bytes), kept with the table apart
-    // from its rows, so every program on it and every restart sees them.
-    // Nothing is made until the first write; a read inside Transaction holds
-    // the name, whether it has an entry yet or not, for that transaction's
-    // write: another program's read of it waits.
-    virtual std::optional<Failures> ReadFailures(const std::string &userName) = 0;
-    // Writes the entry, or removes it when none.
-    virtual void WriteFailures(const std::string &userName,
-                               const std::optional<Failures> &failures) = 0;
-    // Removes every entry whose count started before `time`.
-    virtual void ForgetFailuresBefore(std::int64_t time) = 0;
-
-    // The audit trail, kept with the table apart from its rows: appends one
-    // entry (its id is the engine's), then drops the oldest beyond `keep`.
-    virtual void AppendAudit(const AuditEntry &entry, std::int64_t keep) = 0;
-    // The entries from `since` on, oldest first; none before the first append.
-    virtual std::vector<AuditEntry> ReadAudit(std::int64_t since) = 0;
+    // The side table of that layout kept beside this one: the same object for
+    // the life of this one.
+    virtual SideTable &Side(const SideTableDef &definition) = 0;
+    // Holds `key` under `scope` until the transaction in progress ends:
+    // another program's hold of the same waits until then, whether or not a
+    // row of that key exists yet. Called inside Transaction.
+    virtual void Hold(const std::string &scope, const std::string &key) = 0;
 };
 
 struct OpenOptions {

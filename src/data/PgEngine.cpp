@@ -591,95 +591,13 @@ public:
         }
     }
 
-    std::optional<Failures> ReadFailures(const std::string &userName) override
-    {
-        // FOR UPDATE holds only an entry that is there. Inside a transaction
-        // the name itself is held, first, so that a program counting the
-        // first failure of a name (or making the side table) at the same
-        // moment is waited for, and both failures count.
-        if (connection_->inTransaction())
-            run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended("
-                "'gatehold_failures/' || ? || '/' || pg_catalog.encode(?, 'hex'), 0))",
-                {Param{kText, name_}, Param{kBytea, userName}});
-        if (!has("gatehold_failures", failuresMade_))
-            return std::nullopt;
-        // Held until the transaction that reads it writes it.
-        Result r = run("SELECT failures, since FROM gatehold_failures"
-                       " WHERE table_name = ? AND user_name = ? FOR UPDATE",
-                       {Param{kText, name_}, Param{kBytea, userName}});
-        if (PQntuples(r.get()) == 0)
-            return std::nullopt;
-        return Failures{readInteger(r.get(), 0, 0), readInteger(r.get(), 0, 1)};
-    }
+    SideTable &Side(const SideTableDef &definition) override;
 
-    void WriteFailures(const std::string &userName,
-                       const std::optional<Failures> &failures) override
+    void Hold(const std::string &scope, const std::string &key) override
     {
-        if (!failures) {
-            if (has("gatehold_failures", failuresMade_))
-                run("DELETE FROM gatehold_failures WHERE table_name = ? AND user_name = ?",
-                    {Param{kText, name_}, Param{kBytea, userName}});
-            return;
-        }
-        Transaction([&] {
-            make("gatehold_failures", failuresMade_,
-                 "CREATE TABLE IF NOT EXISTS gatehold_failures (table_name text COLLATE \"C\""
-                 " NOT NULL, user_name bytea NOT NULL, failures bigint NOT NULL,"
-                 " since bigint NOT NULL, PRIMARY KEY (table_name, user_name))");
-            run("INSERT INTO gatehold_failures (table_name, user_name, failures, since)"
-                " VALUES (?, ?, ?, ?) ON CONFLICT (table_name, user_name) DO UPDATE"
-                " SET failures = excluded.failures, since = excluded.since",
-                {Param{kText, name_}, Param{kBytea, userName}, intParam(failures->count),
-                 intParam(failures->since)});
-        });
-    }
-
-    void ForgetFailuresBefore(std::int64_t time) override
-    {
-        if (has("gatehold_failures", failuresMade_))
-            run("DELETE FROM gatehold_failures WHERE table_name = ? AND since < ?",
-                {Param{kText, name_}, intParam(time)});
-    }
-
-    void AppendAudit(const AuditEntry &entry, std::int64_t keep) override
-    {
-        Transaction([&] {
-            make("gatehold_audit", auditMade_,
-                 "CREATE TABLE IF NOT EXISTS gatehold_audit (table_name text COLLATE \"C\""
-                 " NOT NULL, id bigint GENERATED ALWAYS AS IDENTITY, at bigint NOT NULL,"
-                 " os_user text NOT NULL, host text NOT NULL, event text NOT NULL,"
-                 " user_name bytea NOT NULL, detail text NOT NULL,"
-                 " PRIMARY KEY (table_name, id))");
-            run("INSERT INTO gatehold_audit (table_name, at, os_user, host, event, user_name,"
-                " detail) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {Param{kText, name_}, intParam(entry.time), Param{kText, entry.osUser},
-                 Param{kText, entry.host}, Param{kText, entry.event},
-                 Param{kBytea, entry.userName}, Param{kText, entry.detail}});
-            // The ids are shared by every table on the server: the entries
-            // beyond `keep` are counted, not computed from the newest id.
-            run("DELETE FROM gatehold_audit WHERE table_name = ? AND id <= (SELECT id"
-                " FROM gatehold_audit WHERE table_name = ? ORDER BY id DESC OFFSET ? LIMIT 1)",
-                {Param{kText, name_}, Param{kText, name_}, intParam(keep)});
-        });
-    }
-
-    std::vector<AuditEntry> ReadAudit(std::int64_t since) override
-    {
-        std::vector<AuditEntry> entries;
-        if (!has("gatehold_audit", auditMade_))
-            return entries;
-        Result r = run("SELECT id, at, os_user, host, event, user_name, detail FROM gatehold_audit"
-                       " WHERE table_name = ? AND at >= ? ORDER BY id",
-                       {Param{kText, name_}, intParam(since)});
-        const auto text = [&](int row, int column) {
-            const Value v = readValue(r.get(), row, column);
-            const auto *bytes = std::get_if<std::string>(&v);
-            return bytes ? *bytes : std::string();
-        };
-        for (int i = 0; i < PQntuples(r.get()); ++i)
-            entries.push_back({readInteger(r.get(), i, 0), readInteger(r.get(), i, 1), text(i, 2),
-                               text(i, 3), text(i, 4), text(i, 5), text(i, 6)});
-        return entries;
+        run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended("
+            "? || '/' || ? || '/' || pg_catalog.encode(?, 'hex'), 0))",
+            {Param{kText, scope}, Param{kText, name_}, Param{kBytea, key}});
     }
 
     Result run(const std::string &sql, const std::vector<Param> &params)
@@ -698,6 +616,8 @@ public:
     }
 
     const std::string &table() const { return table_; }
+    Param nameParam() const { return {kText, name_}; }
+    void exec(const std::string &sql) { connection_->exec(sql); }
     const std::string &rowId() const { return rowId_; }
     // Whether no two rows hold the same value in the field.
     bool isUnique(int field) const
@@ -717,31 +637,171 @@ private:
     std::string verifier_;
     std::map<std::string, std::string> settings_;
     std::string columns_;
-    bool failuresMade_ = false, auditMade_ = false;
+    std::map<std::string, std::unique_ptr<SideTable>> sideTables_;
+};
 
-    // Whether the side table is there, beside gatehold_meta: another program
-    // may have made it since this one looked, and it is never dropped.
-    bool has(const char *name, bool &made)
+// A side table on the server: one table of its name for every table there,
+// each row marked with its table's name.
+class ServerSideTable final : public SideTable {
+public:
+    ServerSideTable(ServerTable &owner, SideTableDef definition)
+        : owner_(owner), def_(std::move(definition)), name_(QuoteIdent(def_.name)),
+          columns_(SideColumnList(def_, true)),
+          scope_(" WHERE table_name = ?")
     {
-        if (made)
+    }
+
+    std::optional<std::vector<Value>> Find(const Value &key) override
+    {
+        if (!exists())
+            return std::nullopt;
+        // Held until the transaction that reads it writes it.
+        Result r = owner_.run("SELECT " + columns_ + " FROM " + name_ + scope_ + " AND "
+                                  + column(0) + " = ? FOR UPDATE",
+                              {owner_.nameParam(), param(0, key)});
+        if (PQntuples(r.get()) == 0)
+            return std::nullopt;
+        return readValues(r.get(), 0, 0);
+    }
+
+    void Put(const std::vector<Value> &row) override
+    {
+        owner_.Transaction([&] {
+            make();
+            std::string update;
+            for (std::size_t i = 1; i < def_.columns.size(); ++i)
+                update += (i > 1 ? ", " : "") + column(i) + " = excluded." + column(i);
+            owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_ + ") VALUES ("
+                           + Marks(def_.columns.size() + 1) + ") ON CONFLICT (table_name, "
+                           + column(0) + ") DO UPDATE SET " + update,
+                       params(row));
+        });
+    }
+
+    void Remove(const Value &key) override
+    {
+        if (exists())
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND " + column(0) + " = ?",
+                       {owner_.nameParam(), param(0, key)});
+    }
+
+    void RemoveBelow(int column, std::int64_t value) override
+    {
+        if (exists())
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND " + this->column(column) + " < ?",
+                       {owner_.nameParam(), intParam(value)});
+    }
+
+    void Append(const std::vector<Value> &row, std::int64_t keep) override
+    {
+        owner_.Transaction([&] {
+            make();
+            owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_ + ") VALUES ("
+                           + Marks(def_.columns.size() + 1) + ")",
+                       params(row));
+            // The ids are shared by every table on the server: the rows
+            // beyond `keep` are counted, not computed from the newest id.
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND id <= (SELECT id FROM " + name_
+                           + scope_ + " ORDER BY id DESC OFFSET ? LIMIT 1)",
+                       {owner_.nameParam(), owner_.nameParam(), intParam(keep)});
+        });
+    }
+
+    std::vector<Row> From(int column, std::int64_t value) override
+    {
+        std::vector<Row> rows;
+        if (!exists())
+            return rows;
+        Result r = owner_.run("SELECT id, " + columns_ + " FROM " + name_ + scope_ + " AND "
+                                  + this->column(column) + " >= ? ORDER BY id",
+                              {owner_.nameParam(), intParam(value)});
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            rows.push_back({readInteger(r.get(), i, 0), readValues(r.get(), i, 1)});
+        return rows;
+    }
+
+private:
+    std::string column(std::size_t i) const
+    {
+        const SideColumn &c = def_.columns.at(i);
+        return QuoteIdent(c.serverName.empty() ? c.name : c.serverName);
+    }
+
+    Param param(std::size_t i, const Value &value) const
+    {
+        return fieldParam({def_.columns.at(i).name, def_.columns.at(i).type}, value);
+    }
+
+    std::vector<Param> params(const std::vector<Value> &row) const
+    {
+        std::vector<Param> params{owner_.nameParam()};
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            params.push_back(param(i, row.at(i)));
+        return params;
+    }
+
+    std::vector<Value> readValues(const PGresult *r, int row, int first) const
+    {
+        std::vector<Value> values;
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            values.push_back(readValue(r, row, first + int(i)));
+        return values;
+    }
+
+    // Whether the table is there, beside gatehold_meta: another program may
+    // have made it since this one looked, and it is never dropped.
+    bool exists()
+    {
+        if (made_)
             return true;
-        Result r = run("SELECT pg_catalog.to_regclass(?) IS NOT NULL", {Param{kText, name}});
-        made = readInteger(r.get(), 0, 0) != 0;
-        return made;
+        Result r = owner_.run("SELECT pg_catalog.to_regclass(?) IS NOT NULL",
+                              {Param{kText, def_.name}});
+        made_ = readInteger(r.get(), 0, 0) != 0;
+        return made_;
     }
 
     // Made inside the caller's transaction, and not marked as made: a
     // transaction that rolls back takes it away. Two programs making it at
     // once would collide in the catalog, so the second waits for the first.
-    void make(const char *name, bool &made, const char *sql)
+    void make()
     {
-        if (has(name, made))
+        if (exists())
             return;
-        run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
-            {Param{kText, name}});
-        connection_->exec(sql);
+        owner_.run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
+                   {Param{kText, def_.name}});
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + name_
+                          + " (table_name text COLLATE \"C\" NOT NULL";
+        if (!def_.keyed)
+            sql += ", id bigint GENERATED ALWAYS AS IDENTITY";
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            sql += ", " + column(i) + " " + columnType(def_.columns[i].type) + " NOT NULL";
+        owner_.exec(sql + ", PRIMARY KEY (table_name, " + (def_.keyed ? column(0) : "id") + "))");
     }
+
+    static const char *columnType(TFieldType type)
+    {
+        switch (type) {
+        case ftBlob: return "bytea";
+        case ftInteger:
+        case ftAutoInc: return "bigint";
+        case ftString: break;
+        }
+        return "text";
+    }
+
+    ServerTable &owner_;
+    const SideTableDef def_;
+    const std::string name_, columns_, scope_;
+    bool made_ = false;
 };
+
+SideTable &ServerTable::Side(const SideTableDef &definition)
+{
+    std::unique_ptr<SideTable> &side = sideTables_[definition.name];
+    if (!side)
+        side = std::make_unique<ServerSideTable>(*this, definition);
+    return *side;
+}
 
 ServerQuery::ServerQuery(ServerTable &table, std::vector<int> order, const FilterNode *filter)
     : table_(table), order_(std::move(order))

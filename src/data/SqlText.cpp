@@ -226,4 +226,23 @@ std::string StillHolds(const std::vector<TFieldDef> &fields, std::string_view sa
     return condition;
 }
 
+
+std::string SideColumnList(const SideTableDef &definition, bool onServer)
+{
+    std::string list;
+    for (const SideColumn &column : definition.columns)
+        list += (list.empty() ? "" : ", ")
+                + QuoteIdent(onServer && !column.serverName.empty() ? column.serverName
+                                                                    : column.name);
+    return list;
+}
+
+std::string Marks(std::size_t count)
+{
+    std::string marks;
+    for (std::size_t i = 0; i < count; ++i)
+        marks += i ? ", ?" : "?";
+    return marks;
+}
+
 } // namespace gatehold::engine

@@ -91,4 +91,11 @@ GivenFields Given(const std::vector<TFieldDef> &fields, const std::vector<Value>
 // empty (NULL) value as equal to another.
 std::string StillHolds(const std::vector<TFieldDef> &fields, std::string_view same);
 
+
+// A side table's column names in order, quoted, as a server's table or a
+// file's names them.
+std::string SideColumnList(const SideTableDef &definition, bool onServer);
+// "?, ?, ?": `count` marks.
+std::string Marks(std::size_t count);
+
 } // namespace gatehold::engine

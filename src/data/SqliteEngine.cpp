@@ -23,6 +23,7 @@ namespace gatehold::engine {
 
 Query::~Query() = default;
 Table::~Table() = default;
+SideTable::~SideTable() = default;
 Driver::~Driver() = default;
 
 std::optional<Row> Query::Step(const Row *from, bool forward)
@@ -245,96 +246,16 @@ public:
         }
     }
 
-    std::optional<Failures> ReadFailures(const std::string &userName) override
+    SideTable &Side(const SideTableDef &definition) override
     {
-        if (!has(kFailures, failuresMade_))
-            return std::nullopt;
-        Statement &s = cached("SELECT count, since FROM gatehold_failures WHERE user_name = ?");
-        ResetGuard guard(s);
-        s.bindBlob(userName);
-        if (!s.step())
-            return std::nullopt;
-        return Failures{s.columnInt(0), s.columnInt(1)};
+        std::unique_ptr<SideTable> &side = sideTables_[definition.name];
+        if (!side)
+            side = MakeSideTable(*connection_, *this, definition);
+        return *side;
     }
 
-    void WriteFailures(const std::string &userName,
-                       const std::optional<Failures> &failures) override
-    {
-        if (!failures) {
-            if (!has(kFailures, failuresMade_))
-                return;
-            Statement &s = cached("DELETE FROM gatehold_failures WHERE user_name = ?");
-            ResetGuard guard(s);
-            s.bindBlob(userName);
-            s.step();
-            return;
-        }
-        make(kFailures, failuresMade_,
-             "CREATE TABLE IF NOT EXISTS gatehold_failures (user_name BLOB PRIMARY KEY NOT NULL,"
-             " count INTEGER NOT NULL, since INTEGER NOT NULL)");
-        Statement &s = cached("INSERT INTO gatehold_failures (user_name, count, since)"
-                              " VALUES (?, ?, ?) ON CONFLICT (user_name) DO UPDATE"
-                              " SET count = excluded.count, since = excluded.since");
-        ResetGuard guard(s);
-        s.bindBlob(userName);
-        s.bindInt(failures->count);
-        s.bindInt(failures->since);
-        s.step();
-    }
-
-    void ForgetFailuresBefore(std::int64_t time) override
-    {
-        if (!has(kFailures, failuresMade_))
-            return;
-        Statement &s = cached("DELETE FROM gatehold_failures WHERE since < ?");
-        ResetGuard guard(s);
-        s.bindInt(time);
-        s.step();
-    }
-
-    void AppendAudit(const AuditEntry &entry, std::int64_t keep) override
-    {
-        Transaction([&] {
-            // The row id is never reused while the newest entry stays, so it
-            // rises with each entry.
-            make(kAudit, auditMade_,
-                 "CREATE TABLE IF NOT EXISTS gatehold_audit (id INTEGER PRIMARY KEY,"
-                 " time INTEGER NOT NULL, os_user TEXT NOT NULL, host TEXT NOT NULL,"
-                 " event TEXT NOT NULL, user_name BLOB NOT NULL, detail TEXT NOT NULL)");
-            Statement &s = cached("INSERT INTO gatehold_audit (time, os_user, host, event,"
-                                  " user_name, detail) VALUES (?, ?, ?, ?, ?, ?)");
-            {
-                ResetGuard guard(s);
-                s.bindInt(entry.time);
-                s.bindText(entry.osUser);
-                s.bindText(entry.host);
-                s.bindText(entry.event);
-                s.bindBlob(entry.userName);
-                s.bindText(entry.detail);
-                s.step();
-            }
-            Statement &trim = cached("DELETE FROM gatehold_audit WHERE id <= ?");
-            ResetGuard guard(trim);
-            trim.bindInt(sqlite3_last_insert_rowid(connection_->get()) - keep);
-            trim.step();
-        });
-    }
-
-    std::vector<AuditEntry> ReadAudit(std::int64_t since) override
-    {
-        std::vector<AuditEntry> entries;
-        if (!has(kAudit, auditMade_))
-            return entries;
-        Statement &s = cached("SELECT id, time, os_user, host, event, user_name, detail"
-                              " FROM gatehold_audit WHERE time >= ? ORDER BY id");
-        ResetGuard guard(s);
-        s.bindInt(since);
-        while (s.step())
-            entries.push_back({s.columnInt(0), s.columnInt(1), s.columnBytes(2),
-                               s.columnBytes(3), s.columnBytes(4), s.columnBytes(5),
-                               s.columnBytes(6)});
-        return entries;
-    }
+    // The transaction's write lock holds the whole file already.
+    void Hold(const std::string &, const std::string &) override {}
 
     // Statements are kept for the life of the table, so a repeated operation
     // costs one bind and one step.
@@ -360,31 +281,6 @@ public:
     const std::string &columns() const { return columns_; }
 
 private:
-    static constexpr const char *kFailures = "gatehold_failures";
-    static constexpr const char *kAudit = "gatehold_audit";
-
-    // Whether the side table is there: another program may have made it
-    // since this one looked, and it is never dropped.
-    bool has(const char *name, bool &made)
-    {
-        if (made)
-            return true;
-        Statement s(*connection_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
-                                  " AND name = ?");
-        s.bindText(name);
-        s.step();
-        made = s.columnInt(0) != 0;
-        return made;
-    }
-
-    void make(const char *name, bool &made, const char *sql)
-    {
-        if (has(name, made))
-            return;
-        // Not marked as made: a transaction that rolls back takes it away.
-        connection_->exec(sql);
-    }
-
     void expectChanged()
     {
         if (sqlite3_changes(connection_->get()) == 0)
@@ -398,8 +294,10 @@ private:
     std::string verifier_;
     std::map<std::string, std::string> settings_;
     std::string columns_;
-    bool failuresMade_ = false, auditMade_ = false;
     std::map<std::string, std::unique_ptr<Statement>> statements_;
+    // After the statements: a side table's are finalized first, all before
+    // the connection closes.
+    std::map<std::string, std::unique_ptr<SideTable>> sideTables_;
 };
 
 SqliteQuery::SqliteQuery(SqliteTable &table, std::vector<int> order, const FilterNode *filter)

@@ -106,4 +106,9 @@ FileLayout ReadLayout(const Connection &connection);
 // The fields of each index on the data table, with its uniqueness.
 std::vector<TIndexDef> ReadIndexes(const Connection &connection);
 
+// The side table of that layout in the file of `owner`, whose transactions
+// its writes join.
+std::unique_ptr<engine::SideTable> MakeSideTable(Connection &connection, engine::Table &owner,
+                                                 engine::SideTableDef definition);
+
 } // namespace gatehold::sqlite

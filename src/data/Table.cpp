@@ -9,6 +9,11 @@
 
 namespace gatehold {
 
+engine::Table &data::EngineOf(TTable &table)
+{
+    return table.EngineTable();
+}
+
 TTable::TTable(TComponent *owner) : TDataSet(owner) {}
 
 TTable::~TTable()

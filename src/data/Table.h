@@ -10,7 +10,15 @@ namespace gatehold {
 
 class TDatabase;
 namespace engine {
+class Table;
 struct TableAddress;
+}
+class TTable;
+namespace data {
+// The open engine table under `table`, for the code beside the data layer
+// that keeps its own state with a table (side tables, holds, transactions).
+// Raises EDatabaseError when the table is closed.
+engine::Table &EngineOf(TTable &table);
 }
 
 enum TTableType {
@@ -66,10 +74,7 @@ public:
     void SetSetting(const std::string &key, const std::optional<std::string> &value);
 
 protected:
-    // They keep their state beside the rows, through the engine.
-    friend class TLockout;
-    friend class TAuditTrail;
-    friend class TUsersAudit;
+    friend engine::Table &data::EngineOf(TTable &table);
 
     std::unique_ptr<engine::Table> OpenTable() override;
     std::vector<int> OrderFields(const engine::Table &table) const override;

@@ -54,23 +54,13 @@ public:
     {
         table_.WriteSetting(key, value);
     }
-    std::optional<engine::Failures> ReadFailures(const std::string &userName) override
+    engine::SideTable &Side(const engine::SideTableDef &definition) override
     {
-        return table_.ReadFailures(userName);
+        return table_.Side(definition);
     }
-    void WriteFailures(const std::string &userName,
-                       const std::optional<engine::Failures> &failures) override
+    void Hold(const std::string &scope, const std::string &key) override
     {
-        table_.WriteFailures(userName, failures);
-    }
-    void ForgetFailuresBefore(std::int64_t time) override { table_.ForgetFailuresBefore(time); }
-    void AppendAudit(const engine::AuditEntry &entry, std::int64_t keep) override
-    {
-        table_.AppendAudit(entry, keep);
-    }
-    std::vector<engine::AuditEntry> ReadAudit(std::int64_t since) override
-    {
-        return table_.ReadAudit(since);
+        table_.Hold(scope, key);
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "Lockout.h"
 
-#include "Engine.h"
+#include "SideTables_p.h"
 #include "Table.h"
 
 #include <charconv>
@@ -57,10 +57,14 @@ int TLockout::MinutesLeft(const std::string &userName, std::int64_t now) const
     const auto policy = Policy();
     if (!policy)
         return 0;
-    const auto failures = table_.EngineTable().ReadFailures(userName);
-    if (!failures || failures->count < policy->Failures)
+    const auto row = security::SideOf(table_, security::FailuresTable()).Find(userName);
+    if (!row)
         return 0;
-    const std::int64_t left = failures->since + std::int64_t(policy->Minutes) * 60 - now;
+    const std::int64_t count = security::IntegerOf((*row)[security::FailuresColumn::Count]);
+    const std::int64_t since = security::IntegerOf((*row)[security::FailuresColumn::Since]);
+    if (count < policy->Failures)
+        return 0;
+    const std::int64_t left = since + std::int64_t(policy->Minutes) * 60 - now;
     // A clock set back must not lock a name for longer than the window.
     if (left <= 0 || left > std::int64_t(policy->Minutes) * 60)
         return 0;
@@ -73,24 +77,31 @@ void TLockout::Failed(const std::string &userName, std::int64_t now) const
     if (!policy)
         return;
     const std::int64_t window = std::int64_t(policy->Minutes) * 60;
-    engine::Table &engine = table_.EngineTable();
-    // Read and written in one transaction, so two programs failing at once
-    // both count.
+    engine::Table &engine = data::EngineOf(table_);
+    engine::SideTable &failures = engine.Side(security::FailuresTable());
+    // Read and written in one transaction, with the name held first, so two
+    // programs failing at once both count, even the first failure of a name.
     engine.Transaction([&] {
-        engine::Failures failures{1, now};
-        if (const auto known = engine.ReadFailures(userName);
-            known && now >= known->since && now - known->since < window)
-            failures = {known->count + 1, known->since};
-        engine.WriteFailures(userName, failures);
+        engine.Hold(security::FailuresTable().name, userName);
+        std::int64_t count = 1, since = now;
+        if (const auto known = failures.Find(userName)) {
+            const std::int64_t knownSince =
+                security::IntegerOf((*known)[security::FailuresColumn::Since]);
+            if (now >= knownSince && now - knownSince < window) {
+                count = security::IntegerOf((*known)[security::FailuresColumn::Count]) + 1;
+                since = knownSince;
+            }
+        }
+        failures.Put({userName, count, since});
         // Names typed once and never again would pile up.
-        engine.ForgetFailuresBefore(now - window);
+        failures.RemoveBelow(security::FailuresColumn::Since, now - window);
     });
 }
 
 void TLockout::Succeeded(const std::string &userName) const
 {
     if (Policy())
-        table_.EngineTable().WriteFailures(userName, std::nullopt);
+        security::SideOf(table_, security::FailuresTable()).Remove(userName);
 }
 
 } // namespace gatehold

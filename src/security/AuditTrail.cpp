@@ -1,8 +1,8 @@
 #include "AuditTrail.h"
 
-#include "Engine.h"
 #include "FieldDefs_p.h"
 #include "Lockout.h"
+#include "SideTables_p.h"
 #include "Table.h"
 #include "UsersTable.h"
 
@@ -41,16 +41,21 @@ void TAuditTrail::Write(const std::string &event, const std::string &userName,
         return;
     static const std::string osUser = AuditOsUser();
     static const std::string host = AuditHost();
-    table_.EngineTable().AppendAudit({0, UtcNow(), osUser, host, event, userName, detail},
-                                     kept_);
+    security::SideOf(table_, security::AuditTable())
+        .Append({UtcNow(), osUser, host, event, userName, detail}, kept_);
 }
 
 std::vector<TAuditRecord> TAuditTrail::Since(std::int64_t since) const
 {
     std::vector<TAuditRecord> records;
-    for (engine::AuditEntry &e : table_.EngineTable().ReadAudit(since))
-        records.push_back({e.time, std::move(e.osUser), std::move(e.host), std::move(e.event),
-                           std::move(e.userName), std::move(e.detail)});
+    using namespace security;
+    for (const engine::Row &row :
+         SideOf(table_, AuditTable()).From(AuditColumn::Time, since)) {
+        const auto &v = row.values;
+        records.push_back({IntegerOf(v[AuditColumn::Time]), BytesOf(v[AuditColumn::OsUser]),
+                           BytesOf(v[AuditColumn::Host]), BytesOf(v[AuditColumn::Event]),
+                           BytesOf(v[AuditColumn::UserName]), BytesOf(v[AuditColumn::Detail])});
+    }
     return records;
 }
 
@@ -100,7 +105,7 @@ TUsersAudit::TUsersAudit(TTable &table, const char *passwordEvent) : table_(tabl
     table_.SetWriteObserver([&table, passwordEvent](const TRowWrite &write) {
         const TAuditTrail trail(table);
         if (trail.On())
-            recordWrite(trail, table.EngineTable().Fields(), write, passwordEvent);
+            recordWrite(trail, data::EngineOf(table).Fields(), write, passwordEvent);
     });
 }
 

@@ -1,0 +1,204 @@
+// Side tables in a table file: plain SQLite tables beside "data", made at
+// their first write.
+
+#include "Sqlite_p.h"
+
+#include <map>
+#include <memory>
+
+namespace gatehold::sqlite {
+
+namespace {
+
+using engine::SideTableDef;
+using engine::Value;
+
+const char *columnType(TFieldType type)
+{
+    switch (type) {
+    case ftBlob: return "BLOB";
+    case ftInteger:
+    case ftAutoInc: return "INTEGER";
+    case ftString: break;
+    }
+    return "TEXT";
+}
+
+void bindSideValue(Statement &s, TFieldType type, const Value &value)
+{
+    if (const auto *i = std::get_if<std::int64_t>(&value))
+        s.bindInt(*i);
+    else if (const auto *bytes = std::get_if<std::string>(&value))
+        type == ftBlob ? s.bindBlob(*bytes) : s.bindText(*bytes);
+    else
+        s.bindNull();
+}
+
+Value readSideValue(const Statement &s, int column, TFieldType type)
+{
+    if (sqlite3_column_type(s.get(), column) == SQLITE_NULL)
+        return std::monostate();
+    if (type == ftInteger || type == ftAutoInc)
+        return s.columnInt(column);
+    return s.columnBytes(column);
+}
+
+class SqliteSideTable final : public engine::SideTable {
+public:
+    SqliteSideTable(Connection &connection, engine::Table &owner, SideTableDef definition)
+        : connection_(connection), owner_(owner), def_(std::move(definition)),
+          name_(QuoteIdent(def_.name)), columns_(engine::SideColumnList(def_, false))
+    {
+    }
+
+    std::optional<std::vector<Value>> Find(const Value &key) override
+    {
+        if (!exists())
+            return std::nullopt;
+        Statement &s = cached("SELECT " + columns_ + " FROM " + name_ + " WHERE " + column(0)
+                              + " = ?");
+        ResetGuard guard(s);
+        bindSideValue(s, def_.columns[0].type, key);
+        if (!s.step())
+            return std::nullopt;
+        return readValues(s, 0);
+    }
+
+    void Put(const std::vector<Value> &row) override
+    {
+        make();
+        std::string update;
+        for (std::size_t i = 1; i < def_.columns.size(); ++i)
+            update += (i > 1 ? ", " : "") + column(i) + " = excluded." + column(i);
+        Statement &s = cached("INSERT INTO " + name_ + " (" + columns_ + ") VALUES ("
+                              + engine::Marks(def_.columns.size()) + ") ON CONFLICT ("
+                              + column(0) + ") DO UPDATE SET " + update);
+        ResetGuard guard(s);
+        bindRow(s, row);
+        s.step();
+    }
+
+    void Remove(const Value &key) override
+    {
+        if (!exists())
+            return;
+        Statement &s = cached("DELETE FROM " + name_ + " WHERE " + column(0) + " = ?");
+        ResetGuard guard(s);
+        bindSideValue(s, def_.columns[0].type, key);
+        s.step();
+    }
+
+    void RemoveBelow(int column, std::int64_t value) override
+    {
+        if (!exists())
+            return;
+        Statement &s = cached("DELETE FROM " + name_ + " WHERE " + this->column(column) + " < ?");
+        ResetGuard guard(s);
+        s.bindInt(value);
+        s.step();
+    }
+
+    void Append(const std::vector<Value> &row, std::int64_t keep) override
+    {
+        owner_.Transaction([&] {
+            make();
+            {
+                Statement &s = cached("INSERT INTO " + name_ + " (" + columns_ + ") VALUES ("
+                                      + engine::Marks(def_.columns.size()) + ")");
+                ResetGuard guard(s);
+                bindRow(s, row);
+                s.step();
+            }
+            // The row id is never reused while the newest row stays, so the
+            // oldest beyond `keep` are those numbered that far below it.
+            Statement &trim = cached("DELETE FROM " + name_ + " WHERE id <= ?");
+            ResetGuard guard(trim);
+            trim.bindInt(sqlite3_last_insert_rowid(connection_.get()) - keep);
+            trim.step();
+        });
+    }
+
+    std::vector<engine::Row> From(int column, std::int64_t value) override
+    {
+        std::vector<engine::Row> rows;
+        if (!exists())
+            return rows;
+        Statement &s = cached("SELECT id, " + columns_ + " FROM " + name_ + " WHERE "
+                              + this->column(column) + " >= ? ORDER BY id");
+        ResetGuard guard(s);
+        s.bindInt(value);
+        while (s.step())
+            rows.push_back({s.columnInt(0), readValues(s, 1)});
+        return rows;
+    }
+
+private:
+    std::string column(std::size_t i) const { return QuoteIdent(def_.columns.at(i).name); }
+
+    void bindRow(Statement &s, const std::vector<Value> &row) const
+    {
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            bindSideValue(s, def_.columns[i].type, row.at(i));
+    }
+
+    std::vector<Value> readValues(const Statement &s, int first) const
+    {
+        std::vector<Value> values;
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            values.push_back(readSideValue(s, first + int(i), def_.columns[i].type));
+        return values;
+    }
+
+    // Whether the table is there: another program may have made it since this
+    // one looked, and it is never dropped.
+    bool exists()
+    {
+        if (made_)
+            return true;
+        Statement s(connection_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                                 " AND name = ?");
+        s.bindText(def_.name);
+        s.step();
+        made_ = s.columnInt(0) != 0;
+        return made_;
+    }
+
+    void make()
+    {
+        if (exists())
+            return;
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + name_ + " (";
+        if (!def_.keyed)
+            sql += "id INTEGER PRIMARY KEY, "; // the row id: numbered by SQLite, rising
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            sql += (i ? ", " : "") + column(i) + " " + columnType(def_.columns[i].type)
+                   + (def_.keyed && i == 0 ? " PRIMARY KEY" : "") + " NOT NULL";
+        // Not marked as made: a transaction that rolls back takes it away.
+        connection_.exec((sql + ")").c_str());
+    }
+
+    Statement &cached(const std::string &sql)
+    {
+        auto it = statements_.find(sql);
+        if (it == statements_.end())
+            it = statements_.emplace(sql, std::make_unique<Statement>(connection_, sql)).first;
+        return *it->second;
+    }
+
+    Connection &connection_;
+    engine::Table &owner_;
+    const SideTableDef def_;
+    const std::string name_, columns_;
+    bool made_ = false;
+    std::map<std::string, std::unique_ptr<Statement>> statements_;
+};
+
+} // namespace
+
+std::unique_ptr<engine::SideTable> MakeSideTable(Connection &connection, engine::Table &owner,
+                                                 engine::SideTableDef definition)
+{
+    return std::make_unique<SqliteSideTable>(connection, owner, std::move(definition));
+}
+
+} // namespace gatehold::sqlite

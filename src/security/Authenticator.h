@@ -1,0 +1,44 @@
+#pragma once
+
+// One login attempt against a users table, without any dialog: the rules that
+// the component's login dialog, the tool and the benchmarks share.
+
+#include "UsersTable.h"
+#include "gatehold_export.h"
+
+#include <string>
+
+namespace gatehold {
+
+class TTable;
+
+enum class TLoginOutcome {
+    LoggedIn,
+    LockedOut,       // refused before the password was looked at
+    InvalidUserName, // no such user
+    InvalidPassword,
+};
+
+struct TLoginAttempt {
+    TLoginOutcome Outcome = TLoginOutcome::InvalidUserName;
+    int MinutesLeft = 0; // of a lockout
+    TUserRow User;       // the row read, after a login
+};
+
+class GATEHOLD_EXPORT TAuthenticator {
+public:
+    explicit TAuthenticator(TTable &table) noexcept : table_(table) {}
+
+    // Checks the lockout, finds the user, verifies the password, counts a
+    // failure or clears the count, writes the audit trail, and after a login
+    // moves the stored password over to the table's form. The user's row is
+    // current afterwards when he was found. Raises what the table raises,
+    // a failure to count or record included: lockout and the trail never
+    // turn off silently.
+    TLoginAttempt Attempt(const std::string &userName, const std::string &password) const;
+
+private:
+    TTable &table_;
+};
+
+} // namespace gatehold

@@ -1,0 +1,38 @@
+#pragma once
+
+// The tables that lockout and the audit trail keep beside a users table: their
+// layouts, which the engines make and fill without knowing what they hold.
+
+#include "Engine.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gatehold {
+
+class TTable;
+
+namespace security {
+
+// Failed logins by user name (its bytes): how many, and since when (seconds
+// since 1970, UTC, the first failure counted).
+namespace FailuresColumn {
+enum { UserName, Count, Since };
+}
+const engine::SideTableDef &FailuresTable();
+
+// One entry of the trail a row: never a password, nor a form of one.
+namespace AuditColumn {
+enum { Time, OsUser, Host, Event, UserName, Detail };
+}
+const engine::SideTableDef &AuditTable();
+
+// The side table of that layout beside `table`.
+engine::SideTable &SideOf(TTable &table, const engine::SideTableDef &definition);
+
+// The integer, or the bytes, of a value read back; 0 or "" for another kind.
+std::int64_t IntegerOf(const engine::Value &value);
+std::string BytesOf(const engine::Value &value);
+
+} // namespace security
+} // namespace gatehold
