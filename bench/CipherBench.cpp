@@ -1,7 +1,7 @@
 // The cipher runs on every login and password change: it must stay far below
 // the cost of the table lookup beside it.
 
-#include <Gatehold.h>
+#include <PasswordCipher.h>
 
 #include <benchmark/benchmark.h>
 

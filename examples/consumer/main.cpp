@@ -21,11 +21,6 @@
 #include <gatehold/OpenDialog.h>
 #include <gatehold/SelectDirectory.h>
 #include <gatehold/Strings.h>
-#include <gatehold/DesignIntf.h>
-#include <gatehold/DirProperty.h>
-#include <gatehold/FileProperty.h>
-#include <gatehold/Gateholdreg.h>
-#include <gatehold/StringProperty.h>
 
 #include <QTemporaryDir>
 
@@ -33,7 +28,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
 
 int main()
 {
@@ -97,31 +91,6 @@ int main()
         return 1;
     }
 
-    // What a form designer gets when it loads the library.
-    struct Host : TDesignerHost {
-        void RegisterComponents(const std::string &,
-                                const std::vector<const QMetaObject *> &classes) override
-        {
-            components += classes.size();
-        }
-        void RegisterPropertyEditor(QMetaType, const QMetaObject &, const std::string &name,
-                                    TPropertyEditorClass editorClass) override
-        {
-            values.push_back(editorClass(*security, name)->GetValue());
-        }
-        TGatehold *security = nullptr;
-        std::size_t components = 0;
-        std::vector<std::string> values;
-    } host;
-    host.security = &security;
-    SetDesignerHost(&host);
-    Register();
-    SetDesignerHost(nullptr);
-    if (host.components != 1
-        || host.values != std::vector<std::string>{dir.string(), "users.db"}) {
-        std::cerr << "registration failed\n";
-        return 1;
-    }
     std::cout << "ok\n";
     return 0;
 }

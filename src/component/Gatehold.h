@@ -4,7 +4,7 @@
 #include "Exceptions.h"
 #include "PasswordCipher.h"
 #include "UsersTable.h"
-#include "gatehold_export.h"
+#include "gatehold_widgets_export.h"
 
 #include <functional>
 #include <memory>
@@ -17,14 +17,14 @@ class TDatabase;
 class TTable;
 
 // The users table cannot be opened, or a table password is too long to keep.
-class GATEHOLD_EXPORT EGateholdError : public Exception {
+class GATEHOLD_WIDGETS_EXPORT EGateholdError : public Exception {
 public:
     using Exception::Exception;
     ~EGateholdError() override;
 };
 
 // The logged-in user.
-class GATEHOLD_EXPORT TUser {
+class GATEHOLD_WIDGETS_EXPORT TUser {
 public:
     TUser() = default;
     TUser(const TUser &) = default;
@@ -41,7 +41,7 @@ public:
 
 // The directory of the last TableDir set on any component, or the last one
 // chosen in the TableName editor; a new TableName moves its component there.
-GATEHOLD_EXPORT extern std::string LastTableDir;
+GATEHOLD_WIDGETS_EXPORT extern std::string LastTableDir;
 
 // The security component: binds to a users table, logs the person at the
 // keyboard in, answers access checks and lets him change his own password.
@@ -49,7 +49,7 @@ GATEHOLD_EXPORT extern std::string LastTableDir;
 // Every setter does nothing when given the value already held; otherwise it
 // reconnects or reopens at once, so a component loaded from a description is
 // bound to its table by the time Loaded() runs.
-class GATEHOLD_EXPORT TGatehold : public TComponent {
+class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
     Q_OBJECT
     Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir)
     Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
-#include "gatehold_export.h"
+#include "gatehold_widgets_export.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -14,7 +14,7 @@ namespace gatehold {
 // field's value; typing puts the row into edit state (when the data source
 // edits automatically) and writes the field as the text changes. A read-only
 // edit, or one on a read-only field, takes no typing.
-class GATEHOLD_EXPORT TDBEdit : public QLineEdit {
+class GATEHOLD_WIDGETS_EXPORT TDBEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 

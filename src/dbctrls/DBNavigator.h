@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
-#include "gatehold_export.h"
+#include "gatehold_widgets_export.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +15,7 @@ enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast };
 // Buttons that move a data source's cursor: First, Prior, Next, Last, each
 // enabled when it would move it. Moving posts a row being edited, as every
 // move does.
-class GATEHOLD_EXPORT TDBNavigator : public QWidget {
+class GATEHOLD_WIDGETS_EXPORT TDBNavigator : public QWidget {
     Q_OBJECT
 
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gatehold_export.h"
+#include "gatehold_widgets_export.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,7 +21,7 @@ class TGatehold;
 // TablePassword here is the name of an environment variable that holds the
 // table password, never the password itself: a .ui is a source file, and no
 // secret belongs in one.
-class GATEHOLD_EXPORT TGateholdWidget : public QWidget {
+class GATEHOLD_WIDGETS_EXPORT TGateholdWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE setUseAppDir)
     Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE setAutoLogin)
@@ -74,6 +74,6 @@ private:
 
 // The palette bitmap of TGatehold (32 by 32, 16 colours), from the library's
 // resources.
-GATEHOLD_EXPORT QPixmap GateholdBitmap();
+GATEHOLD_WIDGETS_EXPORT QPixmap GateholdBitmap();
 
 } // namespace gatehold

@@ -1,9 +1,9 @@
 #include "Application.h"
 
-#include "Dialogs.h"
+#include "Application_p.h"
 
-#include <QApplication>
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,9 +13,15 @@ namespace gatehold {
 
 namespace {
 TApplication theApplication;
-}
+TApplicationGui gui; // none until the widgets library lends its own
+} // namespace
 
 TApplication *const Application = &theApplication;
+
+void SetApplicationGui(const TApplicationGui &lent) noexcept
+{
+    gui = lent;
+}
 
 std::string TApplication::ExeName() const
 {
@@ -41,7 +47,7 @@ void TApplication::Terminate()
     const auto idle = QObject::connect(
         QAbstractEventDispatcher::instance(app->thread()), &QAbstractEventDispatcher::aboutToBlock,
         app, [] {
-            if (!QApplication::activeModalWidget())
+            if (!gui.modalWindowUp || !gui.modalWindowUp())
                 QCoreApplication::quit();
         });
     QObject::connect(
@@ -65,9 +71,7 @@ void TApplication::HandleException(const std::exception &e) noexcept
     try {
         if (handler_)
             handler_(e);
-        else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            MessageDlg(e.what(), mtError, {mbOK}, 0);
-        else // no GUI to show a box on
+        else if (!gui.showException || !gui.showException(e)) // no GUI to show a box on
             std::fprintf(stderr, "%s\n", e.what());
     } catch (...) {
         // A failing handler must not take the event loop down with it.

@@ -27,7 +27,7 @@ public:
 
     // The default handling of an exception that nobody caught: the handler
     // set last, or an error box with the message (standard error when the
-    // program has no GUI).
+    // program has no GUI, or does not load the widgets library).
     void HandleException(const std::exception &e) noexcept;
     // Replaces the handler (an empty one restores the error box) and returns
     // the one it replaces.

@@ -1,7 +1,7 @@
 #include "DataFixture.h"
 
 #include <DBErrors.h>
-#include <Gatehold.h>
+#include <PasswordCipher.h>
 
 #include <sqlite3.h>
 

@@ -3,11 +3,22 @@ set(prefix ${WORK_DIR}/prefix)
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
-  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+
+# Configures, builds and runs the outside project in `source`; `program` is
+# the path of what it built.
+function(build_and_run source build target program)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${build}/${target} OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+  message(STATUS "${target} said: ${out}")
+  set(${program} ${build}/${target} PARENT_SCOPE)
+endfunction()
+
+build_and_run(${SOURCE_DIR} ${WORK_DIR}/build gatehold_consumer program)
+# The one that asks for Core only must load no GUI.
+build_and_run(${CORE_SOURCE_DIR} ${WORK_DIR}/build-core gatehold_core_consumer program)
+execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -P ${CHECK_HEADLESS}
   COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${WORK_DIR}/build/gatehold_consumer
-  OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
-message(STATUS "consumer said: ${out}")

@@ -1,11 +1,8 @@
-#include <DialogScript.h>
-
 #include <Application.h>
 #include <Exceptions.h>
 #include <FileNames.h>
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,8 +11,6 @@
 
 namespace gatehold {
 namespace {
-
-using testing::DialogScript;
 
 TEST(Application, ExeNameIsTheRunningProgram)
 {
@@ -33,19 +28,6 @@ TEST(Application, TerminateBeforeTheLoopStartsEndsTheLoop)
     QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // watchdog
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(Application->Run(), 0); // a terminated program runs no loop
-}
-
-// A host may show a modal dialog of its own before its main loop starts; the
-// request to end must outlive that loop.
-TEST(Application, TerminateOutlivesAModalLoopThatRunsBeforeTheMainLoop)
-{
-    Application->Terminate();
-    QDialog dialog;
-    QTimer::singleShot(100, &dialog, [&] { dialog.done(QDialog::Accepted); });
-    EXPECT_EQ(dialog.exec(), QDialog::Accepted); // not ended by the request
-    QCoreApplication::processEvents();
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // watchdog
-    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 class HandlerScope {
@@ -84,16 +66,13 @@ TEST(Application, AFailingHandlerDoesNotEscape)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(Application, DefaultHandlingShowsAnErrorBox)
+// A program that loads only this library has no box to show: the message
+// goes to standard error.
+TEST(Application, DefaultHandlingWithoutTheWidgetsLibraryWritesToStandardError)
 {
-    DialogScript person;
-    person.answer(QMessageBox::Ok);
-    person.run([] { Guarded([] { throw Exception("Could not open table users in /data/"); }); });
-    ASSERT_TRUE(person.completed()) << person.report().toStdString();
-    ASSERT_EQ(person.boxes().size(), 1u);
-    EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(person.boxes()[0].caption, "Error");
-    EXPECT_EQ(person.boxes()[0].text, "Could not open table users in /data/");
+    ::testing::internal::CaptureStderr();
+    Guarded([] { throw Exception("Could not open table users in /data/"); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Could not open table users in /data/\n");
 }
 
 } // namespace

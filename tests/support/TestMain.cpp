@@ -1,7 +1,14 @@
 // Test main for every test executable: real widgets on Qt's offscreen
-// platform, so tests run headless on any machine.
+// platform, so tests run headless on any machine. The tests of the core
+// library (GATEHOLD_TEST_CORE) get no GUI at all, as a headless program.
 
+#ifdef GATEHOLD_TEST_CORE
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,7 +61,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 
     qtHandler = qInstallMessageHandler(quietHandler);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #include "ToolProcess.h"
 
-#include <Gatehold.h>
+#include <PasswordCipher.h>
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include <Gatehold.h>
+#include <PasswordCipher.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gatehold_export.h"
+#include "gatehold_widgets_export.h"
 
 #include <QFlags>
 
@@ -28,7 +28,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirOpts)
 // false and leaves `directory` as it was. Without sdAllowCreate only an
 // existing directory can be confirmed. `directory` is UTF-8. The chooser has
 // no help button, so `helpContext` is not used.
-GATEHOLD_EXPORT bool SelectDirectory(std::string &directory, TSelectDirOpts options,
-                                     int helpContext);
+GATEHOLD_WIDGETS_EXPORT bool SelectDirectory(std::string &directory, TSelectDirOpts options,
+                                             int helpContext);
 
 } // namespace gatehold

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DesignIntf.h"
-#include "gatehold_export.h"
 
 #include <QMetaProperty>
 
@@ -15,7 +14,7 @@ class TComponent;
 // designer's property inspector uses it. The value is read and assigned
 // through the property, so an assignment does all that the component's
 // setter does. An editor lives no longer than its component.
-class GATEHOLD_EXPORT TStringProperty {
+class TStringProperty {
 public:
     // `propertyName` must name a readable and writable std::string
     // Q_PROPERTY of the component's class; anything else raises

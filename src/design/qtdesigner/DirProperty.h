@@ -1,12 +1,11 @@
 #pragma once
 
 #include "StringProperty.h"
-#include "gatehold_export.h"
 
 namespace gatehold {
 
 // The editor of TGatehold's TableDir: a directory chooser.
-class GATEHOLD_EXPORT TDirProperty : public TStringProperty {
+class TDirProperty : public TStringProperty {
 public:
     using TStringProperty::TStringProperty;
 

@@ -1,11 +1,10 @@
 #pragma once
 
-// What a form designer offers the library, and what the library gives it:
-// components for its palette and editors for their properties. The designer
+// What a form designer offers the component, and what the component gives it:
+// classes for its palette and editors for their properties. The designer
 // (the host) implements TDesignerHost and sets itself with SetDesignerHost
-// before it calls Register().
-
-#include "gatehold_export.h"
+// before it calls Register(). Part of the designer plugin, not of the
+// libraries that applications load.
 
 #include <QFlags>
 #include <QMetaType>
@@ -42,7 +41,7 @@ TPropertyEditorClass EditorClass()
     };
 }
 
-class GATEHOLD_EXPORT TDesignerHost {
+class TDesignerHost {
 public:
     virtual ~TDesignerHost();
 
@@ -58,15 +57,12 @@ public:
 };
 
 // The host that registrations go to, or null; returns the one it replaces.
-GATEHOLD_EXPORT TDesignerHost *SetDesignerHost(TDesignerHost *host) noexcept;
-GATEHOLD_EXPORT TDesignerHost *DesignerHost() noexcept;
+TDesignerHost *SetDesignerHost(TDesignerHost *host) noexcept;
+TDesignerHost *DesignerHost() noexcept;
 
 // Hand the registration to the host; without one, EComponentError.
-GATEHOLD_EXPORT void RegisterComponents(const std::string &page,
-                                        const std::vector<const QMetaObject *> &classes);
-GATEHOLD_EXPORT void RegisterPropertyEditor(QMetaType propertyType,
-                                            const QMetaObject &componentClass,
-                                            const std::string &propertyName,
-                                            TPropertyEditorClass editorClass);
+void RegisterComponents(const std::string &page, const std::vector<const QMetaObject *> &classes);
+void RegisterPropertyEditor(QMetaType propertyType, const QMetaObject &componentClass,
+                            const std::string &propertyName, TPropertyEditorClass editorClass);
 
 } // namespace gatehold

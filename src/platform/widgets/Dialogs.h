@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gatehold_export.h"
+#include "gatehold_widgets_export.h"
 
 #include <initializer_list>
 #include <string>
@@ -38,7 +38,7 @@ private:
 // ("Warning", "Error", "Information", "Confirm"), the buttons asked for (OK
 // when none), the first of them the default. Returns mrOk, mrYes, mrNo or
 // mrCancel. `text` is UTF-8.
-GATEHOLD_EXPORT TModalResult MessageDlg(const std::string &text, TMsgDlgType type,
-                                        TMsgDlgButtons buttons, int helpContext);
+GATEHOLD_WIDGETS_EXPORT TModalResult MessageDlg(const std::string &text, TMsgDlgType type,
+                                                TMsgDlgButtons buttons, int helpContext);
 
 } // namespace gatehold

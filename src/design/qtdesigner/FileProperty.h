@@ -1,13 +1,12 @@
 #pragma once
 
 #include "StringProperty.h"
-#include "gatehold_export.h"
 
 namespace gatehold {
 
 // The editor of TGatehold's TableName: a dialog that chooses an existing
 // table file.
-class GATEHOLD_EXPORT TFileProperty : public TStringProperty {
+class TFileProperty : public TStringProperty {
 public:
     using TStringProperty::TStringProperty;
 
