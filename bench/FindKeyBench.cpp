@@ -73,7 +73,7 @@ public:
     const std::string &dir()
     {
         if (!keyed_) {
-            Session->AddPassword(kTablePassword);
+            Session->AddPassword(TEncipheredPassword(kTablePassword));
             keyed_ = true;
         }
         return dir_.path();
@@ -87,7 +87,7 @@ public:
             const std::string file = dir() + "/" + name;
             // Protected, as a real users table is: opening then checks the
             // session password (once; the verification is cached).
-            CreateTable(file, UsersTableDef(), std::string(kTablePassword), TKdfLimit::Min);
+            CreateTable(file, UsersTableDef(), TEncipheredPassword(kTablePassword), TKdfLimit::Min);
             // Ten random bytes each: what is stored matters only for its size.
             bench::FillUsers(file, rows, kSeed, [](int, std::mt19937_64 &random) {
                 std::uniform_int_distribution<int> pickByte(0, 255);

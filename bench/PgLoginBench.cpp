@@ -102,10 +102,10 @@ class Setup {
 public:
     Setup() : rows_(bench::BenchRows(1'000'000))
     {
-        Session->AddPassword(kTablePassword);
+        Session->AddPassword(TEncipheredPassword(kTablePassword));
         uri_ = server_.CreateDatabase();
         const auto start = std::chrono::steady_clock::now();
-        CreateTable(TTableLocation{uri_, kTable}, UsersTableDef(), std::string(kTablePassword),
+        CreateTable(TTableLocation{uri_, kTable}, UsersTableDef(), TEncipheredPassword(kTablePassword),
                     TKdfLimit::Min);
         Connection c = connect(uri_);
         exec(c.get(), "SELECT setseed(0.5)");
@@ -133,7 +133,7 @@ public:
         std::fprintf(stderr, "%d rows on the server in %.1f s\n", rows_, fillSeconds_);
     }
 
-    ~Setup() { Session->RemovePassword(kTablePassword); }
+    ~Setup() { Session->RemovePassword(TEncipheredPassword(kTablePassword)); }
 
     int rows() const { return rows_; }
     const std::string &uri() const { return uri_; }

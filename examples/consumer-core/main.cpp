@@ -23,9 +23,9 @@ int main(int argc, char **argv)
 
     QTemporaryDir scratch;
     const std::filesystem::path dir = scratch.path().toStdString();
-    CreateTable((dir / "users.db").string(), UsersTableDef(), EncryptPassword("table"),
+    CreateTable((dir / "users.db").string(), UsersTableDef(), EncipherPassword("table"),
                 TKdfLimit::Min);
-    Session->AddPassword(EncryptPassword("table"));
+    Session->AddPassword(EncipherPassword("table"));
     TDatabase database;
     database.SetDatabaseName("dbCore");
     database.SetDriverName("STANDARD");

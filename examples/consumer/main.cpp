@@ -1,26 +1,20 @@
 // Uses the installed headers and library the way an application does.
 
+#include <gatehold/Authenticator.h>
 #include <gatehold/Component.h>
 #include <gatehold/ComponentStream.h>
 #include <gatehold/Database.h>
 #include <gatehold/DataSource.h>
 #include <gatehold/DBErrors.h>
+#include <gatehold/Dialogs.h>
+#include <gatehold/Gatehold.h>
+#include <gatehold/GateholdWidget.h>
+#include <gatehold/Gateholdres.h>
 #include <gatehold/Session.h>
+#include <gatehold/Strings.h>
 #include <gatehold/Table.h>
 #include <gatehold/TableFile.h>
 #include <gatehold/UsersTable.h>
-#include <gatehold/Chngpwd.h>
-#include <gatehold/Gatehold.h>
-#include <gatehold/Login.h>
-#include <gatehold/Newuser.h>
-#include <gatehold/Usersadm.h>
-#include <gatehold/DBEdit.h>
-#include <gatehold/DBGrid.h>
-#include <gatehold/DBNavigator.h>
-#include <gatehold/Gateholdres.h>
-#include <gatehold/OpenDialog.h>
-#include <gatehold/SelectDirectory.h>
-#include <gatehold/Strings.h>
 
 #include <QTemporaryDir>
 
@@ -54,9 +48,9 @@ int main()
     // A users table in a scratch directory, written and read back.
     QTemporaryDir scratch;
     const std::filesystem::path dir = scratch.path().toStdString();
-    CreateTable((dir / "users.db").string(), UsersTableDef(), EncryptPassword("table"),
+    CreateTable((dir / "users.db").string(), UsersTableDef(), EncipherPassword("table"),
                 TKdfLimit::Min);
-    Session->AddPassword(EncryptPassword("table"));
+    Session->AddPassword(EncipherPassword("table"));
     TDatabase database;
     database.SetDatabaseName("dbConsumer");
     database.SetDriverName("STANDARD");
@@ -73,8 +67,11 @@ int main()
     table.FieldByName("User Name").SetAsString("master");
     table.Post();
     const bool found = table.FindKey("master") && table.FieldByName("Access").AsInteger() == 10;
+    // The login rules without a dialog.
+    const bool refused = TAuthenticator(table).Attempt("master", "not-this-one").Outcome
+                         == TLoginOutcome::InvalidPassword;
     database.Close();
-    if (!found) {
+    if (!found || !refused) {
         std::cerr << "users table round trip failed\n";
         return 1;
     }
@@ -85,8 +82,7 @@ int main()
     security.SetTableDir(dir.string());
     security.SetTablePassword("table");
     security.SetTableName("users.db");
-    if (security.AccessLevelOK(9) || !security.AccessLevelOK(10) || uLogin || uMudaPwd
-        || uNewUser || UsersAdministration) {
+    if (security.AccessLevelOK(9) || !security.AccessLevelOK(10)) {
         std::cerr << "component binding failed\n";
         return 1;
     }

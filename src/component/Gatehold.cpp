@@ -100,7 +100,7 @@ void TGatehold::SetOnShowAcessLevels(TNotifyEvent handler)
     d->onShowAcessLevels = std::move(handler);
 }
 
-const std::string &TGatehold::EncryptedTablePassword() const noexcept
+const TEncipheredPassword &TGatehold::EncryptedTablePassword() const noexcept
 {
     return d->tablePassword.Value();
 }
@@ -157,17 +157,15 @@ void TGatehold::SetTablePassword(const std::string &value)
         throw EGateholdError("TablePassword of " + Name() + ": a table password is at most "
                              + std::to_string(kMaxPasswordBytes) + " bytes, not "
                              + std::to_string(value.size()));
-    std::string encrypted = EncryptPassword(value);
-    if (CompareStr(encrypted, d->tablePassword.Value()) == 0) {
-        sodium_memzero(encrypted.data(), encrypted.size());
+    TEncipheredPassword encrypted = EncipherPassword(value);
+    if (CompareStr(encrypted.Bytes(), d->tablePassword.Value().Bytes()) == 0)
         return;
-    }
     d->tablePassword.Set(std::move(encrypted));
 }
 
 std::string TGatehold::GetTablePassword() const
 {
-    return DecryptPassword(d->tablePassword.Value());
+    return DecryptPassword(d->tablePassword.Value().Bytes());
 }
 
 void TGatehold::OpenTable()
@@ -184,7 +182,7 @@ void TGatehold::OpenTable()
     try {
         d->UsersTable->SetTableName(d->tableName);
         d->UsersTable->SetDatabaseName(d->UsersDatabase->DatabaseName());
-        if (!d->tablePassword.Value().empty())
+        if (!d->tablePassword.Value().Empty())
             d->UsersTable->Open();
     } catch (...) {
         if (Designing())

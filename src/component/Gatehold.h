@@ -103,7 +103,7 @@ public:
     // The logged-in user; before any login, the initial values.
     const TUser &CurrentUser() const;
 
-    const std::string &EncryptedTablePassword() const noexcept;
+    const TEncipheredPassword &EncryptedTablePassword() const noexcept;
 
 protected:
     // For classes derived from TGatehold: `exactClass` is their own meta

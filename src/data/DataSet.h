@@ -12,8 +12,15 @@
 namespace gatehold {
 
 class TDataSource;
+class TTable;
 namespace engine {
 class Table;
+}
+namespace data {
+// The open engine table under `table`, for the code of this library that
+// keeps its own state beside a table (side tables, holds, transactions).
+// Raises EDatabaseError when the table is closed.
+engine::Table &EngineOf(TTable &table);
 }
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
@@ -117,20 +124,24 @@ public:
     TDataSource *DataSources(int index) const;
 
 protected:
-    // Subclasses open the engine table, and say which fields give the order.
-    virtual std::unique_ptr<engine::Table> OpenTable() = 0;
-    virtual std::vector<int> OrderFields(const engine::Table &table) const = 0;
-    virtual void TableClosed() noexcept {}
-    // Re-reads OrderFields() on an open dataset, keeping the current row.
+    // Re-reads the order fields on an open dataset, keeping the current row.
     void OrderChanged();
     // Makes the first row of the order whose first field equals `key`
     // current: false, and nothing moves, when there is none.
     bool Seek(const std::string *text, const long long *number);
     void CheckActive() const;
+
+private:
+    // The engine's side, for the table classes of this library only.
+    friend class TTable;
+    friend engine::Table &data::EngineOf(TTable &table);
+    // Subclasses open the engine table, and say which fields give the order.
+    virtual std::unique_ptr<engine::Table> OpenTable() = 0;
+    virtual std::vector<int> OrderFields(const engine::Table &table) const = 0;
+    virtual void TableClosed() noexcept {}
     // The open engine table; raises EDatabaseError when the dataset is closed.
     engine::Table &EngineTable() const;
 
-private:
     void CheckFields() const;
     friend class TField;
     friend class TDataSource;

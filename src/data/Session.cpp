@@ -3,9 +3,17 @@
 #include "Database.h"
 #include "DBErrors.h"
 
+#include <sodium.h>
+
 #include <map>
 
 namespace gatehold {
+
+void TEncipheredPassword::Wipe() noexcept
+{
+    sodium_memzero(bytes_.data(), bytes_.size());
+    bytes_.clear();
+}
 
 struct TSession::Private {
     std::map<std::string, int> passwords; // password -> times added
@@ -26,11 +34,14 @@ TSession theSession;
 
 TSession *const Session = &theSession;
 
-void TSession::AddPassword(const std::string &password) { ++d->passwords[password]; }
-
-void TSession::RemovePassword(const std::string &password)
+void TSession::AddPassword(const TEncipheredPassword &password)
 {
-    const auto it = d->passwords.find(password);
+    ++d->passwords[password.Bytes()];
+}
+
+void TSession::RemovePassword(const TEncipheredPassword &password)
+{
+    const auto it = d->passwords.find(password.Bytes());
     if (it != d->passwords.end() && --it->second == 0)
         d->passwords.erase(it);
 }

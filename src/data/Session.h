@@ -4,11 +4,36 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gatehold {
 
 class TDatabase;
+
+// The bytes that open a protected table, as the session holds them: the
+// component and the tool put there the enciphered form of a table password
+// (EncipherPassword), never the password as typed. A type of its own, so
+// that a plain password cannot be passed where this form is meant, nor the
+// other way round.
+class GATEHOLD_EXPORT TEncipheredPassword {
+public:
+    TEncipheredPassword() = default;
+    explicit TEncipheredPassword(std::string bytes) noexcept : bytes_(std::move(bytes)) {}
+    TEncipheredPassword(const TEncipheredPassword &) = default;
+    TEncipheredPassword(TEncipheredPassword &&) noexcept = default;
+    TEncipheredPassword &operator=(const TEncipheredPassword &) = default;
+    TEncipheredPassword &operator=(TEncipheredPassword &&) noexcept = default;
+    ~TEncipheredPassword() { Wipe(); }
+    // Overwrites the bytes where they lie, then empties.
+    void Wipe() noexcept;
+    const std::string &Bytes() const noexcept { return bytes_; }
+    bool Empty() const noexcept { return bytes_.empty(); }
+    friend bool operator==(const TEncipheredPassword &, const TEncipheredPassword &) = default;
+
+private:
+    std::string bytes_;
+};
 
 // What every table of the process shares: the passwords tried when a
 // protected table opens, the aliases (names that stand for a directory) and
@@ -24,9 +49,9 @@ public:
     // Passwords are byte strings, zero bytes included. Each AddPassword is
     // undone by one RemovePassword, so two owners of the same password do not
     // take it from each other; removing one that is not there does nothing.
-    void AddPassword(const std::string &password);
-    void RemovePassword(const std::string &password);
-    // Each distinct password once.
+    void AddPassword(const TEncipheredPassword &password);
+    void RemovePassword(const TEncipheredPassword &password);
+    // Each distinct password once, as the bytes a protected table is tried with.
     std::vector<std::string> Passwords() const;
 
     // An alias names a directory of table files.

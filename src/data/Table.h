@@ -10,15 +10,7 @@ namespace gatehold {
 
 class TDatabase;
 namespace engine {
-class Table;
 struct TableAddress;
-}
-class TTable;
-namespace data {
-// The open engine table under `table`, for the code beside the data layer
-// that keeps its own state with a table (side tables, holds, transactions).
-// Raises EDatabaseError when the table is closed.
-engine::Table &EngineOf(TTable &table);
 }
 
 enum TTableType {
@@ -73,14 +65,10 @@ public:
     std::optional<std::string> Setting(const std::string &key) const;
     void SetSetting(const std::string &key, const std::optional<std::string> &value);
 
-protected:
-    friend engine::Table &data::EngineOf(TTable &table);
-
+private:
     std::unique_ptr<engine::Table> OpenTable() override;
     std::vector<int> OrderFields(const engine::Table &table) const override;
     void TableClosed() noexcept override;
-
-private:
     void CheckInactive(const char *what) const;
     engine::TableAddress ResolveAddress(TDatabase **database) const;
 

@@ -126,12 +126,12 @@ std::string TableDisplayName(const TTableLocation &table)
 }
 
 void CreateTable(const TTableLocation &table, const TTableDef &definition,
-                 const std::optional<std::string> &password, TKdfLimit kdf,
+                 const std::optional<TEncipheredPassword> &password, TKdfLimit kdf,
                  const std::function<void(TTable &)> &fill)
 {
     engine::Driver &driver = engine::DriverFor(table.Location);
     engine::CheckDefinition(driver.DisplayName(addressOf(table)), definition);
-    const std::string verifier = password ? engine::MakeVerifier(*password, kdf) : std::string();
+    const std::string verifier = password ? engine::MakeVerifier(password->Bytes(), kdf) : std::string();
     std::function<void(engine::Table &)> write;
     if (fill)
         write = [&](engine::Table &made) {
@@ -143,11 +143,11 @@ void CreateTable(const TTableLocation &table, const TTableDef &definition,
 }
 
 void CreateTable(const std::string &fileName, const TTableDef &definition,
-                 const std::optional<std::string> &password, TKdfLimit kdf)
+                 const std::optional<TEncipheredPassword> &password, TKdfLimit kdf)
 {
     engine::CheckDefinition(fileName, definition);
     engine::CreateTableFile(fileName, definition,
-                            password ? engine::MakeVerifier(*password, kdf) : std::string(), {});
+                            password ? engine::MakeVerifier(password->Bytes(), kdf) : std::string(), {});
 }
 
 std::vector<std::string> CheckTable(const TTableLocation &table, const TTableDef &needs)

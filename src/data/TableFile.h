@@ -4,6 +4,7 @@
 // Applications never create tables; the gatehold tool does.
 
 #include "FieldDefs.h"
+#include "Session.h"
 #include "gatehold_export.h"
 
 #include <functional>
@@ -47,7 +48,7 @@ GATEHOLD_EXPORT std::string TableDisplayName(const TTableLocation &table);
 GATEHOLD_EXPORT std::string LocationDisplayName(const std::string &location);
 
 // Creates a table, whole or not at all. With a password the table is
-// protected: it opens only when the session holds exactly those bytes.
+// protected: it opens only when the session holds exactly that password.
 // `fill`, when given, writes the first rows through the open table before
 // anyone else can see it: a file is built under a temporary name beside
 // its place (hidden, ending in ".db") and moved there when complete, a
@@ -56,12 +57,12 @@ GATEHOLD_EXPORT std::string LocationDisplayName(const std::string &location);
 // (EDBEngineError TableExists), even one that appears meanwhile. A server
 // that cannot be reached is an IOError.
 GATEHOLD_EXPORT void CreateTable(const TTableLocation &table, const TTableDef &definition,
-                                 const std::optional<std::string> &password,
+                                 const std::optional<TEncipheredPassword> &password,
                                  TKdfLimit kdf = TKdfLimit::Interactive,
                                  const std::function<void(TTable &)> &fill = {});
 // The table file `fileName`, exactly that name.
 GATEHOLD_EXPORT void CreateTable(const std::string &fileName, const TTableDef &definition,
-                                 const std::optional<std::string> &password,
+                                 const std::optional<TEncipheredPassword> &password,
                                  TKdfLimit kdf = TKdfLimit::Interactive);
 
 // Reads a whole table and lists what is wrong with it: not a table, damage,

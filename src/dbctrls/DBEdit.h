@@ -14,7 +14,7 @@ namespace gatehold {
 // field's value; typing puts the row into edit state (when the data source
 // edits automatically) and writes the field as the text changes. A read-only
 // edit, or one on a read-only field, takes no typing.
-class GATEHOLD_WIDGETS_EXPORT TDBEdit : public QLineEdit {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 

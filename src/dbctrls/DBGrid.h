@@ -18,7 +18,7 @@ class TDBGridModel;
 }
 
 // One column of a grid: the field it shows, its title and its width.
-class GATEHOLD_WIDGETS_EXPORT TColumn {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TColumn {
 public:
     std::string FieldName;
     QString TitleCaption;
@@ -35,7 +35,7 @@ public:
 // Rows are read in blocks as they come into view, and only a few blocks are
 // kept, so a table of any size opens and scrolls in the same time and memory;
 // the scroll bar knows the number of rows from the start.
-class GATEHOLD_WIDGETS_EXPORT TDBGrid : public QTableView {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBGrid : public QTableView {
     Q_OBJECT
     // The columns as a form's description stores them, one entry each.
     Q_PROPERTY(QStringList columnFields READ ColumnFields WRITE setColumnFields)

@@ -15,7 +15,7 @@ enum TNavigateBtn { nbFirst, nbPrior, nbNext, nbLast };
 // Buttons that move a data source's cursor: First, Prior, Next, Last, each
 // enabled when it would move it. Moving posts a row being edited, as every
 // move does.
-class GATEHOLD_WIDGETS_EXPORT TDBNavigator : public QWidget {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBNavigator : public QWidget {
     Q_OBJECT
 
 public:

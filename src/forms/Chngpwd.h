@@ -13,7 +13,7 @@ namespace gatehold {
 // The change-password dialog: the old password, then the new one twice. It
 // ends with mrOk only when the old password is the expected one and the two
 // new entries are equal and not empty; the caller then reads Password1.
-class GATEHOLD_WIDGETS_EXPORT TMudaPwd : public TForm {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TMudaPwd : public TForm {
     Q_OBJECT
 
 public:
@@ -44,6 +44,6 @@ private:
 
 // The change-password dialog while the component's ChangeUserPassword runs,
 // else null.
-GATEHOLD_WIDGETS_EXPORT extern TMudaPwd *uMudaPwd;
+GATEHOLD_WIDGETS_AUTOTEST_EXPORT extern TMudaPwd *uMudaPwd;
 
 } // namespace gatehold

@@ -27,7 +27,7 @@ namespace gatehold {
 // - OnEnter and OnExit handlers run when the focus moves between controls of
 //   the form, not when the window itself gains or loses the focus (a message
 //   box opening over the form is not an exit).
-class GATEHOLD_WIDGETS_EXPORT TForm : public QDialog {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TForm : public QDialog {
     Q_OBJECT
 
 public:

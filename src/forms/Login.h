@@ -11,7 +11,7 @@ namespace gatehold {
 // The login dialog: a user name and a password. It checks nothing; the
 // component decides after each showing. Enter moves on, and the showing ends
 // with mrOk the moment the focus reaches OK: name, Enter, password, Enter.
-class GATEHOLD_WIDGETS_EXPORT TLogin : public TForm {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TLogin : public TForm {
     Q_OBJECT
 
 public:
@@ -31,6 +31,6 @@ protected:
 };
 
 // The login dialog while the component's Login runs, else null.
-GATEHOLD_WIDGETS_EXPORT extern TLogin *uLogin;
+GATEHOLD_WIDGETS_AUTOTEST_EXPORT extern TLogin *uLogin;
 
 } // namespace gatehold

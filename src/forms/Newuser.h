@@ -13,7 +13,7 @@ namespace gatehold {
 // ends with mrOk only when the user name is not empty and the two password
 // entries are equal and not empty; the caller then reads NomeUsuario, NomeReal
 // and Password1 as typed.
-class GATEHOLD_WIDGETS_EXPORT TNewUser : public TForm {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TNewUser : public TForm {
     Q_OBJECT
 
 public:
@@ -42,6 +42,6 @@ private:
 };
 
 // The new-user dialog while the administration window adds a user, else null.
-GATEHOLD_WIDGETS_EXPORT extern TNewUser *uNewUser;
+GATEHOLD_WIDGETS_AUTOTEST_EXPORT extern TNewUser *uNewUser;
 
 } // namespace gatehold

@@ -25,7 +25,7 @@ class TTable;
 // grid, in the order chosen; new users, changes to names, passwords and
 // access levels, deletions. It works on the table given to Call, which it
 // filters while it is shown; the order chosen stays after it closes.
-class GATEHOLD_WIDGETS_EXPORT TUsersAdministration : public TForm {
+class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TUsersAdministration : public TForm {
     Q_OBJECT
 
 public:
@@ -111,6 +111,6 @@ private:
 };
 
 // The administration window while the component's UsersAdm runs, else null.
-GATEHOLD_WIDGETS_EXPORT extern TUsersAdministration *UsersAdministration;
+GATEHOLD_WIDGETS_AUTOTEST_EXPORT extern TUsersAdministration *UsersAdministration;
 
 } // namespace gatehold

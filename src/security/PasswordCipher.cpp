@@ -41,4 +41,9 @@ std::string DecryptPassword(std::string_view stored)
     return runCipher(stored, Direction::Decipher);
 }
 
+TEncipheredPassword EncipherPassword(std::string_view plain)
+{
+    return TEncipheredPassword(EncryptPassword(plain));
+}
+
 } // namespace gatehold

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Session.h"
 #include "gatehold_export.h"
 
 #include <cstddef>
@@ -22,6 +23,10 @@ namespace gatehold {
 // kMaxPasswordBytes, which would be stored as a different, shorter one.
 GATEHOLD_EXPORT std::string EncryptPassword(std::string_view plain);
 GATEHOLD_EXPORT std::string DecryptPassword(std::string_view stored);
+
+// A table password in the form the session holds and tables are opened
+// with: EncryptPassword's, as a type of its own.
+GATEHOLD_EXPORT TEncipheredPassword EncipherPassword(std::string_view plain);
 
 inline constexpr std::size_t kMaxPasswordBytes = 255;
 

@@ -278,7 +278,7 @@ void TUsersTable::ChangeAccess(int level) const
 
 // TSessionPassword
 
-void TSessionPassword::Set(std::string password)
+void TSessionPassword::Set(TEncipheredPassword password)
 {
     Clear();
     password_ = std::move(password);
@@ -292,8 +292,7 @@ void TSessionPassword::Clear() noexcept
         inSession_ = false;
         Session->RemovePassword(password_);
     }
-    sodium_memzero(password_.data(), password_.size());
-    password_.clear();
+    password_.Wipe();
 }
 
 // TUsersTableFile
@@ -321,7 +320,7 @@ TUsersTableFile::TUsersTableFile(const TTableLocation &table,
     : d(std::make_unique<Private>())
 {
     if (tablePassword)
-        d->password.Set(EncryptPassword(*tablePassword));
+        d->password.Set(EncipherPassword(*tablePassword));
     const std::string databaseName = privateDatabaseName();
     d->database.SetDatabaseName(databaseName);
     d->database.SetDriverName("STANDARD");
@@ -353,8 +352,8 @@ void CreateUsersTable(const TTableLocation &table,
                       const TPasswordStorage &storage,
                       const std::map<std::string, std::string> &settings)
 {
-    const std::optional<std::string> stored =
-        tablePassword ? std::optional(EncryptPassword(*tablePassword)) : std::nullopt;
+    const std::optional<TEncipheredPassword> stored =
+        tablePassword ? std::optional(EncipherPassword(*tablePassword)) : std::nullopt;
     CreateTable(table, UsersTableDef(), stored, kdf, [&](TTable &made) {
         // Before the first row, so that every row is written in its form;
         // the settings before the users, so that an audit trail turned on

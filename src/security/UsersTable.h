@@ -137,18 +137,18 @@ private:
 class GATEHOLD_EXPORT TSessionPassword {
 public:
     TSessionPassword() = default;
-    explicit TSessionPassword(std::string password) { Set(std::move(password)); }
+    explicit TSessionPassword(TEncipheredPassword password) { Set(std::move(password)); }
     ~TSessionPassword() { Clear(); }
     TSessionPassword(const TSessionPassword &) = delete;
     TSessionPassword &operator=(const TSessionPassword &) = delete;
 
     // Replaces the password this object put in the session.
-    void Set(std::string password);
+    void Set(TEncipheredPassword password);
     void Clear() noexcept;
-    const std::string &Value() const noexcept { return password_; }
+    const TEncipheredPassword &Value() const noexcept { return password_; }
 
 private:
-    std::string password_;
+    TEncipheredPassword password_;
     bool inSession_ = false;
 };
 

@@ -64,7 +64,7 @@ TTable &GateholdTest::usersTable(TGatehold &gatehold)
 
 std::string GateholdTest::storedPassword(const std::string &userName)
 {
-    SessionPassword key(EncryptPassword(kTablePassword));
+    SessionPassword key(EncipherPassword(kTablePassword));
     auto table = openUsers();
     if (!table->FindKey(userName))
         return "<no row " + userName + ">";

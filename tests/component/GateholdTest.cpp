@@ -151,7 +151,7 @@ TEST_F(GateholdBinding, ANewTableNameMovesToTheLastDirectoryOfAnyComponent)
 {
     QDir(dir_.path()).mkdir("second");
     const std::string second = path("second");
-    CreateTable(second + "/solo.db", UsersTableDef(), EncryptPassword(kTablePassword),
+    CreateTable(second + "/solo.db", UsersTableDef(), EncipherPassword(kTablePassword),
                 TKdfLimit::Min);
 
     auto a = bound();
@@ -255,7 +255,7 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTextsAndKeepsIts
     TTableDef shortDef = UsersTableDef();
     shortDef.Fields.pop_back(); // "Access"
     shortDef.Indexes = {};
-    CreateTable(path("short.db"), shortDef, EncryptPassword(kTablePassword), TKdfLimit::Min);
+    CreateTable(path("short.db"), shortDef, EncipherPassword(kTablePassword), TKdfLimit::Min);
 
     const auto inDir = [&](std::string text) {
         if (auto at = text.find("{dir}"); at != std::string::npos)
@@ -299,7 +299,7 @@ TEST_F(GateholdBinding, OpenTableTurnsEveryFailureIntoOneOfThreeTextsAndKeepsIts
 TEST_F(GateholdBinding, OnAServerTheTextsNameTheServerWithoutItsPassword)
 {
     const std::string uri = SharedPgServer().CreateDatabase();
-    CreateTable(TTableLocation{uri, "users"}, UsersTableDef(), EncryptPassword(kTablePassword),
+    CreateTable(TTableLocation{uri, "users"}, UsersTableDef(), EncipherPassword(kTablePassword),
                 TKdfLimit::Min);
     // The test server asks no password, so one in the URI is not in the way.
     const std::string withPassword = uri + "&password=hunter2";
@@ -353,7 +353,7 @@ TEST_F(GateholdBinding, TheSessionHoldsOnlyTheEncipheredTablePassword)
     first->SetTablePassword("alpha");
     EXPECT_TRUE(InSession(a));
     EXPECT_FALSE(InSession("alpha"));
-    EXPECT_EQ(first->EncryptedTablePassword(), a);
+    EXPECT_EQ(first->EncryptedTablePassword().Bytes(), a);
     EXPECT_EQ(first->GetTablePassword(), "alpha");
 
     first->SetTablePassword("beta");

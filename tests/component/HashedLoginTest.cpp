@@ -19,7 +19,7 @@ class HashedLoginTest : public GateholdEngineTest {
 protected:
     void switchToHashes()
     {
-        SessionPassword key(EncryptPassword(kTablePassword));
+        SessionPassword key(EncipherPassword(kTablePassword));
         TUsersTable(*openUsers()).SetStorage(kHashedMin);
     }
 

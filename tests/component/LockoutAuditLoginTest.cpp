@@ -15,13 +15,13 @@ class LockoutAuditLoginTest : public GateholdEngineTest {
 protected:
     void setting(const char *key, const std::string &value)
     {
-        SessionPassword key_(EncryptPassword(kTablePassword));
+        SessionPassword key_(EncipherPassword(kTablePassword));
         openUsers()->SetSetting(key, value);
     }
 
     std::vector<TAuditRecord> trail()
     {
-        SessionPassword key(EncryptPassword(kTablePassword));
+        SessionPassword key(EncipherPassword(kTablePassword));
         return TAuditTrail(*openUsers()).Since(0);
     }
 

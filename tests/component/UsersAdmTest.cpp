@@ -125,7 +125,7 @@ protected:
     // A row of the table, read through a table of its own.
     std::string stored(const std::string &userName, const char *field)
     {
-        SessionPassword key(EncryptPassword(kTablePassword));
+        SessionPassword key(EncipherPassword(kTablePassword));
         auto t = this->openUsers();
         if (!t->FindKey(userName))
             return "<no row>";
@@ -632,7 +632,7 @@ TEST_P(UsersAdmEngineTest, ATableOfHashesGetsHashesFromTheWindow)
         const std::string form = stored(name, "Password");
         EXPECT_TRUE(IsPasswordHash(form)) << form;
         EXPECT_NE(DecryptPassword(form), password);
-        SessionPassword key(EncryptPassword(kTablePassword));
+        SessionPassword key(EncipherPassword(kTablePassword));
         auto t = this->openUsers();
         const TUsersTable users(*t);
         ASSERT_TRUE(users.FindUser(name));

@@ -45,7 +45,7 @@ protected:
 TEST_P(CopyTableTest, ACopyHoldsTheSameRowsIdsAndTablePasswordAndNumbersNewRowsAfterThem)
 {
     makeUsers("users.db", SampleUsers(), "table-pw");
-    auto key = std::make_unique<SessionPassword>("table-pw");
+    auto key = std::make_unique<SessionPassword>(TEncipheredPassword("table-pw"));
     {
         // A gap in the ids, and a last id that is no longer there: ids are
         // copied as they are, not renumbered.

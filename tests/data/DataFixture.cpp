@@ -68,10 +68,12 @@ void DataTest::makeUsers(const std::string &file, const std::vector<UserRow> &ro
                          const std::optional<std::string> &password)
 {
     CreateTable(onServer() ? TTableLocation{location_, file} : TableFileLocation(path(file)),
-                UsersTableDef(), password, TKdfLimit::Min);
+                UsersTableDef(),
+                password ? std::optional(TEncipheredPassword(*password)) : std::nullopt,
+                TKdfLimit::Min);
     std::optional<SessionPassword> key;
     if (password)
-        key.emplace(*password);
+        key.emplace(TEncipheredPassword(*password));
     auto table = openUsers(file);
     for (const UserRow &row : rows) {
         table->Insert();

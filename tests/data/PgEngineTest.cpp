@@ -85,10 +85,10 @@ TEST_P(BothEnginesTest, AProtectedTableOpensOnlyWithItsPassword)
     expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret.db"); },
                 "is protected, and no password of the session fits");
     {
-        SessionPassword wrong("k");
+        SessionPassword wrong(TEncipheredPassword("k"));
         expectError(TDBErrorCode::InvalidPassword, [&] { openUsers("secret.db"); });
     }
-    SessionPassword right(std::string("k\0y", 3));
+    SessionPassword right(TEncipheredPassword(std::string("k\0y", 3)));
     EXPECT_EQ(names(*openUsers("secret.db")), SampleOrders().front().expected);
 }
 
@@ -284,7 +284,7 @@ TEST_F(PgEngineTest, CheckNamesWhatIsWrongWithAServerTable)
 
     TTableDef bare = UsersTableDef();
     bare.Indexes.clear();
-    CreateTable(TTableLocation{uri_, "bare"}, bare, std::string("pw"), TKdfLimit::Min);
+    CreateTable(TTableLocation{uri_, "bare"}, bare, TEncipheredPassword("pw"), TKdfLimit::Min);
     EXPECT_TRUE(IsTableProtected(TTableLocation{uri_, "bare"}));
     const std::vector<std::string> problems = CheckTable(TTableLocation{uri_, "bare"}, UsersTableDef());
     EXPECT_EQ(problems, (std::vector<std::string>{"lacks a unique index on 'User Name'",

@@ -10,20 +10,20 @@ using namespace gatehold::testing;
 
 namespace {
 
-bool sessionHas(const std::string &password)
+bool sessionHas(const TEncipheredPassword &password)
 {
     const auto passwords = Session->Passwords();
-    return std::find(passwords.begin(), passwords.end(), password) != passwords.end();
+    return std::find(passwords.begin(), passwords.end(), password.Bytes()) != passwords.end();
 }
 
 TEST(SessionTest, EachAddIsUndoneByOneRemove)
 {
-    const std::string password("p\0w", 3);
+    const TEncipheredPassword password(std::string("p\0w", 3));
     Session->RemovePassword(password); // not there: nothing happens
     EXPECT_FALSE(sessionHas(password));
     Session->AddPassword(password);
     Session->AddPassword(password);
-    EXPECT_FALSE(sessionHas("p")); // bytes, not a C string
+    EXPECT_FALSE(sessionHas(TEncipheredPassword("p"))); // bytes, not a C string
     Session->RemovePassword(password);
     EXPECT_TRUE(sessionHas(password));
     Session->RemovePassword(password);

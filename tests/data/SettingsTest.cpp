@@ -46,7 +46,7 @@ TEST_P(SettingsTest, ASettingIsKeptWithTheTableUntilItIsRemoved)
 TEST_P(SettingsTest, TheEnginesOwnKeysAreNoSettings)
 {
     makeUsers("users.db", SampleUsers(), "pw");
-    const SessionPassword key("pw");
+    const SessionPassword key(TEncipheredPassword("pw"));
     auto table = openUsers();
     for (const char *reserved : {"password-verifier", "format-version", ""}) {
         SCOPED_TRACE(reserved);

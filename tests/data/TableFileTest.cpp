@@ -85,7 +85,7 @@ TEST_F(TableFileTest, AProtectedTableOpensOnlyWithItsExactPassword)
         const std::string before = ReadFile(path(file));
         std::vector<std::unique_ptr<SessionPassword>> keys;
         for (const std::string &p : c.session)
-            keys.push_back(std::make_unique<SessionPassword>(p));
+            keys.push_back(std::make_unique<SessionPassword>(TEncipheredPassword(p)));
         if (c.opens) {
             EXPECT_EQ(openUsers(file)->RecordCount(), 5);
         } else {
@@ -108,12 +108,12 @@ TEST_F(TableFileTest, ATableOpenedBeforeStillNeedsItsPasswordAgain)
     const std::string secret("s\0cret", 6);
     makeUsers("users.db", SampleUsers(), secret);
     {
-        SessionPassword key(secret);
+        SessionPassword key{TEncipheredPassword(secret)};
         openUsers()->Close();
         EXPECT_EQ(openUsers()->RecordCount(), 5); // again, as a reopening component does
     }
     for (const std::string &other : {std::string(), std::string("s"), secret + "s"}) {
-        SessionPassword wrong(other);
+        SessionPassword wrong{TEncipheredPassword(other)};
         EXPECT_THROW(openUsers(), EDBEngineError) << "opened with '" << other << "'";
     }
 }

@@ -110,7 +110,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        key_.emplace(kTablePassword);
+        key_.emplace(TEncipheredPassword(kTablePassword));
     }
 
     // A new protected table holding SampleUsers(), its name `file`.

@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     try {
         std::optional<TSessionPassword> key;
         if (argc == 4)
-            key.emplace(argv[3]);
+            key.emplace(TEncipheredPassword(argv[3]));
         TDatabase database;
         database.SetDatabaseName("writer");
         database.SetDriverName("STANDARD");

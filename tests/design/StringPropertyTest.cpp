@@ -25,7 +25,7 @@ TEST_F(StringPropertyTest, ReadsAndAssignsThroughThePropertysAccessors)
     // The accessor reads the plain password back from its enciphered form.
     TStringProperty password(*gatehold_, "TablePassword");
     EXPECT_EQ(password.GetValue(), "s3cret");
-    EXPECT_NE(gatehold_->EncryptedTablePassword(), "s3cret");
+    EXPECT_NE(gatehold_->EncryptedTablePassword().Bytes(), "s3cret");
     // What the setter refuses reaches the inspector.
     EXPECT_THROW(password.SetValue(std::string(256, 'p')), EGateholdError);
     EXPECT_EQ(password.GetValue(), "s3cret");

@@ -279,17 +279,17 @@ TEST(SessionPasswordTest, EachObjectAddsItsPasswordOnceAndTakesItBack)
         return std::count(all.begin(), all.end(), password);
     };
     {
-        TSessionPassword first("shared");
+        TSessionPassword first(TEncipheredPassword("shared"));
         {
-            TSessionPassword second("shared");
-            second.Set("other");
+            TSessionPassword second(TEncipheredPassword("shared"));
+            second.Set(TEncipheredPassword("other"));
             EXPECT_EQ(count("other"), 1);
         }
         EXPECT_EQ(count("other"), 0);
         EXPECT_EQ(count("shared"), 1); // the second took back only its own
         first.Clear();
         EXPECT_EQ(count("shared"), 0);
-        EXPECT_EQ(first.Value(), "");
+        EXPECT_TRUE(first.Value().Empty());
     }
     EXPECT_EQ(count("shared"), 0);
 }

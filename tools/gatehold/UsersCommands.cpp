@@ -558,7 +558,7 @@ int RunCopy(Args args)
         // password in the session.
         TSessionPassword key;
         if (tablePassword)
-            key.Set(EncryptPassword(*tablePassword));
+            key.Set(EncipherPassword(*tablePassword));
         const long long copied = CopyTable(from.location, to.location, UsersTableDef());
         WriteLine(std::to_string(copied) + (copied == 1 ? " user" : " users") + " copied from "
                   + from.name + " to " + to.name);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gatehold_widgets_export.h"
 
 #include <QFlags>
 
@@ -28,7 +27,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirOpts)
 // false and leaves `directory` as it was. Without sdAllowCreate only an
 // existing directory can be confirmed. `directory` is UTF-8. The chooser has
 // no help button, so `helpContext` is not used.
-GATEHOLD_WIDGETS_EXPORT bool SelectDirectory(std::string &directory, TSelectDirOpts options,
-                                             int helpContext);
+bool SelectDirectory(std::string &directory, TSelectDirOpts options,
+                     int helpContext);
 
 } // namespace gatehold

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Component.h"
-#include "gatehold_widgets_export.h"
 
 #include <QFlags>
 
@@ -25,7 +24,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
 
 // A modal dialog (window name "OpenDialog") in which the person chooses one
 // file to open. Strings are UTF-8.
-class GATEHOLD_WIDGETS_EXPORT TOpenDialog : public TComponent {
+class TOpenDialog : public TComponent {
     Q_OBJECT
     Q_PROPERTY(std::string FileName READ FileName WRITE SetFileName)
     Q_PROPERTY(std::string Filter READ Filter WRITE SetFilter)
