@@ -36,7 +36,6 @@ constexpr const char *kColumnsSql =
     " (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema())"
     " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
 
-
 std::string fieldSql(const TFieldDef &field)
 {
     const std::string name = QuoteIdent(field.Name);
