@@ -1,7 +1,7 @@
 // The driver registry: which engine serves a location.
 
 #include "Engine.h"
-#include "PgEngine_p.h"
+#include "pg/PgEngine_p.h"
 #include "sqlite/SqliteDriver_p.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the dataset classes need of a storage engine: the SQLite file engine,
-// and the PostgreSQL engine (PgEngine.cpp) for tables on a server.
+// and the PostgreSQL engine (pg/) for tables on a server.
 
 #include "FieldDefs.h"
 #include "FilterExpression.h"

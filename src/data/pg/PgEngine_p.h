@@ -1,6 +1,7 @@
 #pragma once
 
-// The PostgreSQL engine: tables on a server, reached through libpq.
+// The PostgreSQL engine: tables on a server, reached through libpq. The
+// rest of the layer sees only its driver; the engine's parts are in pg/.
 
 #include "Engine.h"
 

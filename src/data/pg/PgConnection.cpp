@@ -1,0 +1,204 @@
+#include "PgConnection_p.h"
+
+#include "ServerUri.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace gatehold::engine::pg {
+
+namespace {
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// "?" to "$1", "$2", ... in order; quoted names and texts keep theirs.
+std::string numbered(const std::string &sql)
+{
+    std::string out;
+    int next = 0;
+    char quote = 0;
+    for (const char c : sql) {
+        if (quote) {
+            quote = c == quote ? 0 : quote; // a doubled quote closes and opens again
+            out += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += "$" + std::to_string(++next);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ServerConnection::ServerConnection(const std::string &uri, std::string displayName,
+                                   int lockTimeoutMs)
+    : name_(std::move(displayName)), lockTimeoutMs_(std::max(lockTimeoutMs, 1))
+{
+    // libpq's complaint about a URI it cannot read quotes the bad part,
+    // which may be the password.
+    if (!IsServerUriReadable(uri))
+        Raise(TDBErrorCode::IOError,
+              "Table '" + name_ + "': the server's URI cannot be read (look at its"
+              " %-escapes and parameter names)");
+    // A server that does not answer must not hold the caller for long;
+    // a connect_timeout in the URI, coming after, overrides this one.
+    const char *const keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char *const values[] = {"10", uri.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keywords, values, 1);
+    if (!conn_)
+        Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string detail = trimmed(PQerrorMessage(conn_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        Raise(TDBErrorCode::IOError,
+              "Table '" + name_ + "': cannot connect to the server: " + detail);
+    }
+    // Notices ("already exists, skipping") are not for the user's terminal.
+    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+    startSession();
+}
+
+ServerConnection::~ServerConnection()
+{
+    PQfinish(conn_);
+}
+
+Result ServerConnection::run(const std::string &sql, const std::vector<Param> &params, bool once)
+{
+    // Inside a transaction a new session would drop what went before.
+    const bool alone = !inTransaction_;
+    if (alone && lost())
+        reconnect();
+    try {
+        return runOnce(sql, params, once);
+    } catch (const EDBEngineError &) {
+        if (!alone || !lost() || !sql.starts_with("SELECT ") || !reconnect())
+            throw;
+    }
+    return runOnce(sql, params, once);
+}
+
+bool ServerConnection::reconnect()
+{
+    PQreset(conn_);
+    if (lost())
+        return false;
+    prepared_.clear();
+    startSession();
+    return true;
+}
+
+void ServerConnection::startSession()
+{
+    // A row another session holds locked is waited for as long as a
+    // table file is.
+    runOnce("SELECT pg_catalog.set_config('lock_timeout', ?, false)",
+            {Param{kText, std::to_string(lockTimeoutMs_) + "ms"}}, true);
+}
+
+Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param> &params,
+                                 bool once)
+{
+    std::vector<Oid> types;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats(params.size(), 1);
+    std::string key = sql;
+    for (const Param &p : params) {
+        types.push_back(p.type);
+        values.push_back(p.bytes ? p.bytes->data() : nullptr);
+        lengths.push_back(p.bytes ? int(p.bytes->size()) : 0);
+        key += "\x1f" + std::to_string(p.type);
+    }
+    if (once) {
+        Result r(PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
+                              values.data(), lengths.data(), formats.data(), 1));
+        check(r.get());
+        return r;
+    }
+    auto it = prepared_.find(key);
+    if (it == prepared_.end()) {
+        const std::string name = "gatehold_" + std::to_string(prepared_.size() + 1);
+        Result r(PQprepare(conn_, name.c_str(), numbered(sql).c_str(), int(types.size()),
+                           types.data()));
+        check(r.get());
+        it = prepared_.emplace(key, name).first;
+    }
+    Result r(PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
+                            lengths.data(), formats.data(), 1));
+    check(r.get());
+    return r;
+}
+
+void ServerConnection::exec(const std::string &sql)
+{
+    if (!inTransaction_ && lost())
+        reconnect();
+    if (sql == "COMMIT" || sql == "ROLLBACK")
+        inTransaction_ = false;
+    Result r(PQexec(conn_, sql.c_str()));
+    check(r.get());
+    if (sql == "BEGIN")
+        inTransaction_ = true;
+}
+
+void ServerConnection::transaction(const std::function<void()> &writes)
+{
+    if (inTransaction_) {
+        writes();
+        return;
+    }
+    exec("BEGIN");
+    try {
+        writes();
+        exec("COMMIT");
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+void ServerConnection::rollback() noexcept
+{
+    inTransaction_ = false;
+    if (PQstatus(conn_) == CONNECTION_OK)
+        PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+void ServerConnection::check(const PGresult *r) const
+{
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    const std::string detail = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+    const std::string where = "Table '" + name_ + "'";
+    if (PQstatus(conn_) != CONNECTION_OK || code.starts_with("08"))
+        Raise(TDBErrorCode::IOError, where + ": the connection to the server failed: " + detail);
+    if (code == "23505")
+        Raise(TDBErrorCode::KeyViolation, "Key violation in table '" + name_ + "': " + detail);
+    // Integrity rules, and values the column cannot hold (bytes that are
+    // not text in the server's encoding, a number out of range).
+    if (code.starts_with("23") || code.starts_with("22"))
+        Raise(TDBErrorCode::ConstraintViolation, where + " refuses the row: " + detail);
+    if (code == "55P03" || code == "40P01" || code == "40001")
+        Raise(TDBErrorCode::Busy, where + " is in use by another session: " + detail);
+    if (code == "42P01")
+        Raise(TDBErrorCode::TableNotFound, where + " not found: " + detail);
+    if (code == "42P07")
+        Raise(TDBErrorCode::TableExists, "Cannot create table '" + name_ + "': " + detail);
+    Raise(TDBErrorCode::IOError, where + ": " + detail);
+}
+
+} // namespace gatehold::engine::pg

@@ -1,0 +1,67 @@
+#pragma once
+
+// One session with a PostgreSQL server, as every server table holds one.
+
+#include "PgValues_p.h"
+
+#include <libpq-fe.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gatehold::engine::pg {
+
+// One session with the server. Statements run again and again are prepared
+// once, named after their text and parameter types.
+class ServerConnection {
+public:
+    // `displayName` names the table in its messages; a row another session
+    // holds locked is waited for up to `lockTimeoutMs`.
+    ServerConnection(const std::string &uri, std::string displayName, int lockTimeoutMs);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection &) = delete;
+    ServerConnection &operator=(const ServerConnection &) = delete;
+
+    const std::string &name() const { return name_; }
+
+    // Runs `sql`, whose marks "?" are numbered here in order, outside quotes.
+    // A session the server dropped (a restart, an administrator, a network
+    // that went away while the program sat idle) is opened again before
+    // the next statement outside a transaction. A read that meets the drop
+    // is asked once more on the new session; a write is not, since it may
+    // have landed before the session was lost: its error says so.
+    Result run(const std::string &sql, const std::vector<Param> &params, bool once = false);
+
+    // A statement without parameters, run once.
+    void exec(const std::string &sql);
+
+    bool inTransaction() const noexcept { return inTransaction_; }
+
+    // Runs `writes` in one transaction, or in the one already open.
+    void transaction(const std::function<void()> &writes);
+
+    // Leaves a failed transaction; the connection may be gone by then.
+    void rollback() noexcept;
+
+    // Raises the engine error that matches a failed result.
+    void check(const PGresult *r) const;
+
+private:
+    bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+    // Whether a new session could be opened; it starts with no statements.
+    bool reconnect();
+    void startSession();
+    // `once`: a statement run once or seldom (reading the layout, setting
+    // the session up) goes in one round trip, without being prepared.
+    Result runOnce(const std::string &sql, const std::vector<Param> &params, bool once);
+
+    PGconn *conn_ = nullptr;
+    std::string name_;
+    int lockTimeoutMs_;
+    bool inTransaction_ = false; // since BEGIN, until COMMIT or ROLLBACK
+    std::map<std::string, std::string> prepared_;
+};
+
+} // namespace gatehold::engine::pg

@@ -1,0 +1,95 @@
+// The PostgreSQL engine's driver: it serves libpq URIs, opens their tables
+// (checking the password of a protected one), and hands making and
+// checking tables to PgSchema.
+
+#include "PgEngine_p.h"
+
+#include "PgSchema_p.h"
+#include "PgTable_p.h"
+#include "ServerUri.h"
+#include "Session.h"
+#include "Verifier_p.h"
+
+#include <sodium.h>
+
+#include <memory>
+#include <utility>
+
+namespace gatehold::engine::pg {
+
+namespace {
+
+std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOptions &options)
+{
+    if (sodium_init() < 0)
+        Raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
+    const std::string display = ServerTableName(address.location, address.tableName);
+    auto connection =
+        std::make_unique<ServerConnection>(address.location, display, options.busyTimeoutMs);
+    ServerLayout layout = ReadLayout(*connection, address.tableName);
+    if (!layout.verifier.empty()) {
+        bool open = false;
+        for (const std::string &password : options.passwords)
+            if ((open = Verifies(layout.verifier, password)))
+                break;
+        if (!open)
+            Raise(TDBErrorCode::InvalidPassword,
+                  "Table '" + display + "' is protected, and no password of the session fits");
+    }
+    return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
+                                         std::move(layout.fields), std::move(layout.unique),
+                                         std::move(layout.verifier), std::move(layout.settings));
+}
+
+bool isServerTableProtected(const TableAddress &address)
+{
+    ServerConnection c(address.location, ServerTableName(address.location, address.tableName),
+                       Session->BusyTimeout());
+    return !ReadLayout(c, address.tableName).verifier.empty();
+}
+
+class ServerDriver final : public Driver {
+public:
+    bool Serves(const std::string &location) const override
+    {
+        return IsServerUri(location);
+    }
+    std::string DisplayName(const TableAddress &address) const override
+    {
+        return ServerTableName(address.location, address.tableName);
+    }
+    std::string DisplayLocation(const std::string &location) const override
+    {
+        return ServerUriWithoutPassword(location);
+    }
+    std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
+    {
+        return openServerTable(address, options);
+    }
+    void Create(const TableAddress &address, const TTableDef &definition,
+                const std::string &verifier, const std::function<void(Table &)> &fill) override
+    {
+        CreateServerTable(address, definition, verifier, fill);
+    }
+    std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
+    {
+        return CheckServerTable(address, needs);
+    }
+    bool IsProtected(const TableAddress &address) override
+    {
+        return isServerTableProtected(address);
+    }
+};
+
+} // namespace
+
+} // namespace gatehold::engine::pg
+
+namespace gatehold::engine {
+
+std::shared_ptr<Driver> MakeServerDriver()
+{
+    return std::make_shared<pg::ServerDriver>();
+}
+
+} // namespace gatehold::engine

@@ -1,0 +1,179 @@
+// Side tables on a server, and ServerTable::Side, which makes them.
+
+#include "PgTable_p.h"
+
+#include "SqlText_p.h"
+
+#include <memory>
+#include <utility>
+
+namespace gatehold::engine::pg {
+
+namespace {
+
+// A side table on the server: one table of its name for every table there,
+// each row marked with its table's name.
+class ServerSideTable final : public SideTable {
+public:
+    ServerSideTable(ServerTable &owner, SideTableDef definition)
+        : owner_(owner), def_(std::move(definition)), name_(QuoteIdent(def_.name)),
+          columns_(SideColumnList(def_, true)),
+          scope_(" WHERE table_name = ?")
+    {
+    }
+
+    std::optional<std::vector<Value>> Find(const Value &key) override
+    {
+        if (!exists())
+            return std::nullopt;
+        // Held until the transaction that reads it writes it.
+        Result r = owner_.run("SELECT " + columns_ + " FROM " + name_ + scope_ + " AND "
+                                  + column(0) + " = ? FOR UPDATE",
+                              {owner_.nameParam(), param(0, key)});
+        if (PQntuples(r.get()) == 0)
+            return std::nullopt;
+        return readValues(r.get(), 0, 0);
+    }
+
+    void Put(const std::vector<Value> &row) override
+    {
+        owner_.Transaction([&] {
+            make();
+            std::string update;
+            for (std::size_t i = 1; i < def_.columns.size(); ++i)
+                update += (i > 1 ? ", " : "") + column(i) + " = excluded." + column(i);
+            owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_ + ") VALUES ("
+                           + Marks(def_.columns.size() + 1) + ") ON CONFLICT (table_name, "
+                           + column(0) + ") DO UPDATE SET " + update,
+                       params(row));
+        });
+    }
+
+    void Remove(const Value &key) override
+    {
+        if (exists())
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND " + column(0) + " = ?",
+                       {owner_.nameParam(), param(0, key)});
+    }
+
+    void RemoveBelow(int column, std::int64_t value) override
+    {
+        if (exists())
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND " + this->column(column) + " < ?",
+                       {owner_.nameParam(), IntParam(value)});
+    }
+
+    void Append(const std::vector<Value> &row, std::int64_t keep) override
+    {
+        owner_.Transaction([&] {
+            make();
+            owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_ + ") VALUES ("
+                           + Marks(def_.columns.size() + 1) + ")",
+                       params(row));
+            // The ids are shared by every table on the server: the rows
+            // beyond `keep` are counted, not computed from the newest id.
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND id <= (SELECT id FROM " + name_
+                           + scope_ + " ORDER BY id DESC OFFSET ? LIMIT 1)",
+                       {owner_.nameParam(), owner_.nameParam(), IntParam(keep)});
+        });
+    }
+
+    std::vector<Row> From(int column, std::int64_t value) override
+    {
+        std::vector<Row> rows;
+        if (!exists())
+            return rows;
+        Result r = owner_.run("SELECT id, " + columns_ + " FROM " + name_ + scope_ + " AND "
+                                  + this->column(column) + " >= ? ORDER BY id",
+                              {owner_.nameParam(), IntParam(value)});
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            rows.push_back({ReadInteger(r.get(), i, 0), readValues(r.get(), i, 1)});
+        return rows;
+    }
+
+private:
+    std::string column(std::size_t i) const
+    {
+        const SideColumn &c = def_.columns.at(i);
+        return QuoteIdent(c.serverName.empty() ? c.name : c.serverName);
+    }
+
+    Param param(std::size_t i, const Value &value) const
+    {
+        return FieldParam({def_.columns.at(i).name, def_.columns.at(i).type}, value);
+    }
+
+    std::vector<Param> params(const std::vector<Value> &row) const
+    {
+        std::vector<Param> params{owner_.nameParam()};
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            params.push_back(param(i, row.at(i)));
+        return params;
+    }
+
+    std::vector<Value> readValues(const PGresult *r, int row, int first) const
+    {
+        std::vector<Value> values;
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            values.push_back(ReadValue(r, row, first + int(i)));
+        return values;
+    }
+
+    // Whether the table is there, beside gatehold_meta: another program may
+    // have made it since this one looked, and it is never dropped.
+    bool exists()
+    {
+        if (made_)
+            return true;
+        Result r = owner_.run("SELECT pg_catalog.to_regclass(?) IS NOT NULL",
+                              {Param{kText, def_.name}});
+        made_ = ReadInteger(r.get(), 0, 0) != 0;
+        return made_;
+    }
+
+    // Made inside the caller's transaction, and not marked as made: a
+    // transaction that rolls back takes it away. Two programs making it at
+    // once would collide in the catalog, so the second waits for the first.
+    void make()
+    {
+        if (exists())
+            return;
+        owner_.run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
+                   {Param{kText, def_.name}});
+        std::string sql = "CREATE TABLE IF NOT EXISTS " + name_
+                          + " (table_name text COLLATE \"C\" NOT NULL";
+        if (!def_.keyed)
+            sql += ", id bigint GENERATED ALWAYS AS IDENTITY";
+        for (std::size_t i = 0; i < def_.columns.size(); ++i)
+            sql += ", " + column(i) + " " + columnType(def_.columns[i].type) + " NOT NULL";
+        owner_.exec(sql + ", PRIMARY KEY (table_name, " + (def_.keyed ? column(0) : "id") + "))");
+    }
+
+    static const char *columnType(TFieldType type)
+    {
+        switch (type) {
+        case ftBlob: return "bytea";
+        case ftInteger:
+        case ftAutoInc: return "bigint";
+        case ftString: break;
+        }
+        return "text";
+    }
+
+    ServerTable &owner_;
+    const SideTableDef def_;
+    const std::string name_, columns_, scope_;
+    bool made_ = false;
+};
+
+} // namespace
+
+SideTable &ServerTable::Side(const SideTableDef &definition)
+{
+    std::unique_ptr<SideTable> &side = sideTables_[definition.name];
+    if (!side)
+        side = std::make_unique<ServerSideTable>(*this, definition);
+    return *side;
+}
+
+} // namespace gatehold::engine::pg
