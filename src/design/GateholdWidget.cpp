@@ -15,6 +15,13 @@ QPixmap GateholdBitmap()
     return QPixmap(QStringLiteral(":/gatehold/TGATEHOLD"));
 }
 
+struct TGateholdWidget::Private {
+    std::unique_ptr<TGatehold> component;
+    QString tablePasswordVariable;
+    bool designing = false;
+    bool loaded = false;
+};
+
 TGateholdWidget::TGateholdWidget(QWidget *parent) : TGateholdWidget(parent, false) {}
 
 TGateholdWidget *TGateholdWidget::CreateForDesigner(QWidget *parent)
@@ -24,19 +31,21 @@ TGateholdWidget *TGateholdWidget::CreateForDesigner(QWidget *parent)
     // form gets, so that its editors can connect it; one designer may hold
     // several.
     static int made = 0;
-    standIn->component_->SetDatabaseName("dbUsers" + std::to_string(++made));
+    standIn->d->component->SetDatabaseName("dbUsers" + std::to_string(++made));
     return standIn;
 }
 
 TGateholdWidget::TGateholdWidget(QWidget *parent, bool designing)
-    : QWidget(parent), component_(new TGatehold), designing_(designing)
+    : QWidget(parent), d(std::make_unique<Private>())
 {
-    component_->SetDesigning(designing);
-    component_->BeginLoading();
+    d->component = std::make_unique<TGatehold>();
+    d->designing = designing;
+    d->component->SetDesigning(designing);
+    d->component->BeginLoading();
     // The component takes the object's name, which uic sets first of all.
     connect(this, &QObject::objectNameChanged, this, [this](const QString &name) {
         try {
-            component_->SetName(name.toStdString());
+            d->component->SetName(name.toStdString());
         } catch (const Exception &) {
             // Not an identifier: the component stays unnamed, as it may.
         }
@@ -51,36 +60,37 @@ TGateholdWidget::TGateholdWidget(QWidget *parent, bool designing)
     }
 }
 
-TGateholdWidget::~TGateholdWidget()
-{
-    delete component_;
-}
+TGateholdWidget::~TGateholdWidget() = default;
 
-bool TGateholdWidget::UseAppDir() const { return component_->UseAppDir(); }
+TGatehold *TGateholdWidget::Component() const noexcept { return d->component.get(); }
+bool TGateholdWidget::Designing() const noexcept { return d->designing; }
+QString TGateholdWidget::TablePassword() const { return d->tablePasswordVariable; }
 
-void TGateholdWidget::setUseAppDir(bool value) { component_->SetUseAppDir(value); }
+bool TGateholdWidget::UseAppDir() const { return d->component->UseAppDir(); }
 
-bool TGateholdWidget::AutoLogin() const { return component_->AutoLogin(); }
+void TGateholdWidget::setUseAppDir(bool value) { d->component->SetUseAppDir(value); }
 
-void TGateholdWidget::setAutoLogin(bool value) { component_->SetAutoLogin(value); }
+bool TGateholdWidget::AutoLogin() const { return d->component->AutoLogin(); }
+
+void TGateholdWidget::setAutoLogin(bool value) { d->component->SetAutoLogin(value); }
 
 QString TGateholdWidget::DatabaseName() const
 {
-    return QString::fromStdString(component_->DatabaseName());
+    return QString::fromStdString(d->component->DatabaseName());
 }
 
 void TGateholdWidget::setDatabaseName(const QString &value)
 {
-    Guarded([&] { component_->SetDatabaseName(value.toStdString()); });
+    Guarded([&] { d->component->SetDatabaseName(value.toStdString()); });
 }
 
-QString TGateholdWidget::TableDir() const { return QString::fromStdString(component_->TableDir()); }
+QString TGateholdWidget::TableDir() const { return QString::fromStdString(d->component->TableDir()); }
 
 void TGateholdWidget::setTableDir(const QString &value)
 {
     Guarded([&] {
         EnsureDatabaseName();
-        component_->SetTableDir(value.toStdString());
+        d->component->SetTableDir(value.toStdString());
     });
 }
 
@@ -89,61 +99,61 @@ void TGateholdWidget::setTableDir(const QString &value)
 // components on two forms do not share one.
 void TGateholdWidget::EnsureDatabaseName()
 {
-    if (component_->DatabaseName().empty())
-        component_->SetDatabaseName("db" + (objectName().isEmpty() ? std::string("Gatehold")
+    if (d->component->DatabaseName().empty())
+        d->component->SetDatabaseName("db" + (objectName().isEmpty() ? std::string("Gatehold")
                                                                     : objectName().toStdString()));
 }
 
 void TGateholdWidget::setTablePassword(const QString &variable)
 {
-    tablePasswordVariable_ = variable;
+    d->tablePasswordVariable = variable;
     Guarded([&] {
         const std::string name = variable.toStdString();
         // The reference, not the value, is what a description of the
         // component would store.
-        component_->SetEnvironmentReference("TablePassword", name);
-        component_->SetTablePassword(
+        d->component->SetEnvironmentReference("TablePassword", name);
+        d->component->SetTablePassword(
             name.empty() ? std::string() : qEnvironmentVariable(name.c_str()).toStdString());
     });
 }
 
 QString TGateholdWidget::TableName() const
 {
-    return QString::fromStdString(component_->TableName());
+    return QString::fromStdString(d->component->TableName());
 }
 
 void TGateholdWidget::setTableName(const QString &value)
 {
     Guarded([&] {
         EnsureDatabaseName();
-        component_->SetTableName(value.toStdString());
+        d->component->SetTableName(value.toStdString());
     });
 }
 
 QSize TGateholdWidget::sizeHint() const
 {
-    return designing_ ? QSize(32, 32) : QSize(0, 0);
+    return d->designing ? QSize(32, 32) : QSize(0, 0);
 }
 
 bool TGateholdWidget::event(QEvent *event)
 {
     // The form is about to be shown: every stored value has been applied.
-    if (event->type() == QEvent::Polish && !designing_)
+    if (event->type() == QEvent::Polish && !d->designing)
         FinishLoading();
     return QWidget::event(event);
 }
 
 void TGateholdWidget::FinishLoading()
 {
-    if (loaded_)
+    if (d->loaded)
         return;
-    loaded_ = true;
-    Guarded([&] { component_->EndLoading(); });
+    d->loaded = true;
+    Guarded([&] { d->component->EndLoading(); });
 }
 
 void TGateholdWidget::paintEvent(QPaintEvent *)
 {
-    if (!designing_)
+    if (!d->designing)
         return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, GateholdBitmap());

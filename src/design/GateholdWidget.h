@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace gatehold {
 
 class TGatehold;
@@ -38,8 +40,8 @@ public:
     static TGateholdWidget *CreateForDesigner(QWidget *parent);
     ~TGateholdWidget() override;
 
-    TGatehold *Component() const noexcept { return component_; }
-    bool Designing() const noexcept { return designing_; }
+    TGatehold *Component() const noexcept;
+    bool Designing() const noexcept;
 
     bool UseAppDir() const;
     void setUseAppDir(bool value);
@@ -49,7 +51,7 @@ public:
     void setDatabaseName(const QString &value);
     QString TableDir() const;
     void setTableDir(const QString &value);
-    QString TablePassword() const { return tablePasswordVariable_; }
+    QString TablePassword() const;
     void setTablePassword(const QString &variable);
     QString TableName() const;
     void setTableName(const QString &value);
@@ -66,10 +68,8 @@ private:
     void FinishLoading();
     void EnsureDatabaseName();
 
-    TGatehold *component_; // owned
-    QString tablePasswordVariable_;
-    bool designing_;
-    bool loaded_ = false;
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 // The palette bitmap of TGatehold (32 by 32, 16 colours), from the library's

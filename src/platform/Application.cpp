@@ -11,6 +11,17 @@
 
 namespace gatehold {
 
+struct TApplication::Private {
+    ExceptionHandler handler;
+    bool terminated = false;
+    bool quitRequested = false; // until the application's loop ends
+};
+
+TApplication::TApplication() : d(std::make_unique<Private>()) {}
+TApplication::~TApplication() = default;
+
+bool TApplication::Terminated() const noexcept { return d->terminated; }
+
 namespace {
 TApplication theApplication;
 TApplicationGui gui; // none until the widgets library lends its own
@@ -34,11 +45,11 @@ std::string TApplication::ExeName() const
 
 void TApplication::Terminate()
 {
-    terminated_ = true;
+    d->terminated = true;
     auto *app = QCoreApplication::instance();
-    if (!app || quitRequested_)
+    if (!app || d->quitRequested)
         return;
-    quitRequested_ = true;
+    d->quitRequested = true;
     // QCoreApplication::quit() does nothing until the program's own loop runs,
     // and a loop that runs before it (a modal dialog shown before the main
     // window) would swallow a single queued quit. So it is asked again each
@@ -54,14 +65,14 @@ void TApplication::Terminate()
         app, &QCoreApplication::aboutToQuit, app,
         [this, idle] {
             QObject::disconnect(idle);
-            quitRequested_ = false;
+            d->quitRequested = false;
         },
         Qt::SingleShotConnection);
 }
 
 int TApplication::Run()
 {
-    if (terminated_ || !QCoreApplication::instance())
+    if (d->terminated || !QCoreApplication::instance())
         return 0;
     return QCoreApplication::exec();
 }
@@ -69,8 +80,8 @@ int TApplication::Run()
 void TApplication::HandleException(const std::exception &e) noexcept
 {
     try {
-        if (handler_)
-            handler_(e);
+        if (d->handler)
+            d->handler(e);
         else if (!gui.showException || !gui.showException(e)) // no GUI to show a box on
             std::fprintf(stderr, "%s\n", e.what());
     } catch (...) {
@@ -81,7 +92,7 @@ void TApplication::HandleException(const std::exception &e) noexcept
 
 TApplication::ExceptionHandler TApplication::SetExceptionHandler(ExceptionHandler handler)
 {
-    std::swap(handler_, handler);
+    std::swap(d->handler, handler);
     return handler;
 }
 

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -15,13 +16,18 @@ class GATEHOLD_EXPORT TApplication {
 public:
     using ExceptionHandler = std::function<void(const std::exception &)>;
 
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
+
     // Full file name of the running executable.
     std::string ExeName() const;
 
     // Asks the program to end: the event loop quits as soon as it runs, even
     // when it has not started yet.
     void Terminate();
-    bool Terminated() const noexcept { return terminated_; }
+    bool Terminated() const noexcept;
     // Runs the event loop unless Terminate() came first; returns its exit code.
     int Run();
 
@@ -34,9 +40,8 @@ public:
     ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
 
 private:
-    ExceptionHandler handler_;
-    bool terminated_ = false;
-    bool quitRequested_ = false; // until the application's loop ends
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 GATEHOLD_EXPORT extern TApplication *const Application;

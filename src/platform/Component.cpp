@@ -1,4 +1,5 @@
 #include "Component.h"
+#include "Component_p.h"
 
 #include "ComponentStream.h"
 #include "Exceptions.h"
@@ -9,23 +10,24 @@
 
 namespace gatehold {
 
-TComponent::TComponent(TComponent *owner) : QObject(owner), owner_(owner)
+TComponent::TComponent(TComponent *owner) : QObject(owner), d(std::make_unique<Private>())
 {
-    if (owner_) {
-        owner_->components_.push_back(this);
-        if (owner_->state_.testFlag(csDesigning))
-            state_ |= csDesigning;
+    d->owner = owner;
+    if (d->owner) {
+        d->owner->d->components.push_back(this);
+        if (d->owner->d->state.testFlag(csDesigning))
+            d->state |= csDesigning;
     }
 }
 
 TComponent::~TComponent()
 {
     // Owned components go first, while this object is still whole: each one
-    // takes itself off components_ as it is destroyed.
-    while (!components_.empty())
-        delete components_.back();
-    if (owner_) {
-        auto &siblings = owner_->components_;
+    // takes itself off d->components as it is destroyed.
+    while (!d->components.empty())
+        delete d->components.back();
+    if (d->owner) {
+        auto &siblings = d->owner->d->components;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
 }
@@ -34,7 +36,7 @@ TComponent *TComponent::FindComponent(std::string_view name) const
 {
     if (name.empty())
         return nullptr;
-    for (TComponent *c : components_)
+    for (TComponent *c : d->components)
         if (c->Name() == name)
             return c;
     return nullptr;
@@ -48,7 +50,7 @@ void TComponent::SetName(const std::string &name)
         return;
     if (!name.empty() && !IsValidIdent(name))
         throw EComponentError("\"" + name + "\" is not a valid component name");
-    if (owner_ && owner_->FindComponent(name))
+    if (d->owner && d->owner->FindComponent(name))
         throw EComponentError("A component named " + name + " already exists");
     setObjectName(QString::fromStdString(name));
 }
@@ -62,8 +64,8 @@ std::string TComponent::ClassNameOf(const QMetaObject &meta)
 
 void TComponent::SetDesigning(bool designing)
 {
-    state_.setFlag(csDesigning, designing);
-    for (TComponent *c : components_)
+    d->state.setFlag(csDesigning, designing);
+    for (TComponent *c : d->components)
         c->SetDesigning(designing);
 }
 
@@ -75,14 +77,14 @@ bool TComponent::StoresOwnedComponents(const QMetaObject &meta)
 
 std::string TComponent::EnvironmentReference(std::string_view property) const
 {
-    const auto it = environmentReferences_.find(property);
-    return it == environmentReferences_.end() ? std::string() : it->second;
+    const auto it = d->environmentReferences.find(property);
+    return it == d->environmentReferences.end() ? std::string() : it->second;
 }
 
 void TComponent::SetEnvironmentReference(const std::string &property, const std::string &variable)
 {
     if (variable.empty()) {
-        environmentReferences_.erase(property);
+        d->environmentReferences.erase(property);
         return;
     }
     if (!IsValidIdent(variable))
@@ -97,15 +99,23 @@ void TComponent::SetEnvironmentReference(const std::string &property, const std:
     if (!storedString)
         throw EComponentError(ClassName() + " has no stored string property \"" + property
                               + "\" to take from environment variable " + variable);
-    environmentReferences_.insert_or_assign(property, variable);
+    d->environmentReferences.insert_or_assign(property, variable);
 }
 
-void TComponent::Loaded() { state_.setFlag(csLoading, false); }
+TComponent *TComponent::Owner() const noexcept { return d->owner; }
+int TComponent::ComponentCount() const noexcept { return int(d->components.size()); }
+TComponent *TComponent::Components(int index) const { return d->components.at(std::size_t(index)); }
+int TComponent::Tag() const noexcept { return d->tag; }
+void TComponent::SetTag(int tag) noexcept { d->tag = tag; }
+TComponentState TComponent::ComponentState() const noexcept { return d->state; }
+void TComponent::BeginLoading() noexcept { d->state |= csLoading; }
+
+void TComponent::Loaded() { d->state.setFlag(csLoading, false); }
 
 void TComponent::EndLoading()
 {
     Loaded();
-    state_.setFlag(csLoading, false);
+    d->state.setFlag(csLoading, false);
 }
 
 bool IsValidIdent(std::string_view name) noexcept

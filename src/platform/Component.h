@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,23 +38,23 @@ public:
     explicit TComponent(TComponent *owner = nullptr);
     ~TComponent() override;
 
-    TComponent *Owner() const noexcept { return owner_; }
-    int ComponentCount() const noexcept { return int(components_.size()); }
+    TComponent *Owner() const noexcept;
+    int ComponentCount() const noexcept;
     // Owned components in creation order.
-    TComponent *Components(int index) const { return components_.at(std::size_t(index)); }
+    TComponent *Components(int index) const;
     TComponent *FindComponent(std::string_view name) const;
 
     std::string Name() const;
     // A name is an identifier (IsValidIdent) unique among the components of
     // one owner; "" is always allowed. Anything else raises EComponentError.
     void SetName(const std::string &name);
-    int Tag() const noexcept { return tag_; }
-    void SetTag(int tag) noexcept { tag_ = tag; }
+    int Tag() const noexcept;
+    void SetTag(int tag) noexcept;
 
     // The exact class name, without namespace: "TComponent", "TGatehold".
     std::string ClassName() const { return ClassNameOf(*metaObject()); }
     static std::string ClassNameOf(const QMetaObject &meta);
-    TComponentState ComponentState() const noexcept { return state_; }
+    TComponentState ComponentState() const noexcept;
     // Sets or clears csDesigning on this component and all it owns.
     void SetDesigning(bool designing);
 
@@ -83,7 +83,7 @@ public:
     // For a host that applies stored values itself rather than through a
     // description (a form built by uic code): BeginLoading sets csLoading,
     // and EndLoading, once every value is applied, runs Loaded.
-    void BeginLoading() noexcept { state_ |= csLoading; }
+    void BeginLoading() noexcept;
     void EndLoading();
 
 protected:
@@ -94,11 +94,8 @@ protected:
 private:
     friend class ComponentLoader;
 
-    TComponent *owner_;
-    std::vector<TComponent *> components_;
-    TComponentState state_;
-    int tag_ = 0;
-    std::map<std::string, std::string, std::less<>> environmentReferences_; // property -> variable
+    struct Private;
+    std::unique_ptr<Private> const d;
 };
 
 // A non-visual container: what a host form is to the components put on it.

@@ -1,4 +1,5 @@
 #include "ComponentStream.h"
+#include "Component_p.h"
 
 #include "Component.h"
 #include "Exceptions.h"
@@ -358,7 +359,7 @@ public:
                     continue;
                 c->Loaded();
                 if (c)
-                    c->state_.setFlag(csLoading, false);
+                    c->d->state.setFlag(csLoading, false);
             }
         } catch (...) {
             top.reset(); // its owned components go with it
@@ -375,7 +376,7 @@ private:
         if (!c || c->metaObject() != node.entry->meta || c->Owner() != owner)
             throw EComponentError("The factory of " + TComponent::ClassNameOf(*node.entry->meta)
                                   + " does not make one owned as asked");
-        c->state_ |= csLoading;
+        c->d->state |= csLoading;
         try {
             c->SetName(node.name);
         } catch (const EComponentError &e) { // a name the owner already has
@@ -387,7 +388,7 @@ private:
                 throw EReadError("Component description, line " + std::to_string(v.line)
                                  + ": property " + v.property.name() + " cannot be set");
             if (!v.environmentVariable.empty())
-                c->environmentReferences_.insert_or_assign(v.property.name(),
+                c->d->environmentReferences.insert_or_assign(v.property.name(),
                                                            v.environmentVariable);
         }
         built.push_back(c.get());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Component.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gatehold {
+
+struct TComponent::Private {
+    TComponent *owner = nullptr;
+    std::vector<TComponent *> components; // owned, in creation order
+    TComponentState state;
+    int tag = 0;
+    std::map<std::string, std::string, std::less<>> environmentReferences; // property -> variable
+};
+
+} // namespace gatehold
