@@ -1,0 +1,181 @@
+// create, check, upgrade and copy: a users table as a whole, in a file or
+// on a server.
+
+#include "Commands.h"
+#include "Passwords.h"
+#include "UsersTables.h"
+
+#include <AuditTrail.h>
+#include <DBErrors.h>
+#include <PasswordCipher.h>
+#include <Table.h>
+#include <TableFile.h>
+#include <UsersTable.h>
+
+#include <optional>
+
+namespace gatehold::tool {
+
+namespace {
+
+TKdfLimit kdfLimit(std::string_view text)
+{
+    if (text == "min")
+        return TKdfLimit::Min;
+    if (text == "interactive")
+        return TKdfLimit::Interactive;
+    if (text == "moderate")
+        return TKdfLimit::Moderate;
+    throw UsageError("unknown --kdf '" + std::string(text) + "' (min, interactive or moderate)");
+}
+
+// How the table stores passwords, and how many rows are still enciphered:
+// "FILE: passwords hashed (interactive); 2 users still in the legacy cipher
+// form, which moves over at their next login or password change".
+std::string storageReport(const TUsersTable &users, const std::string &name)
+{
+    const TPasswordStorage storage = users.Storage();
+    const long long legacy = users.LegacyRowCount();
+    const std::string count = std::to_string(legacy) + (legacy == 1 ? " user" : " users");
+    if (!storage.Hashed)
+        return name + ": passwords in the legacy cipher form, which anyone who reads"
+                              " the table can turn back into the passwords (" + count
+               + "); gatehold upgrade switches the table to hashes";
+    return name + ": passwords hashed (" + std::string(KdfLimitName(storage.Cost)) + "); "
+           + count + " still in the legacy cipher form"
+           + (legacy ? ", moving over at their next login or password change" : "");
+}
+
+} // namespace
+
+int RunCreate(Args args)
+{
+    const CommandLine line = ParseCommandLine(
+        args,
+        {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf",
+         "--lockout", "--audit"},
+        {kAllowEmpty, "--legacy-cipher"});
+    ExpectOperands(line, 1, "create FILE|URI");
+    const NamedTable table = TableOf(line);
+    const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
+    std::optional<std::string> tablePassword = GivenTablePassword(line);
+    if (tablePassword && tablePassword->empty())
+        throw UsageError("an empty table password protects nothing");
+    std::optional<std::string> masterPassword = UserPasswordOption(line, "--master-password");
+    const std::map<std::string, std::string> settings = NewTableSettings(line);
+
+    return OnTables({&table}, [&] {
+        ExpectNewTable(table, line.operands[0]);
+        // The component opens only a table with a password, so one is asked
+        // for as the master password is; --allow-empty-password is for
+        // users' passwords only.
+        if (!tablePassword)
+            tablePassword = AskPassword("Table password for " + table.name + ": ", true,
+                                        "an empty table password protects nothing");
+        if (!masterPassword)
+            masterPassword = AskUserPassword(line, "Password for master: ", "password for master");
+        try {
+            // The users' hashes cost what the table password's verifier does.
+            const TPasswordStorage storage =
+                line.Flag("--legacy-cipher") ? kLegacyCipher : TPasswordStorage{true, kdf};
+            CreateUsersTable(table.location, tablePassword,
+                             {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf,
+                             storage, settings);
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::TableExists)
+                throw std::runtime_error("'" + table.name
+                                         + "' already exists; it is left as it is");
+            throw;
+        }
+        return 0;
+    });
+}
+
+int RunCheck(Args args)
+{
+    const CommandLine line =
+        ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
+    ExpectOperands(line, 1, "check FILE|URI");
+    const NamedTable table = TableOf(line);
+    Permitted(table, FileUse::Read);
+    // The structure needs no password; the passwords' forms are in rows
+    // that open only with it, so they are counted only when it is given.
+    const std::optional<std::string> tablePassword = GivenTablePassword(line);
+    return OnTables({&table}, [&] {
+        const std::vector<std::string> problems = CheckTable(table.location, UsersTableDef());
+        for (const std::string &problem : problems)
+            WriteLine(table.name + ": " + problem);
+        if (!problems.empty())
+            return 1;
+        if (!IsTableProtected(table.location)) {
+            WriteLine(table.name
+                      + ": not protected by a table password: any program opens it, and so does"
+                        " the component with any TablePassword");
+            return 1;
+        }
+        WriteLine(table.name + ": ok, protected by a table password");
+        if (tablePassword) {
+            const TUsersTableFile opened(table.location, tablePassword);
+            WriteLine(storageReport(opened.Users(), table.name));
+        }
+        return 0;
+    });
+}
+
+int RunUpgrade(Args args)
+{
+    const CommandLine line = ParseCommandLine(
+        args, {kTableOption, "--table-password", "--table-password-env", "--kdf"});
+    ExpectOperands(line, 1, "upgrade FILE|URI");
+    const TKdfLimit cost = kdfLimit(line.Option("--kdf").value_or("interactive"));
+    const NamedTable table = TableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Change);
+        const TPasswordStorage was = users.Users().Storage();
+        const TPasswordStorage now{true, cost};
+        if (was != now) {
+            users.Users().SetStorage(now);
+            TAuditTrail(users.Users().Table())
+                .Write(AuditEvent::SettingsChanged, "",
+                       "passwords hashed (" + std::string(KdfLimitName(cost)) + ")");
+        }
+        const long long legacy = users.Users().LegacyRowCount();
+        WriteLine(table.name + ": passwords " + (was == now ? "were already" : "are now")
+                  + " hashed (" + std::string(KdfLimitName(cost)) + "); " + std::to_string(legacy)
+                  + (legacy == 1 ? " user" : " users")
+                  + " still in the legacy cipher form"
+                  + (legacy ? ", moving over at their next login or password change" : ""));
+        return 0;
+    });
+}
+
+int RunCopy(Args args)
+{
+    const CommandLine line =
+        ParseCommandLine(args, {"--from-table", "--to-table", "--table-password",
+                                "--table-password-env"});
+    ExpectOperands(line, 2, "copy SOURCE DEST");
+    const NamedTable from =
+        TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
+    const NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
+    std::optional<std::string> tablePassword = GivenTablePassword(line);
+    return OnTables({&from, &to}, [&] {
+        Permitted(from, FileUse::Read);
+        // Both tables are looked at before a password is asked.
+        const bool isProtected = IsTableProtected(from.location);
+        ExpectNewTable(to, line.operands[1]);
+        if (!tablePassword && isProtected)
+            tablePassword = AskPassword("Table password for " + from.name + ": ", false);
+        // The source opens as the component opens it: with the enciphered
+        // password in the session.
+        TSessionPassword key;
+        if (tablePassword)
+            key.Set(EncipherPassword(*tablePassword));
+        const long long copied = CopyTable(from.location, to.location, UsersTableDef());
+        WriteLine(std::to_string(copied) + (copied == 1 ? " user" : " users") + " copied from "
+                  + from.name + " to " + to.name);
+        return 0;
+    });
+}
+
+} // namespace gatehold::tool

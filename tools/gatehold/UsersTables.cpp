@@ -1,0 +1,124 @@
+#include "UsersTables.h"
+
+#include "Passwords.h"
+
+#include <DBErrors.h>
+#include <PasswordCipher.h>
+#include <TableFile.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace gatehold::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path directoryOf(const std::string &fileName)
+{
+    const fs::path parent = fs::path(fileName).parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+std::optional<std::string> passwordOption(const CommandLine &line, std::string_view option)
+{
+    const auto value = line.Option(option);
+    if (!value)
+        return std::nullopt;
+    if (value->size() > kMaxPasswordBytes)
+        throw UsageError(std::string(option) + ": a password is at most "
+                         + std::to_string(kMaxPasswordBytes) + " bytes");
+    return std::string(*value);
+}
+
+// An empty password lets in whoever knows the user's name: only on purpose.
+std::string emptyRefused(std::string_view what)
+{
+    return std::string(what) + ": an empty password is refused without " + std::string(kAllowEmpty);
+}
+
+} // namespace
+
+NamedTable TableOf(const CommandLine &line)
+{
+    return TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);
+}
+
+std::optional<std::string> UserPasswordOption(const CommandLine &line, std::string_view option)
+{
+    std::optional<std::string> password = passwordOption(line, option);
+    if (password && password->empty() && !line.Flag(kAllowEmpty))
+        throw UsageError(emptyRefused(option));
+    return password;
+}
+
+std::string AskUserPassword(const CommandLine &line, const std::string &prompt,
+                            std::string_view what)
+{
+    return AskPassword(prompt, true, line.Flag(kAllowEmpty) ? "" : emptyRefused(what));
+}
+
+std::optional<std::string> GivenTablePassword(const CommandLine &line)
+{
+    const auto text = passwordOption(line, "--table-password");
+    const auto variable = line.Option("--table-password-env");
+    if (text && variable)
+        throw UsageError("give --table-password or --table-password-env, not both");
+    if (!variable)
+        return text;
+    const std::string name(*variable);
+    const char *value = std::getenv(name.c_str());
+    if (name.empty() || name.find('=') != std::string::npos || !value)
+        throw std::runtime_error("--table-password-env: the environment variable '" + name
+                                 + "' is not set");
+    if (std::string_view(value).size() > kMaxPasswordBytes)
+        throw std::runtime_error("--table-password-env: a password is at most "
+                                 + std::to_string(kMaxPasswordBytes) + " bytes");
+    return std::string(value);
+}
+
+std::optional<std::string> TablePasswordFor(const NamedTable &table, const CommandLine &line)
+{
+    std::optional<std::string> tablePassword = GivenTablePassword(line);
+    if (!tablePassword && IsTableProtected(table.location))
+        tablePassword = AskPassword("Table password for " + table.name + ": ", false);
+    return tablePassword;
+}
+
+const NamedTable &Permitted(const NamedTable &table, FileUse use)
+{
+    if (!table.onServer)
+        CheckPermissions(table.name, use);
+    return table;
+}
+
+void ExpectNewTable(const NamedTable &table, std::string_view given)
+{
+    const std::string exists = "'" + table.name + "' already exists; it is left as it is";
+    if (table.onServer) {
+        try {
+            IsTableProtected(table.location);
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::TableNotFound)
+                return;
+            if (e.ErrorCode() != TDBErrorCode::NotATable)
+                throw;
+        }
+        throw std::runtime_error(exists);
+    }
+    const std::string &fileName = table.name;
+    std::error_code error;
+    if (const std::string named(given); fs::is_directory(named, error))
+        throw std::runtime_error("'" + named + "' is a directory; name the table file, as in '"
+                                 + (fs::path(named) / "users.db").string() + "'"
+                                 + (named == fileName ? "" : " or '" + fileName + "'"));
+    if (fs::exists(fs::symlink_status(fileName, error)))
+        throw std::runtime_error(exists);
+    CheckPermissions(fileName, FileUse::Create);
+    if (!fs::is_directory(directoryOf(fileName), error))
+        throw std::runtime_error("no directory '" + directoryOf(fileName).string() + "' for '"
+                                 + fileName + "'");
+}
+
+} // namespace gatehold::tool

@@ -1,0 +1,79 @@
+#pragma once
+
+// What the commands on a users table share: the table and the passwords that
+// the command line gives, the table opened as the component opens it, and
+// the checks made before anybody types a password.
+
+#include "Commands.h"
+#include "TableFiles.h"
+
+#include <AuditTrail.h>
+#include <Table.h>
+#include <UsersTable.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace gatehold::tool {
+
+inline constexpr std::string_view kTableOption = "--table";
+
+// The table that the command's first operand names.
+NamedTable TableOf(const CommandLine &line);
+
+inline constexpr std::string_view kAllowEmpty = "--allow-empty-password";
+
+// A user's password given as `option`.
+std::optional<std::string> UserPasswordOption(const CommandLine &line, std::string_view option);
+
+// A user's password not given: asked on the terminal or read.
+std::string AskUserPassword(const CommandLine &line, const std::string &prompt,
+                            std::string_view what);
+
+// The table password that the command line gives: the text of
+// --table-password, or the value of the variable that --table-password-env
+// names, so that a script need not put it where other users of the machine
+// can read it. None when neither is there: the caller asks for it.
+std::optional<std::string> GivenTablePassword(const CommandLine &line);
+
+// Permissions are a file's; a server says itself what it allows.
+const NamedTable &Permitted(const NamedTable &table, FileUse use);
+
+// A users table opened the way the component opens it.
+class UsersFile {
+public:
+    // The permissions are checked first (table_ comes before file_), so
+    // that nobody types a password for a file that cannot be used.
+    UsersFile(const NamedTable &table, const CommandLine &line, FileUse use)
+        : table_(Permitted(table, use)), file_(table.location, TablePasswordFor(table, line))
+    {
+    }
+
+    TTable &Table() const noexcept { return file_.Table(); }
+    TUsersTable Users() const noexcept { return file_.Users(); }
+    const std::string &Name() const noexcept { return table_.name; }
+
+    // Makes the user's row current.
+    void FindUser(std::string_view name) const
+    {
+        if (!Users().FindUser(std::string(name)))
+            throw std::runtime_error("no user '" + std::string(name) + "' in '" + table_.name
+                                     + "'");
+    }
+
+private:
+    const NamedTable &table_;
+    TUsersTableFile file_;
+    TUsersAudit audit_{file_.Table()}; // the changes made here go on the record
+};
+
+// Whether a table is there, found out before any password is asked, so that
+// nobody types one for nothing: the creation still refuses a table that
+// appears meanwhile. A file that is a directory is refused, since a table
+// inside it was more likely meant than DIR.db beside it; on a server,
+// something of that name that is not a users table counts as there.
+void ExpectNewTable(const NamedTable &table, std::string_view given);
+
+} // namespace gatehold::tool
