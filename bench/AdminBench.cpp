@@ -19,6 +19,7 @@
 #include <Gatehold.h>
 #include <PasswordCipher.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 #include <Usersadm.h>
 
 #include "Guarded.h"

@@ -10,6 +10,7 @@
 #include <Table.h>
 #include <TableFile.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include "Guarded.h"
 #include "UsersFill.h"

@@ -1,6 +1,7 @@
 #include "DefaultUsers.h"
 
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <filesystem>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "Strings.h"
 #include "Table.h"
 #include "TableFile.h"
+#include "UsersTable.h"
 
 #include <sodium.h>
 

@@ -15,6 +15,7 @@
 #include "Usersadm.h"
 #include "Strings.h"
 #include "Table.h"
+#include "UsersTable.h"
 
 #include <QLineEdit>
 

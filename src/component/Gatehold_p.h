@@ -3,7 +3,7 @@
 // What a TGatehold holds, shared by its two source files.
 
 #include "Gatehold.h"
-#include "UsersTable.h"
+#include "SessionPassword.h"
 
 #include <memory>
 #include <string>

@@ -1,15 +1,12 @@
 #pragma once
 
-// The users table: its fields, and what the component, the tool, the demo and
-// the administration window do with it, in one place.
+// The users table: its fields, how it stores passwords, and what the
+// component, the tool, the demo and the administration window do with it.
 
 #include "FieldDefs.h"
 #include "TableFile.h"
 #include "gatehold_export.h"
 
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,69 +128,5 @@ public:
 private:
     TTable &table_;
 };
-
-// One password in the session for the life of the object (or until Clear):
-// each add is undone by one remove, and the bytes are wiped when dropped.
-class GATEHOLD_EXPORT TSessionPassword {
-public:
-    TSessionPassword() = default;
-    explicit TSessionPassword(TEncipheredPassword password) { Set(std::move(password)); }
-    ~TSessionPassword() { Clear(); }
-    TSessionPassword(const TSessionPassword &) = delete;
-    TSessionPassword &operator=(const TSessionPassword &) = delete;
-
-    // Replaces the password this object put in the session.
-    void Set(TEncipheredPassword password);
-    void Clear() noexcept;
-    const TEncipheredPassword &Value() const noexcept { return password_; }
-
-private:
-    TEncipheredPassword password_;
-    bool inSession_ = false;
-};
-
-// A users table opened on its own, as the component opens it: through a
-// database whose PATH is the table's directory or server, with the
-// enciphered table password in the session for as long as it is open. For
-// programs that set tables up.
-class GATEHOLD_EXPORT TUsersTableFile {
-public:
-    // `tablePassword` is the plain table password, or none for a table
-    // without one. Raises EDatabaseError (EDBEngineError from the engine).
-    TUsersTableFile(const TTableLocation &table, const std::optional<std::string> &tablePassword);
-    TUsersTableFile(const std::string &fileName, const std::optional<std::string> &tablePassword);
-    ~TUsersTableFile();
-    TUsersTableFile(const TUsersTableFile &) = delete;
-    TUsersTableFile &operator=(const TUsersTableFile &) = delete;
-
-    TTable &Table() const noexcept;
-    TUsersTable Users() const noexcept;
-
-private:
-    struct Private;
-    std::unique_ptr<Private> const d;
-};
-
-// Creates a users table holding `users`, whole or not at all (CreateTable),
-// so a process killed half-way leaves no users table behind. Refuses an
-// existing table (EDBEngineError TableExists). The table password is the
-// plain one; none makes a table that any program opens. `storage` says how
-// the table stores passwords, from its first rows on (hashes, unless
-// kLegacyCipher is asked for, for a table that older programs share).
-// `settings` are written before the users, so an audit trail turned on
-// records them.
-GATEHOLD_EXPORT void CreateUsersTable(const TTableLocation &table,
-                                      const std::optional<std::string> &tablePassword,
-                                      const std::vector<TUserEntry> &users,
-                                      TKdfLimit kdf = TKdfLimit::Interactive,
-                                      const TPasswordStorage &storage = {},
-                                      const std::map<std::string, std::string> &settings = {});
-// The table file `fileName`; a name without an extension gets ".db", as
-// TUsersTableFile and the component name table files.
-GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,
-                                      const std::optional<std::string> &tablePassword,
-                                      const std::vector<TUserEntry> &users,
-                                      TKdfLimit kdf = TKdfLimit::Interactive,
-                                      const TPasswordStorage &storage = {});
 
 } // namespace gatehold

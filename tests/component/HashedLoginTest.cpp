@@ -5,6 +5,7 @@
 
 #include <DBErrors.h>
 #include <Table.h>
+#include <UsersTable.h>
 
 #include <QMessageBox>
 

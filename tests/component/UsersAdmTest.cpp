@@ -10,6 +10,7 @@
 #include <DBGrid.h>
 #include <Newuser.h>
 #include <Table.h>
+#include <UsersTable.h>
 #include <Usersadm.h>
 
 #include <QApplication>

@@ -2,6 +2,8 @@
 
 #include "SharedPgServer.h"
 
+#include <UsersTable.h>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 

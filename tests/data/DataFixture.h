@@ -2,9 +2,9 @@
 
 #include <Database.h>
 #include <Session.h>
+#include <SessionPassword.h>
 #include <Table.h>
 #include <TableFile.h>
-#include <UsersTable.h>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <DBErrors.h>
 #include <ServerUri.h>
 #include <SharedPgServer.h>
+#include <UsersTable.h>
 
 #include <functional>
 #include <string>

@@ -5,6 +5,8 @@
 #include "SharedPgServer.h"
 
 #include <DBErrors.h>
+#include <UsersTable.h>
+#include <UsersTableFile.h>
 
 namespace gatehold::testing {
 namespace {

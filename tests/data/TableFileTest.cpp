@@ -2,6 +2,7 @@
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <UsersTable.h>
 
 #include <sqlite3.h>
 

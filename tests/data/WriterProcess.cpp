@@ -25,6 +25,7 @@
 #include <DBErrors.h>
 #include <Database.h>
 #include <Exceptions.h>
+#include <SessionPassword.h>
 #include <Table.h>
 #include <UsersTable.h>
 

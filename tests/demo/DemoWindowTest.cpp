@@ -11,7 +11,7 @@
 #include <GateholdFixture.h>
 
 #include <Gatehold.h>
-#include <UsersTable.h>
+#include <UsersTableFile.h>
 #include <Usersadm.h>
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include <Table.h>
 #include <TableFile.h>
-#include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <QDir>
 #include <QFileDialog>

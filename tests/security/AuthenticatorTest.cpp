@@ -7,6 +7,7 @@
 #include <Authenticator.h>
 #include <Lockout.h>
 #include <PasswordCipher.h>
+#include <UsersTable.h>
 
 #include <algorithm>
 

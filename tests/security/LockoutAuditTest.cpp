@@ -7,6 +7,7 @@
 #include <DBErrors.h>
 #include <Lockout.h>
 #include <PasswordCipher.h>
+#include <UsersTable.h>
 
 #include <chrono>
 #include <thread>

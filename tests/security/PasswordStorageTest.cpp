@@ -5,6 +5,8 @@
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <sodium.h>
 

@@ -5,7 +5,9 @@
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <SessionPassword.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <algorithm>
 #include <functional>

@@ -11,6 +11,7 @@
 #include <PasswordCipher.h>
 #include <TableFile.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <QDir>
 #include <QFileInfo>

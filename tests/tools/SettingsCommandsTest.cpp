@@ -10,7 +10,7 @@
 #include <Lockout.h>
 #include <PasswordCipher.h>
 #include <TableFile.h>
-#include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <gtest/gtest.h>
 

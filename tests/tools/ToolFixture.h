@@ -9,6 +9,7 @@
 #include <Table.h>
 #include <TableFile.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <QByteArray>
 #include <QFile>

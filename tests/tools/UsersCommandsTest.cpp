@@ -7,6 +7,7 @@
 #include <Table.h>
 #include <TableFile.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <DataFixture.h>
 

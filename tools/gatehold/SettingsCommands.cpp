@@ -7,7 +7,7 @@
 #include <AuditTrail.h>
 #include <Lockout.h>
 #include <Table.h>
-#include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <cstdio>
 #include <ctime>

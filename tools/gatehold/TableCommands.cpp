@@ -8,9 +8,11 @@
 #include <AuditTrail.h>
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <SessionPassword.h>
 #include <Table.h>
 #include <TableFile.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <optional>
 

@@ -10,6 +10,7 @@
 #include <AuditTrail.h>
 #include <Table.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <optional>
 #include <stdexcept>

@@ -1,0 +1,22 @@
+#include "SessionPassword.h"
+
+namespace gatehold {
+
+void TSessionPassword::Set(TEncipheredPassword password)
+{
+    Clear();
+    password_ = std::move(password);
+    Session->AddPassword(password_);
+    inSession_ = true;
+}
+
+void TSessionPassword::Clear() noexcept
+{
+    if (inSession_) {
+        inSession_ = false;
+        Session->RemovePassword(password_);
+    }
+    password_.Wipe();
+}
+
+} // namespace gatehold

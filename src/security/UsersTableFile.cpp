@@ -1,0 +1,88 @@
+#include "UsersTableFile.h"
+
+#include "AuditTrail.h"
+#include "Database.h"
+#include "PasswordCipher.h"
+#include "SessionPassword.h"
+#include "Table.h"
+
+namespace gatehold {
+
+struct TUsersTableFile::Private {
+    // In this order, so that the table closes first and the password goes last.
+    TSessionPassword password;
+    TDatabase database;
+    TTable table;
+};
+
+namespace {
+
+// Each file opened on its own gets a connection of its own.
+std::string privateDatabaseName()
+{
+    static int count = 0;
+    return "gatehold-users-file-" + std::to_string(++count);
+}
+
+} // namespace
+
+TUsersTableFile::TUsersTableFile(const TTableLocation &table,
+                                 const std::optional<std::string> &tablePassword)
+    : d(std::make_unique<Private>())
+{
+    if (tablePassword)
+        d->password.Set(EncipherPassword(*tablePassword));
+    const std::string databaseName = privateDatabaseName();
+    d->database.SetDatabaseName(databaseName);
+    d->database.SetDriverName("STANDARD");
+    d->database.Params().Add("PATH=" + (table.Location.empty() ? "." : table.Location));
+    d->database.Open();
+    d->table.SetDatabaseName(databaseName);
+    d->table.SetTableType(ttParadox);
+    d->table.SetTableName(table.TableName);
+    d->table.SetIndexFieldNames(UsersIndex::ByUserName);
+    d->table.SetFieldDefs(UsersTableDef().Fields);
+    d->table.Open();
+}
+
+TUsersTableFile::TUsersTableFile(const std::string &fileName,
+                                 const std::optional<std::string> &tablePassword)
+    : TUsersTableFile(TableFileLocation(fileName), tablePassword)
+{
+}
+
+TUsersTableFile::~TUsersTableFile() = default;
+
+TTable &TUsersTableFile::Table() const noexcept { return d->table; }
+
+TUsersTable TUsersTableFile::Users() const noexcept { return TUsersTable(d->table); }
+
+void CreateUsersTable(const TTableLocation &table,
+                      const std::optional<std::string> &tablePassword,
+                      const std::vector<TUserEntry> &users, TKdfLimit kdf,
+                      const TPasswordStorage &storage,
+                      const std::map<std::string, std::string> &settings)
+{
+    const std::optional<TEncipheredPassword> stored =
+        tablePassword ? std::optional(EncipherPassword(*tablePassword)) : std::nullopt;
+    CreateTable(table, UsersTableDef(), stored, kdf, [&](TTable &made) {
+        // Before the first row, so that every row is written in its form;
+        // the settings before the users, so that an audit trail turned on
+        // records them.
+        TUsersTable(made).SetStorage(storage);
+        for (const auto &[key, value] : settings)
+            made.SetSetting(key, value);
+        const TUsersAudit audit(made);
+        for (const TUserEntry &user : users)
+            TUsersTable(made).AddUser(user);
+    });
+}
+
+void CreateUsersTable(const std::string &fileName, const std::optional<std::string> &tablePassword,
+                      const std::vector<TUserEntry> &users, TKdfLimit kdf,
+                      const TPasswordStorage &storage)
+{
+    CreateUsersTable(TableFileLocation(fileName), tablePassword, users, kdf, storage);
+}
+
+} // namespace gatehold
