@@ -43,4 +43,14 @@ void CheckSettingKey(const std::string &tableName, const std::string &key)
         throw EDatabaseError("Table '" + tableName + "': '" + key + "' cannot be a setting");
 }
 
+void RaiseRowNotWritten(const std::string &tableName, bool deleted)
+{
+    if (deleted)
+        throw EDBEngineError(TDBErrorCode::RecordDeleted,
+                             "Table '" + tableName + "': the row was deleted by someone else");
+    throw EDBEngineError(TDBErrorCode::RecordChanged,
+                         "Table '" + tableName
+                             + "': the row was changed by another user since it was read");
+}
+
 } // namespace gatehold::engine

@@ -24,4 +24,8 @@ void CheckSettingKey(const std::string &tableName, const std::string &key);
 // Raises EDatabaseError naming `tableName` when `definition` cannot be a table.
 void CheckDefinition(const std::string &tableName, const TTableDef &definition);
 
+// A write whose row is not as it was read: the engine error RecordDeleted
+// when the row is gone, RecordChanged when someone else changed it.
+[[noreturn]] void RaiseRowNotWritten(const std::string &tableName, bool deleted);
+
 } // namespace gatehold::engine

@@ -97,4 +97,17 @@ bool Verifies(const std::string &verifier, const std::string &password)
     return true;
 }
 
+void CheckTablePassword(const std::string &verifier, const std::vector<std::string> &passwords,
+                        const std::string &tableName)
+{
+    if (verifier.empty())
+        return;
+    for (const std::string &password : passwords)
+        if (Verifies(verifier, password))
+            return;
+    throw EDBEngineError(TDBErrorCode::InvalidPassword,
+                         "Table '" + tableName
+                             + "' is protected, and no password of the session fits");
+}
+
 } // namespace gatehold::engine

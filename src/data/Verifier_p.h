@@ -9,6 +9,7 @@
 #include "TableRules_p.h"
 
 #include <string>
+#include <vector>
 
 namespace gatehold::engine {
 
@@ -17,5 +18,9 @@ std::string MakeVerifier(const std::string &password, TKdfLimit kdf);
 // Whether `password` is the one `verifier` was made from, byte for byte.
 // Needs sodium_init.
 bool Verifies(const std::string &verifier, const std::string &password);
+// Raises the engine error InvalidPassword, naming `tableName`, unless the
+// table has no verifier or one of `passwords` verifies.
+void CheckTablePassword(const std::string &verifier, const std::vector<std::string> &passwords,
+                        const std::string &tableName);
 
 } // namespace gatehold::engine

@@ -27,15 +27,7 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     auto connection =
         std::make_unique<ServerConnection>(address.location, display, options.busyTimeoutMs);
     ServerLayout layout = ReadLayout(*connection, address.tableName);
-    if (!layout.verifier.empty()) {
-        bool open = false;
-        for (const std::string &password : options.passwords)
-            if ((open = Verifies(layout.verifier, password)))
-                break;
-        if (!open)
-            Raise(TDBErrorCode::InvalidPassword,
-                  "Table '" + display + "' is protected, and no password of the session fits");
-    }
+    CheckTablePassword(layout.verifier, options.passwords, display);
     return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
                                          std::move(layout.fields), std::move(layout.unique),
                                          std::move(layout.verifier), std::move(layout.settings));

@@ -88,19 +88,14 @@ void ServerTable::Update(std::int64_t rowId, const Row &original, const std::vec
                    params);
     if (std::strcmp(PQcmdTuples(r.get()), "0") != 0)
         return;
-    if (!Fetch(rowId))
-        Raise(TDBErrorCode::RecordDeleted,
-              "Table '" + FileName() + "': the row was deleted by someone else");
-    Raise(TDBErrorCode::RecordChanged,
-          "Table '" + FileName() + "': the row was changed by another user since it was read");
+    RaiseRowNotWritten(FileName(), !Fetch(rowId));
 }
 
 void ServerTable::Delete(std::int64_t rowId)
 {
     Result r = run("DELETE FROM " + table_ + " WHERE " + rowId_ + " = ?", {IntParam(rowId)});
     if (std::strcmp(PQcmdTuples(r.get()), "0") == 0)
-        Raise(TDBErrorCode::RecordDeleted,
-              "Table '" + FileName() + "': the row was deleted by someone else");
+        RaiseRowNotWritten(FileName(), true);
 }
 
 void ServerTable::Transaction(const std::function<void()> &writes)

@@ -30,15 +30,8 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
     auto connection = std::make_unique<Connection>(fileName, SQLITE_OPEN_READWRITE,
                                                    options.busyTimeoutMs);
     sqlite::FileLayout layout = sqlite::ReadLayout(*connection);
-    if (!layout.verifier.empty() && !options.verified) {
-        bool open = false;
-        for (const std::string &password : options.passwords)
-            if ((open = Verifies(layout.verifier, password)))
-                break;
-        if (!open)
-            Raise(TDBErrorCode::InvalidPassword,
-                  "Table '" + fileName + "' is protected, and no password of the session fits");
-    }
+    if (!options.verified)
+        CheckTablePassword(layout.verifier, options.passwords, fileName);
     return std::make_unique<sqlite::SqliteTable>(std::move(connection), std::move(layout.fields),
                                                  std::move(layout.verifier),
                                                  std::move(layout.settings));

@@ -67,11 +67,7 @@ void SqliteTable::Update(std::int64_t rowId, const Row &original, const std::vec
     s.step();
     if (sqlite3_changes(connection_->get()) != 0)
         return;
-    if (!Fetch(rowId))
-        Raise(TDBErrorCode::RecordDeleted,
-              "Table '" + FileName() + "': the row was deleted by someone else");
-    Raise(TDBErrorCode::RecordChanged,
-          "Table '" + FileName() + "': the row was changed by another user since it was read");
+    RaiseRowNotWritten(FileName(), !Fetch(rowId));
 }
 
 void SqliteTable::Delete(std::int64_t rowId)
@@ -151,8 +147,7 @@ Row SqliteTable::readRow(const Statement &s) const
 void SqliteTable::expectChanged()
 {
     if (sqlite3_changes(connection_->get()) == 0)
-        Raise(TDBErrorCode::RecordDeleted,
-              "Table '" + FileName() + "': the row was deleted by someone else");
+        RaiseRowNotWritten(FileName(), true);
 }
 
 } // namespace gatehold::sqlite
