@@ -162,6 +162,37 @@ TEST_P(LockoutAuditTest, WithoutTheSettingNothingIsCountedOrWritten)
     EXPECT_EQ(openUsers()->RecordCount(), int(SampleUsers().size()));
 }
 
+// Two users tables in one place (a directory, or one server, where the side
+// tables are shared): each sees only its own counts and entries, and the
+// trail's bound counts only its own.
+TEST_P(LockoutAuditTest, TablesInOnePlaceKeepTheirCountsAndTrailsApart)
+{
+    makeUsers("staff.db", SampleUsers());
+    for (const char *file : {"users.db", "staff.db"}) {
+        openUsers(file)->SetSetting(kLockoutSetting, "1/10");
+        openUsers(file)->SetSetting(kAuditSetting, "on");
+    }
+    TLockout(*openUsers("users.db")).Failed("amy", kT);
+    EXPECT_EQ(minutesLeft(openUsers("users.db"), "amy", kT), 10);
+    EXPECT_EQ(minutesLeft(openUsers("staff.db"), "amy", kT), 0);
+    {
+        auto staff = openUsers("staff.db");
+        const TAuditTrail trail(*staff, 2);
+        for (const std::string name : {"one", "two", "three"})
+            trail.Write(AuditEvent::Login, name);
+    }
+    TAuditTrail(*openUsers("users.db"), 2).Write(AuditEvent::Login, "amy");
+    std::vector<std::string> names;
+    for (const TAuditRecord &r : TAuditTrail(*openUsers("staff.db")).Since(0))
+        names.push_back(r.UserName);
+    EXPECT_EQ(names, (std::vector<std::string>{"two", "three"}));
+    const auto users = TAuditTrail(*openUsers("users.db")).Since(0);
+    ASSERT_FALSE(users.empty());
+    EXPECT_EQ(users.back().UserName, "amy");
+    for (const TAuditRecord &r : users)
+        EXPECT_TRUE(r.UserName == "amy" || r.Event == AuditEvent::SettingsChanged) << r.UserName;
+}
+
 TEST_P(LockoutAuditTest, TheTrailListsEntriesInOrderSinceATimeAndKeepsTheNewest)
 {
     openUsers()->SetSetting(kAuditSetting, "on");
