@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "AuditTrail.h"
+#include "UsersAudit.h"
 #include "Authenticator.h"
 #include "Chngpwd.h"
 #include "DBErrors.h"

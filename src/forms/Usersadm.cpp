@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "AuditTrail.h"
+#include "UsersAudit.h"
 #include "DBErrors.h"
 #include "DBEdit.h"
 #include "DBGrid.h"

@@ -64,21 +64,4 @@ private:
     std::int64_t kept_;
 };
 
-// Records, while it lives, every change that the table's own writes make
-// to users (created, deleted, names, access level, password set), in the
-// same transaction as the change. For the administration window and the
-// tool, whose changes go through the table.
-class GATEHOLD_EXPORT TUsersAudit {
-public:
-    // `passwordEvent` names a new password: set by someone else, or the
-    // user's own change.
-    explicit TUsersAudit(TTable &table, const char *passwordEvent = AuditEvent::PasswordSet);
-    ~TUsersAudit();
-    TUsersAudit(const TUsersAudit &) = delete;
-    TUsersAudit &operator=(const TUsersAudit &) = delete;
-
-private:
-    TTable &table_;
-};
-
 } // namespace gatehold

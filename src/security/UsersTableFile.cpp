@@ -1,6 +1,7 @@
 #include "UsersTableFile.h"
 
 #include "AuditTrail.h"
+#include "UsersAudit.h"
 #include "Database.h"
 #include "PasswordCipher.h"
 #include "SessionPassword.h"

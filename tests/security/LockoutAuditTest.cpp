@@ -4,6 +4,7 @@
 #include "DataFixture.h"
 
 #include <AuditTrail.h>
+#include <UsersAudit.h>
 #include <DBErrors.h>
 #include <Lockout.h>
 #include <PasswordCipher.h>

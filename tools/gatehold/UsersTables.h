@@ -8,6 +8,7 @@
 #include "TableFiles.h"
 
 #include <AuditTrail.h>
+#include <UsersAudit.h>
 #include <Table.h>
 #include <UsersTable.h>
 #include <UsersTableFile.h>
