@@ -227,13 +227,16 @@ std::string StillHolds(const std::vector<TFieldDef> &fields, std::string_view sa
 }
 
 
+std::string SideColumnName(const SideColumn &column, bool onServer)
+{
+    return QuoteIdent(onServer && !column.serverName.empty() ? column.serverName : column.name);
+}
+
 std::string SideColumnList(const SideTableDef &definition, bool onServer)
 {
     std::string list;
     for (const SideColumn &column : definition.columns)
-        list += (list.empty() ? "" : ", ")
-                + QuoteIdent(onServer && !column.serverName.empty() ? column.serverName
-                                                                    : column.name);
+        list += (list.empty() ? "" : ", ") + SideColumnName(column, onServer);
     return list;
 }
 

@@ -92,8 +92,9 @@ GivenFields Given(const std::vector<TFieldDef> &fields, const std::vector<Value>
 std::string StillHolds(const std::vector<TFieldDef> &fields, std::string_view same);
 
 
-// A side table's column names in order, quoted, as a server's table or a
-// file's names them.
+// A side table's column name, quoted, as a server's table or a file's names it.
+std::string SideColumnName(const SideColumn &column, bool onServer);
+// All its column names in order, so quoted.
 std::string SideColumnList(const SideTableDef &definition, bool onServer);
 // "?, ?, ?": `count` marks.
 std::string Marks(std::size_t count);

@@ -92,11 +92,7 @@ public:
     }
 
 private:
-    std::string column(std::size_t i) const
-    {
-        const SideColumn &c = def_.columns.at(i);
-        return QuoteIdent(c.serverName.empty() ? c.name : c.serverName);
-    }
+    std::string column(std::size_t i) const { return SideColumnName(def_.columns.at(i), true); }
 
     Param param(std::size_t i, const Value &value) const
     {

@@ -2,6 +2,7 @@
 // their first write.
 
 #include "sqlite/SqliteSideTable_p.h"
+#include "sqlite/SqliteValues_p.h"
 
 #include "SqlText_p.h"
 
@@ -26,25 +27,6 @@ const char *columnType(TFieldType type)
     return "TEXT";
 }
 
-void bindSideValue(Statement &s, TFieldType type, const Value &value)
-{
-    if (const auto *i = std::get_if<std::int64_t>(&value))
-        s.bindInt(*i);
-    else if (const auto *bytes = std::get_if<std::string>(&value))
-        type == ftBlob ? s.bindBlob(*bytes) : s.bindText(*bytes);
-    else
-        s.bindNull();
-}
-
-Value readSideValue(const Statement &s, int column, TFieldType type)
-{
-    if (sqlite3_column_type(s.get(), column) == SQLITE_NULL)
-        return std::monostate();
-    if (type == ftInteger || type == ftAutoInc)
-        return s.columnInt(column);
-    return s.columnBytes(column);
-}
-
 class SqliteSideTable final : public engine::SideTable {
 public:
     SqliteSideTable(Connection &connection, engine::Table &owner, SideTableDef definition)
@@ -60,7 +42,7 @@ public:
         Statement &s = cached("SELECT " + columns_ + " FROM " + name_ + " WHERE " + column(0)
                               + " = ?");
         ResetGuard guard(s);
-        bindSideValue(s, def_.columns[0].type, key);
+        BindValue(s, def_.columns[0].type, key);
         if (!s.step())
             return std::nullopt;
         return readValues(s, 0);
@@ -86,7 +68,7 @@ public:
             return;
         Statement &s = cached("DELETE FROM " + name_ + " WHERE " + column(0) + " = ?");
         ResetGuard guard(s);
-        bindSideValue(s, def_.columns[0].type, key);
+        BindValue(s, def_.columns[0].type, key);
         s.step();
     }
 
@@ -135,19 +117,22 @@ public:
     }
 
 private:
-    std::string column(std::size_t i) const { return QuoteIdent(def_.columns.at(i).name); }
+    std::string column(std::size_t i) const
+    {
+        return engine::SideColumnName(def_.columns.at(i), false);
+    }
 
     void bindRow(Statement &s, const std::vector<Value> &row) const
     {
         for (std::size_t i = 0; i < def_.columns.size(); ++i)
-            bindSideValue(s, def_.columns[i].type, row.at(i));
+            BindValue(s, def_.columns[i].type, row.at(i));
     }
 
     std::vector<Value> readValues(const Statement &s, int first) const
     {
         std::vector<Value> values;
         for (std::size_t i = 0; i < def_.columns.size(); ++i)
-            values.push_back(readSideValue(s, first + int(i), def_.columns[i].type));
+            values.push_back(ReadValue(s, first + int(i)));
         return values;
     }
 
