@@ -26,6 +26,7 @@ enum class TDBErrorCode {
     RollbackPending, // a write was interrupted, and only a writer can roll it back
     MissingField,    // the table lacks a field that its use needs
     IOError,         // the file cannot be read or written
+    LoginRefused,    // the server refused the user name or the password
 };
 
 class GATEHOLD_EXPORT EDBEngineError : public EDatabaseError {

@@ -175,4 +175,37 @@ std::string ServerUriWithoutPassword(std::string_view uri)
     return shown;
 }
 
+std::string ServerUriUser(std::string_view uri)
+{
+    const Options options = read(std::string(uri));
+    const char *user = options ? valueOf(options, "user") : nullptr;
+    return user ? user : "";
+}
+
+std::string ServerUriWithLogin(std::string_view uri, std::string_view user,
+                               std::string_view password)
+{
+    // Every byte but the unreserved ones escaped, as a parameter's value.
+    const auto escaped = [](std::string_view text) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string out;
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+                || u == '-' || u == '.' || u == '_' || u == '~') {
+                out += c;
+            } else {
+                out += '%';
+                out += kHex[u >> 4];
+                out += kHex[u & 15];
+            }
+        }
+        return out;
+    };
+    const Layout layout = layoutOf(uri);
+    std::string result(uri);
+    result += layout.query == npos ? "?" : (uri.back() == '?' || uri.back() == '&' ? "" : "&");
+    return result + "user=" + escaped(user) + "&password=" + escaped(password);
+}
+
 } // namespace gatehold

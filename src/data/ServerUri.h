@@ -33,4 +33,13 @@ GATEHOLD_EXPORT std::vector<std::string> ServerUriPasswords(std::string_view uri
 // left, or not read it at all, only the scheme is shown.
 GATEHOLD_EXPORT std::string ServerUriWithoutPassword(std::string_view uri);
 
+// The user that `uri` names, empty when it names none (libpq would then
+// take the operating system's user).
+GATEHOLD_EXPORT std::string ServerUriUser(std::string_view uri);
+
+// `uri` with `user` and `password` as its login, given as parameters, which
+// take the place of any the URI holds.
+GATEHOLD_EXPORT std::string ServerUriWithLogin(std::string_view uri, std::string_view user,
+                                               std::string_view password);
+
 } // namespace gatehold

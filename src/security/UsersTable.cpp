@@ -36,6 +36,7 @@ namespace {
 
 constexpr std::string_view kLegacyValue = "legacy";
 constexpr std::string_view kHashedValue = "hashed:";
+constexpr std::string_view kServerValue = "server";
 
 struct CostLimits {
     unsigned long long ops;
@@ -56,6 +57,8 @@ CostLimits limitsOf(TKdfLimit cost)
 
 std::string settingValue(const TPasswordStorage &storage)
 {
+    if (storage.Server)
+        return std::string(kServerValue);
     if (!storage.Hashed)
         return std::string(kLegacyValue);
     return std::string(kHashedValue) + std::string(KdfLimitName(storage.Cost));
@@ -63,6 +66,8 @@ std::string settingValue(const TPasswordStorage &storage)
 
 std::optional<TPasswordStorage> storageOf(const std::string &value)
 {
+    if (value == kServerValue)
+        return kServerVerifiers;
     if (value == kLegacyValue)
         return kLegacyCipher;
     if (value == kHashedValue.substr(0, kHashedValue.size() - 1))
@@ -244,7 +249,9 @@ void TUsersTable::WritePassword(const std::string &plain) const
 {
     const TPasswordStorage storage = Storage();
     table_.FieldByName(UsersField::Password)
-        .SetAsString(storage.Hashed ? hashPassword(plain, storage.Cost) : EncryptPassword(plain));
+        .SetAsString(storage.Server   ? plain
+                     : storage.Hashed ? hashPassword(plain, storage.Cost)
+                                      : EncryptPassword(plain));
 }
 
 void TUsersTable::AddUser(const TUserEntry &user) const

@@ -55,15 +55,21 @@ struct TUserRow {
 // the cost chosen for the table, which can only be checked against a typed
 // password. The choice is a setting of the table; a table without it
 // (made before there was a choice, or by another program) is legacy.
+// A server-secured table (ServerSecured.h) keeps no password in the table:
+// the server keeps each person's as his login's verifier, and a password
+// written into the row is turned into one before it leaves the process.
 struct TPasswordStorage {
     bool Hashed = true;
     TKdfLimit Cost = TKdfLimit::Interactive; // of each hash; nothing for the cipher
+    bool Server = false;
 
     friend bool operator==(const TPasswordStorage &, const TPasswordStorage &) = default;
 };
 inline constexpr TPasswordStorage kLegacyCipher{false, TKdfLimit::Interactive};
+inline constexpr TPasswordStorage kServerVerifiers{false, TKdfLimit::Interactive, true};
 // The setting's key; its value is "legacy" or "hashed:COST", COST being
-// "min", "interactive" or "moderate" ("hashed" alone: interactive).
+// "min", "interactive" or "moderate" ("hashed" alone: interactive), or
+// "server", which only a server-secured table gives.
 inline constexpr char kPasswordStorageSetting[] = "password-storage";
 
 // Whether a stored "Password" is a hash rather than a cipher form.

@@ -309,11 +309,25 @@ void PgServer::start()
                                    "shared_buffers = 16MB\n"
                                    "max_connections = 30\n"
                                    "autovacuum = off\n"
-                                   "jit = off\n";
+                                   "jit = off\n"
+                                   "password_encryption = 'scram-sha-256'\n";
     if (conf.write(settings.data(), qint64(settings.size())) != qint64(settings.size())
         || !conf.flush())
         throw std::runtime_error("could not add settings to " + conf.fileName().toStdString());
     conf.close();
+
+    // The superuser comes in through the socket without a password, as the
+    // tests that make tables expect; every other role proves its password
+    // with SCRAM-SHA-256, as an office's server would make its people do.
+    QFile hba(data + QStringLiteral("/pg_hba.conf"));
+    const std::string rules = "# Set by the tests' PgServer.\n"
+                              "local all postgres trust\n"
+                              "local all all scram-sha-256\n";
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+        || hba.write(rules.data(), qint64(rules.size())) != qint64(rules.size()) || !hba.flush())
+        throw std::runtime_error("could not write " + hba.fileName().toStdString() + ": "
+                                 + hba.errorString().toStdString());
+    hba.close();
 
     const QString log = root + QStringLiteral("/server.log");
     try {
@@ -456,11 +470,16 @@ std::string PgServer::CreateDatabase()
 
 std::string PgServer::Uri(const std::string &database) const
 {
+    return UriWithoutUser(database) + "&user=postgres";
+}
+
+std::string PgServer::UriWithoutUser(const std::string &database) const
+{
     const auto encode = [](const std::string &text) {
         return QUrl::toPercentEncoding(QString::fromStdString(text), "/").toStdString();
     };
     return "postgresql:///" + encode(database) + "?host=" + encode(socketDir_)
-           + "&port=" + std::to_string(port_) + "&user=postgres";
+           + "&port=" + std::to_string(port_);
 }
 
 std::string PgServer::SocketFile() const

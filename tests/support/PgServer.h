@@ -11,7 +11,8 @@ namespace gatehold::testing {
 // directory, reached through a Unix socket only, with durability turned off
 // for speed. When the tests run as root the cluster belongs to the `postgres`
 // system user, since PostgreSQL refuses to run as root. Every database lets
-// the superuser `postgres` in without a password, through the socket.
+// the superuser `postgres` in without a password, through the socket; every
+// other role logs in with its password, checked by SCRAM-SHA-256.
 //
 // The programs are found through pg_config, then under
 // /usr/lib/postgresql/<version>/bin (newest first), then in PATH; with
@@ -34,6 +35,8 @@ public:
     // The libpq URI of `database`, e.g.
     // postgresql:///gatehold_1?host=/tmp/gatehold-pg-Ab12Cd/socket&port=40123&user=postgres
     std::string Uri(const std::string &database) const;
+    // The same without a user: whoever connects names himself.
+    std::string UriWithoutUser(const std::string &database) const;
 
     const std::string &Directory() const { return root_; }
     const std::string &SocketDirectory() const { return socketDir_; }

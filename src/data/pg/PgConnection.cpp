@@ -59,8 +59,16 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
     if (PQstatus(conn_) != CONNECTION_OK) {
         const std::string detail = trimmed(PQerrorMessage(conn_));
+        // A server that asked for the password and then refused the
+        // connection refused the name or the password; it does not say
+        // which, and neither do we.
+        const bool refused = PQconnectionUsedPassword(conn_) != 0;
         PQfinish(conn_);
         conn_ = nullptr;
+        if (refused)
+            Raise(TDBErrorCode::LoginRefused,
+                  "Table '" + name_ + "': the server refused the user name or the password: "
+                      + detail);
         Raise(TDBErrorCode::IOError,
               "Table '" + name_ + "': cannot connect to the server: " + detail);
     }
@@ -173,6 +181,18 @@ void ServerConnection::rollback() noexcept
     inTransaction_ = false;
     if (PQstatus(conn_) == CONNECTION_OK)
         PQclear(PQexec(conn_, "ROLLBACK"));
+}
+
+std::string ServerConnection::verifier(const std::string &user,
+                                      const std::string &password) const
+{
+    char *made = PQencryptPasswordConn(conn_, password.c_str(), user.c_str(), "scram-sha-256");
+    if (!made)
+        Raise(TDBErrorCode::IOError, "Table '" + name_ + "': cannot compute a password verifier: "
+                                         + trimmed(PQerrorMessage(conn_)));
+    std::string result(made);
+    PQfreemem(made);
+    return result;
 }
 
 void ServerConnection::check(const PGresult *r) const

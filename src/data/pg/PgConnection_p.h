@@ -45,6 +45,10 @@ public:
     // Leaves a failed transaction; the connection may be gone by then.
     void rollback() noexcept;
 
+    // The server's SCRAM-SHA-256 verifier of `password` for the role
+    // `user`, computed here: the password itself never leaves the process.
+    std::string verifier(const std::string &user, const std::string &password) const;
+
     // Raises the engine error that matches a failed result.
     void check(const PGresult *r) const;
 

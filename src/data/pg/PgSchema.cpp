@@ -1,6 +1,7 @@
 #include "PgSchema_p.h"
 
 #include "FieldDefs_p.h"
+#include "PgSecured_p.h"
 #include "PgTable_p.h"
 #include "ServerUri.h"
 #include "Session.h"
@@ -241,6 +242,9 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
     const std::string &tableName = address.tableName;
     const std::string display = ServerTableName(uri, tableName);
     ServerConnection c(uri, display, Session->BusyTimeout());
+    // The server itself keeps a server-secured table whole.
+    if (SecuredRolePrefix(c, tableName))
+        return {};
     ServerLayout layout;
     try {
         layout = ReadLayout(c, tableName);

@@ -16,7 +16,9 @@
 
 namespace gatehold::engine::pg {
 
-class ServerTable final : public Table {
+// A server-secured table (PgSecured_p.h) reads as this one does and writes
+// through the server's functions.
+class ServerTable : public Table {
 public:
     // `table` and `rowId` unquoted; `unique` holds one flag per field: a
     // unique index on it alone.
@@ -51,6 +53,7 @@ public:
     // A row read from the columns(), the row id first.
     Row readRow(const PGresult *r, int row) const;
 
+    ServerConnection &connection() { return *connection_; }
     const std::string &table() const { return table_; }
     Param nameParam() const { return {kText, name_}; }
     void exec(const std::string &sql) { connection_->exec(sql); }

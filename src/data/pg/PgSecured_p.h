@@ -1,0 +1,25 @@
+#pragma once
+
+// Server-secured tables (ServerSecured.h): how they are found when opened,
+// and the table over one, which reads the view and writes through the
+// server's functions.
+
+#include "PgConnection_p.h"
+#include "PgTable_p.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace gatehold::engine::pg {
+
+// The role prefix of the server-secured table `tableName` in the
+// connection's current schema; none when there is no such table.
+std::optional<std::string> SecuredRolePrefix(ServerConnection &c, const std::string &tableName);
+
+// Opens the server-secured table as the connection's role: its layout read
+// from the view, and the login recorded in the table's trail.
+std::unique_ptr<Table> OpenSecuredTable(std::unique_ptr<ServerConnection> connection,
+                                        const std::string &tableName);
+
+} // namespace gatehold::engine::pg

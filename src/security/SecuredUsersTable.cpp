@@ -1,0 +1,20 @@
+#include "SecuredUsersTable.h"
+
+#include "UsersTable.h"
+
+namespace gatehold {
+
+TSecuredColumns SecuredUsersColumns()
+{
+    return {UsersField::UserName, UsersField::RealName, UsersField::Password, UsersField::UserId,
+            UsersField::Access};
+}
+
+void CreateSecuredUsersTable(const std::string &uri, const std::string &tableName,
+                             const std::string &rolePrefix,
+                             const std::vector<TServerPerson> &persons)
+{
+    CreateSecuredTable({uri, tableName, rolePrefix, SecuredUsersColumns()}, persons);
+}
+
+} // namespace gatehold

@@ -1,0 +1,272 @@
+// Server-secured users tables on a real server that checks passwords with
+// SCRAM-SHA-256: what an ordinary person can do through his own session
+// (nothing the server guards), what a level-0 person can, and the table
+// seen through the library.
+
+#include "DataFixture.h"
+#include "SecuredServer.h"
+#include "SharedPgServer.h"
+
+#include <DBErrors.h>
+#include <Database.h>
+#include <SecuredUsersTable.h>
+#include <ServerSecured.h>
+#include <ServerUri.h>
+#include <Table.h>
+#include <UsersTable.h>
+
+#include <libpq-fe.h>
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace gatehold::testing {
+namespace {
+
+const std::vector<TServerPerson> kStaff = {
+    {"master", "Master", "Master-pw1", 0, 0},
+    {"amy", "Pond, Amy", "Amy-pw-3", 0, 3},
+    {"zed", "Zed", "Zed-pw-5", 0, 5},
+};
+
+// The change function called as the administration window calls it, from
+// the person's current row: `set` is the SQL of the new level and verifier.
+std::string changeSql(const std::string &who, const std::string &level, const std::string &verifier)
+{
+    return "SELECT \"staff$change\"(u.\"UserId\", u.\"User Name\", u.\"Real Name\","
+           " u.\"Access\"::int, u.\"User Name\", u.\"Real Name\", "
+           + level + ", " + verifier + ") FROM staff u WHERE u.\"User Name\" = '" + who + "'";
+}
+
+std::string verifierOf(const std::string &user, const std::string &password)
+{
+    // The server's own algorithm; any session computes it on the client.
+    PGconn *conn = PQconnectdb(SharedPgServer().Uri("postgres").c_str());
+    char *made = PQencryptPasswordConn(conn, password.c_str(), user.c_str(), "scram-sha-256");
+    std::string verifier = made ? made : "";
+    PQfreemem(made);
+    PQfinish(conn);
+    return "'" + verifier + "'";
+}
+
+class ServerSecuredTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        staff_ = std::make_unique<SecuredUsers>(kStaff);
+        RawSession admin(staff_->AdminUri());
+        // The application's own table, which level 3 and stronger may read.
+        admin.exec("CREATE TABLE payroll (who text, pay integer);"
+                   " INSERT INTO payroll VALUES ('amy', 3100);"
+                   " GRANT SELECT ON payroll TO staff_level_3");
+    }
+    void TearDown() override
+    {
+        if (staff_) {
+            RawSession(staff_->AdminUri()).exec("DROP TABLE payroll");
+            staff_.reset();
+        }
+    }
+
+    std::string as(const std::string &user) const
+    {
+        for (const TServerPerson &p : kStaff)
+            if (p.UserName == user)
+                return staff_->UriAs(user, p.Password);
+        return staff_->UriAs(user, "");
+    }
+
+    std::unique_ptr<SecuredUsers> staff_;
+};
+
+TEST_F(ServerSecuredTest, AnOrdinaryPersonIsRefusedWhatTheServerGuards)
+{
+    const std::string amyVerifier = verifierOf("amy", "Amy-new-9");
+    const struct {
+        const char *what;
+        std::string sql;
+        bool adminMay; // whether a level-0 person may
+    } cases[] = {
+        {"raise a level in the view", "UPDATE staff SET \"Access\" = 0 WHERE \"User Name\" = 'zed'",
+         false},
+        {"write the people table",
+         "INSERT INTO \"staff$people\" (role) SELECT oid FROM pg_roles WHERE rolname = 'zed'", false},
+        {"grant himself a level", "GRANT staff_level_0 TO zed", false},
+        {"raise a level through the function", changeSql("amy", "0", "NULL"), true},
+        {"add a person at level 0", "SELECT \"staff$add\"('eve', 'Eve', 0, NULL)", true},
+        {"set another's password", changeSql("amy", "u.\"Access\"::int", amyVerifier), true},
+        {"stop another's logins", "SELECT \"staff$set_login\"('eve', false)", true},
+        {"delete a person", "SELECT \"staff$remove\"(\"UserId\") FROM staff"
+                            " WHERE \"User Name\" = 'eve'", true},
+        {"create a role", "CREATE ROLE mallory LOGIN", false},
+        {"drop a role", "DROP ROLE amy", false},
+        {"set a password directly", "ALTER ROLE amy PASSWORD 'x'", false},
+        {"read the verifiers", "SELECT rolpassword FROM pg_authid", false},
+        {"read the people table", "SELECT * FROM \"staff$people\"", false},
+        {"change the trail", "UPDATE \"staff$audit\" SET event = 'x'", false},
+        {"empty the trail", "DELETE FROM \"staff$audit\"", false},
+        {"write the trail", "SELECT \"staff$log\"('login', 'master', '')", false},
+        {"read the trail", "SELECT count(*) FROM \"staff$audit\"", true},
+        {"read a table granted to a stronger level", "SELECT * FROM payroll", true},
+        {"become the owner", "SET ROLE staff_owner", false},
+        {"send a password in clear", "SELECT \"staff$own_password\"('Zed-pw-6')", false},
+    };
+    RawSession zed(as("zed"));
+    RawSession master(as("master"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome refused = zed.exec(c.sql);
+        EXPECT_FALSE(refused.ok) << c.sql;
+        EXPECT_FALSE(refused.state.empty());
+        const Outcome admin = master.exec(c.sql);
+        EXPECT_EQ(admin.ok, c.adminMay) << admin.message;
+        if (admin.ok && !admin.rows.empty() && c.sql.find("$change") != std::string::npos) {
+            EXPECT_EQ(admin.rows[0][0], "0"); // written, not "changed meanwhile"
+        }
+    }
+    // What the level-0 person did took effect, and nothing of zed's did.
+    EXPECT_EQ(zed.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "0");
+    EXPECT_EQ(zed.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'zed'"), "5");
+    EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Amy-new-9")));
+    EXPECT_FALSE(CanConnect(staff_->UriAs("amy", "Amy-pw-3")));
+    EXPECT_EQ(zed.value("SELECT count(*) FROM pg_roles WHERE rolname IN ('eve', 'mallory')"), "0");
+
+    // The trail holds the server's account of it, by the logins that did it.
+    const Outcome trail = master.exec("SELECT login, event, user_name FROM \"staff$audit\""
+                                      " WHERE login <> 'postgres' ORDER BY id");
+    ASSERT_TRUE(trail.ok) << trail.message;
+    const std::vector<std::vector<std::string>> expected = {
+        {"master", "access-changed", "amy"}, {"master", "user-created", "eve"},
+        {"master", "password-set", "amy"},   {"master", "login-disabled", "eve"},
+        {"master", "user-deleted", "eve"},
+    };
+    EXPECT_EQ(trail.rows, expected);
+}
+
+TEST_F(ServerSecuredTest, LevelsAreRolesEachReachingTheStrongerOnes)
+{
+    RawSession amy(as("amy"));
+    EXPECT_TRUE(amy.exec("SELECT * FROM payroll").ok); // granted to level 3, amy's
+    EXPECT_EQ(amy.value("SELECT pg_has_role('amy', 'staff_level_10', 'USAGE')"), "t");
+    EXPECT_EQ(amy.value("SELECT pg_has_role('amy', 'staff_level_2', 'USAGE')"), "f");
+    // The view reads each level from the roles, never a password.
+    const Outcome rows = amy.exec("SELECT \"User Name\", \"Access\", \"Password\" IS NULL"
+                                  " FROM staff ORDER BY \"User Name\"");
+    const std::vector<std::vector<std::string>> expected = {
+        {"amy", "3", "t"}, {"master", "0", "t"}, {"zed", "5", "t"}};
+    EXPECT_EQ(rows.rows, expected);
+    // A person disabled keeps his row and his level, and cannot log in.
+    RawSession master(as("master"));
+    ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('zed', false)").ok);
+    EXPECT_FALSE(CanConnect(as("zed")));
+    ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('zed', true)").ok);
+    EXPECT_TRUE(CanConnect(as("zed")));
+}
+
+TEST_F(ServerSecuredTest, TheLastLevelZeroPersonStays)
+{
+    RawSession master(as("master"));
+    for (const std::string &sql :
+         {changeSql("master", "1", "NULL"), std::string("SELECT \"staff$set_login\"('master', false)")}) {
+        const Outcome refused = master.exec(sql);
+        EXPECT_FALSE(refused.ok) << sql;
+        EXPECT_EQ(refused.state, "23514") << refused.message;
+    }
+    // Two level-0 persons demoting each other at once: the second waits for
+    // the first, then is no longer at level 0.
+    ASSERT_EQ(master.value(changeSql("amy", "0", "NULL")), "0");
+    RawSession amy(as("amy"));
+    ASSERT_TRUE(master.exec("BEGIN").ok);
+    ASSERT_EQ(master.value(changeSql("amy", "5", "NULL")), "0");
+    PGconn *other = PQconnectdb(as("amy").c_str());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    ASSERT_TRUE(PQsendQuery(other, changeSql("master", "5", "NULL").c_str()));
+    RawSession watcher(staff_->AdminUri());
+    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'amy'"
+                                " AND wait_event_type = 'Lock'";
+    for (int i = 0; i < 1000 && watcher.value(waiting) != "1"; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(watcher.value(waiting), "1");
+    ASSERT_TRUE(master.exec("COMMIT").ok);
+    PGresult *r = PQgetResult(other);
+    EXPECT_EQ(PQresultStatus(r), PGRES_FATAL_ERROR);
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    EXPECT_STREQ(state ? state : "", "42501");
+    PQclear(r);
+    while ((r = PQgetResult(other)))
+        PQclear(r);
+    PQfinish(other);
+    EXPECT_EQ(amy.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'master'"), "0");
+}
+
+TEST_F(ServerSecuredTest, NamesReachRolesOnlyWhenTheyCanNameOne)
+{
+    RawSession master(as("master"));
+    const struct {
+        const char *name;
+        const char *state;
+    } refused[] = {
+        {"", "23502"},
+        {"pg_monitor2", "22023"},
+        {"tab\tname", "22023"},
+        {"postgres", "23505"},
+        {"staff_level_0", "23505"},
+        {"a123456789b123456789c123456789d123456789e123456789f123456789g1234", "22001"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string sql = "SELECT \"staff$add\"($$" + std::string(c.name) + "$$, '', 5, NULL)";
+        const Outcome outcome = master.exec(sql);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.state, c.state) << outcome.message;
+    }
+    // A name that reads as SQL is a name, nothing more.
+    const std::string odd = "x\"; DROP ROLE amy; --";
+    ASSERT_TRUE(master.exec("SELECT \"staff$add\"($$" + odd + "$$, '', 5, NULL)").ok);
+    EXPECT_EQ(master.value("SELECT count(*) FROM staff WHERE \"User Name\" IN ('amy', $$" + odd
+                           + "$$)"),
+              "2");
+}
+
+TEST_F(ServerSecuredTest, TablesOfTwoApplicationsKeepTheirRolesApart)
+{
+    // The same table name or the same roles are refused a second time.
+    EXPECT_THROW(CreateSecuredUsersTable(staff_->AdminUri(), "staff", "", {}), EDBEngineError);
+    EXPECT_THROW(CreateSecuredUsersTable(staff_->AdminUri(), "other", "staff_", {}), EDBEngineError);
+    EXPECT_THROW(CreateSecuredUsersTable(staff_->AdminUri(), "bad-name", "", {}), EDatabaseError);
+    EXPECT_THROW(CreateSecuredUsersTable(staff_->AdminUri(), "shop", "p\"x", {}), EDatabaseError);
+
+    CreateSecuredUsersTable(staff_->AdminUri(), "shop", "", {{"boss", "", "Boss-pw-1", 0, 0}});
+    // The shop's administrator is nobody on staff, and cannot touch it.
+    RawSession boss(staff_->UriAs("boss", "Boss-pw-1"));
+    EXPECT_FALSE(boss.exec("SELECT \"staff$add\"('eve', 'Eve', 0, NULL)").ok);
+    EXPECT_FALSE(boss.exec("SELECT \"staff$set_login\"('zed', false)").ok);
+    // Nor can staff's administrator touch the shop's people.
+    RawSession master(as("master"));
+    EXPECT_FALSE(master.exec("SELECT \"shop$set_login\"('boss', false)").ok);
+
+    EXPECT_EQ(DropSecuredTable(staff_->AdminUri(), "shop"), std::vector<std::string>{"boss"});
+    EXPECT_EQ(master.value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'shop\\_%'"
+                           " OR rolname = 'boss'"),
+              "0");
+    EXPECT_TRUE(CanConnect(as("master")));
+}
+
+TEST_F(ServerSecuredTest, DropRemovesEveryRoleItMade)
+{
+    RawSession admin(staff_->AdminUri());
+    admin.exec("DROP TABLE payroll");
+    EXPECT_EQ(DropSecuredTable(staff_->AdminUri(), "staff"),
+              (std::vector<std::string>{"amy", "master", "zed"}));
+    EXPECT_EQ(admin.value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'staff\\_%'"
+                          " OR rolname IN ('amy', 'master', 'zed')"),
+              "0");
+    EXPECT_EQ(admin.value("SELECT count(*) FROM pg_class WHERE relname LIKE 'staff%'"), "0");
+    staff_.reset();
+}
+
+} // namespace
+} // namespace gatehold::testing

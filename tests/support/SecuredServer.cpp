@@ -1,0 +1,91 @@
+#include "SecuredServer.h"
+
+#include "SharedPgServer.h"
+
+#include <SecuredUsersTable.h>
+#include <ServerUri.h>
+
+#include <stdexcept>
+
+namespace gatehold::testing {
+
+SecuredUsers::SecuredUsers(const std::vector<TServerPerson> &persons, const std::string &table,
+                           const std::string &prefix)
+    : table_(table)
+{
+    PgServer &server = SharedPgServer();
+    const std::string database = server.CreateDatabase();
+    // CreateDatabase gives the URI; the database's name is its path.
+    const std::size_t from = database.find(":///") + 4;
+    const std::string name = database.substr(from, database.find('?') - from);
+    adminUri_ = database;
+    uri_ = server.UriWithoutUser(name);
+    CreateSecuredUsersTable(adminUri_, table_, prefix, persons);
+}
+
+SecuredUsers::~SecuredUsers()
+{
+    try {
+        DropSecuredTable(adminUri_, table_);
+    } catch (const std::exception &) {
+        // A test that dropped it itself, or a server already gone.
+    }
+}
+
+std::string SecuredUsers::UriAs(const std::string &user, const std::string &password) const
+{
+    return ServerUriWithLogin(uri_, user, password);
+}
+
+RawSession::RawSession(const std::string &uri)
+{
+    conn_ = PQconnectdb(uri.c_str());
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw std::runtime_error("cannot connect: " + message);
+    }
+    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+}
+
+RawSession::~RawSession()
+{
+    PQfinish(conn_);
+}
+
+Outcome RawSession::exec(const std::string &sql)
+{
+    PGresult *r = PQexec(conn_, sql.c_str());
+    Outcome outcome;
+    const ExecStatusType status = PQresultStatus(r);
+    outcome.ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE))
+        outcome.state = state;
+    outcome.message = PQresultErrorMessage(r);
+    for (int row = 0; row < PQntuples(r); ++row) {
+        outcome.rows.emplace_back();
+        for (int column = 0; column < PQnfields(r); ++column)
+            outcome.rows.back().emplace_back(PQgetvalue(r, row, column));
+    }
+    PQclear(r);
+    return outcome;
+}
+
+std::string RawSession::value(const std::string &sql)
+{
+    const Outcome outcome = exec(sql);
+    if (!outcome.ok || outcome.rows.empty() || outcome.rows[0].empty())
+        throw std::runtime_error(sql + ": " + outcome.message);
+    return outcome.rows[0][0];
+}
+
+bool CanConnect(const std::string &uri)
+{
+    PGconn *conn = PQconnectdb(uri.c_str());
+    const bool ok = PQstatus(conn) == CONNECTION_OK;
+    PQfinish(conn);
+    return ok;
+}
+
+} // namespace gatehold::testing
