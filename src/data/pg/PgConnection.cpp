@@ -61,8 +61,10 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         const std::string detail = trimmed(PQerrorMessage(conn_));
         // A server that asked for the password and then refused the
         // connection refused the name or the password; it does not say
-        // which, and neither do we.
-        const bool refused = PQconnectionUsedPassword(conn_) != 0;
+        // which, and neither do we. One that asked when none was given
+        // wants one: the caller may ask the person for it.
+        const bool refused =
+            PQconnectionUsedPassword(conn_) != 0 || PQconnectionNeedsPassword(conn_) != 0;
         PQfinish(conn_);
         conn_ = nullptr;
         if (refused)
