@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "FileNames.h"
 #include "Gateholdres.h"
+#include "ServerUri.h"
 #include "Session.h"
 #include "Strings.h"
 #include "Table.h"
@@ -126,19 +127,36 @@ void TGatehold::SetTableDir(const std::string &value)
     LastTableDir = value;
     if (d->UsersDatabase->DatabaseName().empty())
         d->UsersDatabase->SetDatabaseName(d->databaseName);
-    d->UsersDatabase->SetConnected(false);
-    d->UsersDatabase->Params().Clear();
     // A server's URI is never under the application's directory; OpenTable
     // refuses that pair.
     if (d->useAppDir && !IsServerLocation(d->tableDir))
-        d->UsersDatabase->Params().Add("PATH=" + ExtractFilePath(Application->ExeName()) + d->tableDir);
+        SetUsersPath(ExtractFilePath(Application->ExeName()) + d->tableDir);
     else
-        d->UsersDatabase->Params().Add("PATH=" + d->tableDir);
-    d->UsersDatabase->SetConnected(true);
+        SetUsersPath(d->tableDir);
     if (!d->tableName.empty()) {
         CloseTable();
         OpenTable();
     }
+}
+
+void TGatehold::SetUsersPath(const std::string &path)
+{
+    d->UsersDatabase->SetConnected(false);
+    d->UsersDatabase->Params().Clear();
+    d->UsersDatabase->Params().Add("PATH=" + path);
+    d->UsersDatabase->SetConnected(true);
+}
+
+bool TGatehold::ServerSecured() const
+{
+    return IsServerLocation(d->tableDir) && ServerUriUser(d->tableDir).empty();
+}
+
+std::string TGatehold::SessionUri() const
+{
+    if (!ServerSecured() || !d->UsersTable->Active())
+        return {};
+    return ServerUriWithLogin(d->tableDir, CurrentUser().UserName, CurrentUser().Password);
 }
 
 void TGatehold::SetTableName(const std::string &value)
@@ -172,6 +190,10 @@ std::string TGatehold::GetTablePassword() const
 void TGatehold::OpenTable()
 {
     if (d->UsersTable->Active())
+        return;
+    // Nobody has logged in to the server yet: the table opens as the person
+    // who does.
+    if (ServerSecured() && !d->useAppDir)
         return;
     if (d->useAppDir && IsServerLocation(d->tableDir)) {
         if (Designing())

@@ -2,6 +2,7 @@
 
 #include "Component.h"
 #include "Exceptions.h"
+#include "Authenticator.h"
 #include "PasswordCipher.h"
 #include "UsersTable.h"
 #include "gatehold_widgets_export.h"
@@ -89,6 +90,12 @@ public:
 
     // Asks for a user name and password, at most three times; true when a
     // user was authenticated. Only a success changes CurrentUser.
+    //
+    // When TableDir is a server's URI that names no user, the table is a
+    // server-secured one: the name and password typed are the person's own
+    // login to the server, which checks them (a wrong name and a wrong
+    // password get the same message), his level is read from the server's
+    // roles once he is in, and the users table is then open as him.
     bool Login();
     // True when the logged-in user may use a function open to `level` and
     // stronger levels.
@@ -103,6 +110,16 @@ public:
     // The logged-in user; before any login, the initial values.
     const TUser &CurrentUser() const;
 
+    // Whether TableDir names a server-secured table (a server's URI that
+    // names no user), whose people log in to the server as themselves.
+    bool ServerSecured() const;
+    // After a login to a server-secured table: the libpq URI that logs in to
+    // the server as the logged-in person, so that the application's own
+    // connections (PQconnectdb, or its own driver given CurrentUser()'s name
+    // and password) run as him and the server's grants on its tables apply.
+    // It holds his password: keep it in memory only. Empty otherwise.
+    std::string SessionUri() const;
+
     const TEncipheredPassword &EncryptedTablePassword() const noexcept;
 
 protected:
@@ -116,6 +133,9 @@ protected:
 
 private:
     TUser &User();
+    // One try of a login to a server-secured table.
+    TLoginAttempt LoginToServer(const std::string &userName, const std::string &password);
+    void SetUsersPath(const std::string &path);
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 
     struct Private;

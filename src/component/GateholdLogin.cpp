@@ -9,10 +9,13 @@
 #include "UsersAudit.h"
 #include "Authenticator.h"
 #include "Chngpwd.h"
+#include "Database.h"
 #include "DBErrors.h"
 #include "Dialogs.h"
 #include "Gateholdres.h"
 #include "Login.h"
+#include "ServerSecured.h"
+#include "ServerUri.h"
 #include "Usersadm.h"
 #include "Strings.h"
 #include "Table.h"
@@ -58,9 +61,43 @@ const TUser &TGatehold::CurrentUser() const
     return d->currentUser ? *d->currentUser : nobody;
 }
 
+TLoginAttempt TGatehold::LoginToServer(const std::string &userName, const std::string &password)
+{
+    TLoginAttempt result;
+    result.Outcome = TLoginOutcome::InvalidPassword;
+    CloseTable();
+    SetUsersPath(ServerUriWithLogin(d->tableDir, userName, password));
+    try {
+        d->UsersTable->SetTableName(d->tableName);
+        d->UsersTable->SetDatabaseName(d->UsersDatabase->DatabaseName());
+        d->UsersTable->Open();
+        // The server let him in; he is one of the table's people only when
+        // the table lists him (a superuser, say, is not).
+        const TUsersTable users(*d->UsersTable);
+        if (users.FindUser(userName)) {
+            result.Outcome = TLoginOutcome::LoggedIn;
+            result.User = users.CurrentUser();
+        }
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::LoginRefused) {
+            SetUsersPath(d->tableDir);
+            std::throw_with_nested(EGateholdError(
+                FmtStr(LoadStr(SCannotOpenTable), {d->tableName, LocationDisplayName(d->tableDir)})));
+        }
+    }
+    if (result.Outcome != TLoginOutcome::LoggedIn) {
+        // No password stays behind a refused login.
+        CloseTable();
+        SetUsersPath(d->tableDir);
+    }
+    return result;
+}
+
 bool TGatehold::Login()
 {
-    OpenTable();
+    const bool secured = ServerSecured();
+    if (!secured)
+        OpenTable();
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
@@ -74,7 +111,11 @@ bool TGatehold::Login()
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            const TLoginAttempt result = authenticator.Attempt(attempt.UserName, attempt.Password);
+            // The server does not say whether the name or the password was
+            // wrong, and a server-secured table's login does not either.
+            const TLoginAttempt result =
+                secured ? LoginToServer(attempt.UserName, attempt.Password)
+                        : authenticator.Attempt(attempt.UserName, attempt.Password);
             switch (result.Outcome) {
             case TLoginOutcome::LockedOut:
                 MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(result.MinutesLeft)}),
@@ -116,6 +157,20 @@ void TGatehold::ChangeUserPassword()
     }
     if (CompareStr(newPassword, "") == 0)
         return;
+    if (ServerSecured()) {
+        // The server takes the old password again, on a session of its own,
+        // before it takes the new one's verifier.
+        try {
+            ChangeOwnServerPassword(d->tableDir, d->tableName, CurrentUser().UserName,
+                                    CurrentUser().Password, newPassword);
+        } catch (const EDatabaseError &) {
+            MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);
+            return;
+        }
+        MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
+        User().Password = newPassword;
+        return;
+    }
     const TUsersTable users(*d->UsersTable);
     d->UsersTable->First();
     if (!users.FindUser(CurrentUser().UserName))

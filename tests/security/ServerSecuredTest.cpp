@@ -43,19 +43,14 @@ std::string changeSql(const std::string &who, const std::string &level, const st
 
 std::string verifierOf(const std::string &user, const std::string &password)
 {
-    // The server's own algorithm; any session computes it on the client.
-    PGconn *conn = PQconnectdb(SharedPgServer().Uri("postgres").c_str());
-    char *made = PQencryptPasswordConn(conn, password.c_str(), user.c_str(), "scram-sha-256");
-    std::string verifier = made ? made : "";
-    PQfreemem(made);
-    PQfinish(conn);
-    return "'" + verifier + "'";
+    return "'" + ScramVerifier(user, password) + "'";
 }
 
-class ServerSecuredTest : public ::testing::Test {
+class ServerSecuredTest : public DataTest {
 protected:
     void SetUp() override
     {
+        DataTest::SetUp();
         staff_ = std::make_unique<SecuredUsers>(kStaff);
         RawSession admin(staff_->AdminUri());
         // The application's own table, which level 3 and stronger may read.
@@ -65,6 +60,8 @@ protected:
     }
     void TearDown() override
     {
+        database_.reset(); // its tables' sessions, before the roles go
+        DataTest::TearDown();
         if (staff_) {
             RawSession(staff_->AdminUri()).exec("DROP TABLE payroll");
             staff_.reset();
@@ -266,6 +263,90 @@ TEST_F(ServerSecuredTest, DropRemovesEveryRoleItMade)
               "0");
     EXPECT_EQ(admin.value("SELECT count(*) FROM pg_class WHERE relname LIKE 'staff%'"), "0");
     staff_.reset();
+}
+
+TEST_F(ServerSecuredTest, TheTableWritesThroughTheServerAndLosesNoUpdate)
+{
+    connect(as("master"));
+    auto table = openUsers("staff");
+    const TUsersTable users(*table);
+    EXPECT_EQ(users.Storage(), kServerVerifiers);
+    EXPECT_TRUE(IsSecuredTable(*table));
+
+    // A person added through the table logs in with the password given,
+    // which left this process only as a verifier.
+    users.AddUser({"dora", "Day, Dora", "Dora-pw-1", 4});
+    EXPECT_TRUE(CanConnect(staff_->UriAs("dora", "Dora-pw-1")));
+    ASSERT_TRUE(users.FindUser("dora"));
+    EXPECT_EQ(users.CurrentUser().Access, 4);
+    EXPECT_TRUE(table->FieldByName(UsersField::Password).IsNull());
+    users.ChangePassword("Dora-pw-2");
+    EXPECT_TRUE(CanConnect(staff_->UriAs("dora", "Dora-pw-2")));
+    users.ChangeAccess(2);
+    RawSession master(as("master"));
+    EXPECT_EQ(master.value("SELECT pg_has_role('dora', 'staff_level_2', 'MEMBER')"), "t");
+    EXPECT_EQ(master.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'dora'"), "2");
+
+    // Another administrator changes the row while this one edits it: his
+    // change stands, and this one is told.
+    ASSERT_TRUE(users.FindUser("amy"));
+    table->Edit();
+    table->FieldByName(UsersField::RealName).SetAsString("Amy Pond");
+    master.exec("SELECT \"staff$change\"(\"UserId\", \"User Name\", \"Real Name\", \"Access\"::int,"
+                " \"User Name\", 'Williams, Amy', \"Access\"::int, NULL) FROM staff"
+                " WHERE \"User Name\" = 'amy'");
+    try {
+        table->Post();
+        ADD_FAILURE() << "an overtaken edit was written";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), TDBErrorCode::RecordChanged) << e.Message();
+    }
+    table->Cancel();
+    EXPECT_EQ(master.value("SELECT \"Real Name\" FROM staff WHERE \"User Name\" = 'amy'"),
+              "Williams, Amy");
+
+    // Deleting goes through the server too: the role goes with the row.
+    ASSERT_TRUE(users.FindUser("dora"));
+    table->Delete();
+    EXPECT_EQ(master.value("SELECT count(*) FROM pg_roles WHERE rolname = 'dora'"), "0");
+    // Settings are not the table's to change.
+    EXPECT_THROW(table->SetSetting("lockout", "3/15"), EDatabaseError);
+}
+
+TEST_F(ServerSecuredTest, APersonAboveLevelZeroReadsThePeopleAndCannotChangeThem)
+{
+    connect(as("zed"));
+    auto table = openUsers("staff");
+    const TUsersTable users(*table);
+    EXPECT_EQ(names(*table), (std::vector<std::string>{"amy", "master", "zed"}));
+    try {
+        users.AddUser({"eve", "", "Eve-pw-1", 0});
+        ADD_FAILURE() << "zed added a person";
+    } catch (const EDatabaseError &e) {
+        EXPECT_NE(e.Message().find("only a person at level 0"), std::string::npos) << e.Message();
+    }
+    table->Cancel();
+    ASSERT_TRUE(users.FindUser("zed"));
+    EXPECT_THROW(users.ChangeAccess(0), EDatabaseError);
+    table->Cancel();
+    EXPECT_THROW(SetPersonLogin(*table, "amy", false), EDatabaseError);
+    EXPECT_TRUE(CanConnect(as("amy")));
+    EXPECT_EQ(RawSession(as("amy")).value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'zed'"),
+              "5");
+}
+
+TEST_F(ServerSecuredTest, TheOwnPasswordChangeNeedsTheOldPasswordAndSendsOnlyAVerifier)
+{
+    EXPECT_THROW(ChangeOwnServerPassword(staff_->Uri(), "staff", "amy", "wrong", "Amy-new-1"),
+                 EDBEngineError);
+    EXPECT_TRUE(CanConnect(as("amy")));
+    ChangeOwnServerPassword(staff_->Uri(), "staff", "amy", "Amy-pw-3", "Amy-new-1");
+    EXPECT_FALSE(CanConnect(as("amy")));
+    EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Amy-new-1")));
+    // The server holds a SCRAM verifier, never the password.
+    EXPECT_EQ(RawSession(staff_->AdminUri())
+                  .value("SELECT left(rolpassword, 14) FROM pg_authid WHERE rolname = 'amy'"),
+              "SCRAM-SHA-256$");
 }
 
 } // namespace

@@ -80,6 +80,18 @@ std::string RawSession::value(const std::string &sql)
     return outcome.rows[0][0];
 }
 
+std::string ScramVerifier(const std::string &user, const std::string &password)
+{
+    PGconn *conn = PQconnectdb(SharedPgServer().Uri("postgres").c_str());
+    char *made = PQencryptPasswordConn(conn, password.c_str(), user.c_str(), "scram-sha-256");
+    std::string verifier = made ? made : "";
+    PQfreemem(made);
+    PQfinish(conn);
+    if (verifier.empty())
+        throw std::runtime_error("cannot compute a verifier");
+    return verifier;
+}
+
 bool CanConnect(const std::string &uri)
 {
     PGconn *conn = PQconnectdb(uri.c_str());

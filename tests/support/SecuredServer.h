@@ -59,6 +59,10 @@ private:
     PGconn *conn_ = nullptr;
 };
 
+// The server's SCRAM-SHA-256 verifier of `password`, quoted as an SQL literal
+// needs none: it holds no quote.
+std::string ScramVerifier(const std::string &user, const std::string &password);
+
 // Whether the server lets `uri` in.
 bool CanConnect(const std::string &uri);
 

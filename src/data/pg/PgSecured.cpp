@@ -108,7 +108,7 @@ const char *const kObjectsSql[] = {
         event text NOT NULL, user_name text NOT NULL, detail text NOT NULL DEFAULT ''))",
     // The level of a person is the strongest level role he is a member of.
     R"(CREATE VIEW {view} AS SELECT r.rolname::text COLLATE "C" AS {cUser},
-        p.real_name AS {cReal}, NULL::text AS {cPassword}, p.user_id AS {cId},
+        p.real_name AS {cReal}, NULL::bytea AS {cPassword}, p.user_id AS {cId},
         (SELECT pg_catalog.min(l.level) FROM {levels} l JOIN pg_catalog.pg_auth_members m
           ON m.roleid = l.role WHERE m.member = p.role)::bigint AS {cAccess}
         FROM {people} p JOIN pg_catalog.pg_roles r ON r.oid = p.role)",
@@ -322,11 +322,8 @@ const char *const kObjectsSql[] = {
     R"(CREATE FUNCTION {record_login}() RETURNS void
         LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
         BEGIN
-          IF NOT EXISTS (SELECT 1 FROM {people} p JOIN pg_roles r ON r.oid = p.role
-                         WHERE r.rolname = session_user) THEN
-            RAISE EXCEPTION 'role "%" is not a person of %', session_user, {table_text}
-              USING ERRCODE = '42501';
-          END IF;
+          -- Whoever may call it: the persons, and a superuser, whose login
+          -- to the table is worth a line too.
           PERFORM {log}('login', session_user, '');
         END $fn$)",
 

@@ -192,7 +192,7 @@ std::unique_ptr<Table> OpenSecuredTable(std::unique_ptr<ServerConnection> connec
                                                             " of this program: its view has "
                                                           + std::to_string(PQntuples(r.get()))
                                                           + " columns");
-    static const TFieldType kTypes[kColumns] = {ftString, ftString, ftString, ftAutoInc,
+    static const TFieldType kTypes[kColumns] = {ftString, ftString, ftBlob, ftAutoInc,
                                                 ftInteger};
     std::vector<TFieldDef> fields;
     for (int i = 0; i < kColumns; ++i) {

@@ -1,0 +1,225 @@
+// The component on a server-secured users table, through the real dialogs:
+// each person logs in to the server as himself, changes his own password
+// there, and administers people only when the server says he may.
+
+#include "GateholdFixture.h"
+#include "SecuredServer.h"
+
+#include <DBGrid.h>
+#include <Table.h>
+#include <UsersTable.h>
+#include <Usersadm.h>
+
+#include <QApplication>
+#include <QTest>
+
+namespace gatehold::testing {
+namespace {
+
+const std::vector<TServerPerson> kStaff = {
+    {"master", "Master", "Master-pw1", 0, 0},
+    {"amy", "Pond, Amy", "Amy-pw-3", 0, 3},
+    {"zed", "Zed", "Zed-pw-5", 0, 5},
+};
+
+class ServerSecuredLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override { staff_ = std::make_unique<SecuredUsers>(kStaff); }
+
+    std::unique_ptr<TGatehold> bound()
+    {
+        auto gatehold = std::make_unique<TGatehold>();
+        gatehold->SetName("Gatehold1");
+        gatehold->SetDatabaseName("dbUsers");
+        gatehold->SetTableDir(staff_->Uri());
+        gatehold->SetTableName(staff_->Table());
+        return gatehold;
+    }
+
+    std::unique_ptr<TGatehold> loggedIn(const QString &name, const QString &password)
+    {
+        auto gatehold = bound();
+        DialogScript person;
+        typeLogin(person, name, password);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        return gatehold;
+    }
+
+    // The server's trail, oldest first: login, event, user name.
+    std::vector<std::vector<std::string>> trail()
+    {
+        return RawSession(staff_->AdminUri())
+            .exec("SELECT login, event, user_name FROM \"staff$audit\" WHERE login <> 'postgres'"
+                  " ORDER BY id")
+            .rows;
+    }
+
+    static std::vector<std::string> texts(const DialogScript &person)
+    {
+        std::vector<std::string> texts;
+        for (const SeenMessageBox &box : person.boxes())
+            texts.push_back(box.text.toStdString());
+        return texts;
+    }
+
+    std::unique_ptr<SecuredUsers> staff_;
+};
+
+TEST_F(ServerSecuredLoginTest, ThePersonLogsInAsHimselfAndHisLevelIsTheServers)
+{
+    auto gatehold = bound();
+    EXPECT_TRUE(gatehold->ServerSecured());
+    DialogScript person;
+    // A wrong password, a name nobody has, and a superuser that the server
+    // lets in but who is nobody of the table: one message for all three.
+    typeLogin(person, "amy", "Amy-pw-4").answer(QMessageBox::Ok);
+    typeLogin(person, "nobody", "Amy-pw-3").answer(QMessageBox::Ok);
+    typeLogin(person, "postgres", "anything").answer(QMessageBox::Ok);
+    EXPECT_FALSE(LoginAs(*gatehold, person));
+    EXPECT_EQ(texts(person), std::vector<std::string>(3, "Invalid password"));
+    EXPECT_TRUE(gatehold->SessionUri().empty());
+
+    DialogScript again;
+    typeLogin(again, "amy", "Amy-pw-3");
+    ASSERT_TRUE(LoginAs(*gatehold, again));
+    const TUser &amy = gatehold->CurrentUser();
+    EXPECT_EQ(amy.UserName, "amy");
+    EXPECT_EQ(amy.RealName, "Pond, Amy");
+    EXPECT_EQ(amy.AccessLevel, 3);
+    EXPECT_GT(amy.UserId, 0);
+    EXPECT_TRUE(gatehold->AccessLevelOK(3));
+    EXPECT_FALSE(gatehold->AccessLevelOK(2));
+
+    // The application's own connections run as the person.
+    RawSession own(gatehold->SessionUri());
+    EXPECT_EQ(own.value("SELECT current_user"), "amy");
+    // The server recorded the login, and only the one that got in.
+    EXPECT_EQ(trail(), (std::vector<std::vector<std::string>>{{"amy", "login", "amy"}}));
+}
+
+TEST_F(ServerSecuredLoginTest, ADisabledPersonIsRefusedAsAWrongPasswordIs)
+{
+    ASSERT_TRUE(RawSession(staff_->UriAs("master", "Master-pw1"))
+                    .exec("SELECT \"staff$set_login\"('zed', false)")
+                    .ok);
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, "zed", "Zed-pw-5").answer(QMessageBox::Ok);
+    person.key(Qt::Key_Escape);
+    EXPECT_FALSE(LoginAs(*gatehold, person));
+    EXPECT_EQ(texts(person), std::vector<std::string>{"Invalid password"});
+}
+
+TEST_F(ServerSecuredLoginTest, TheOwnPasswordIsChangedOnTheServerWhichChecksTheOldOne)
+{
+    auto gatehold = loggedIn("amy", "Amy-pw-3");
+    DialogScript person;
+    typeChange(person, "Amy-pw-3", "Amy-new-1").answer(QMessageBox::Ok);
+    ChangePassword(*gatehold, person);
+    EXPECT_EQ(texts(person), std::vector<std::string>{"Password changed"});
+    EXPECT_FALSE(CanConnect(staff_->UriAs("amy", "Amy-pw-3")));
+    EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Amy-new-1")));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "Amy-new-1");
+
+    // An administrator sets another password meanwhile: the server no
+    // longer takes the one amy logged in with, and nothing changes.
+    RawSession master(staff_->UriAs("master", "Master-pw1"));
+    ASSERT_EQ(master.value("SELECT \"staff$change\"(\"UserId\", \"User Name\", \"Real Name\","
+                           " \"Access\"::int, \"User Name\", \"Real Name\", \"Access\"::int, '"
+                           + ScramVerifier("amy", "Set-by-admin1")
+                           + "') FROM staff WHERE \"User Name\" = 'amy'"),
+              "0");
+    DialogScript late;
+    typeChange(late, "Amy-new-1", "Amy-new-2").answer(QMessageBox::Ok);
+    ChangePassword(*gatehold, late);
+    EXPECT_EQ(texts(late), std::vector<std::string>{"It was not possible to change password"});
+    EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Set-by-admin1")));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "Amy-new-1");
+    EXPECT_EQ(trail(), (std::vector<std::vector<std::string>>{{"amy", "login", "amy"},
+                                                               {"amy", "own-password-changed", "amy"},
+                                                               {"master", "password-set", "amy"}}));
+}
+
+TEST_F(ServerSecuredLoginTest, TheAdministrationWindowWorksThroughTheServerForLevelZero)
+{
+    auto gatehold = loggedIn("master", "Master-pw1");
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([](QWidget *) {
+        const QAbstractItemModel *model = UsersAdministration->DBGrid1->model();
+        QStringList names;
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->index(r, 0).data().toString();
+        EXPECT_EQ(names, (QStringList{"amy", "zed"})); // master is not listed, as ever
+    });
+    person.click("sbNewUser")
+        .waitFor("NewUser")
+        .type("dora")
+        .key(Qt::Key_Return)
+        .type("Dora Day")
+        .key(Qt::Key_Return)
+        .type("Dora-pw-1")
+        .key(Qt::Key_Return)
+        .type("Dora-pw-1")
+        .key(Qt::Key_Return)
+        .key(Qt::Key_Return)
+        .answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([](QWidget *) {
+        TDBGrid *grid = UsersAdministration->DBGrid1;
+        const QModelIndex zed = grid->model()->index(2, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(zed).center());
+    });
+    person.click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+    person.click("sbExit");
+    person.run([&] { gatehold->UsersAdm(); });
+    ASSERT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_EQ(texts(person), (std::vector<std::string>{"New user has been created",
+                                                       "You want really eliminate user zed ?",
+                                                       "User was eliminated"}));
+    // Dora is a role that logs in; zed's role is gone.
+    EXPECT_TRUE(CanConnect(staff_->UriAs("dora", "Dora-pw-1")));
+    RawSession admin(staff_->AdminUri());
+    EXPECT_EQ(admin.value("SELECT count(*) FROM pg_roles WHERE rolname = 'zed'"), "0");
+    EXPECT_EQ(admin.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'dora'"), "10");
+    EXPECT_EQ(trail(), (std::vector<std::vector<std::string>>{{"master", "login", "master"},
+                                                               {"master", "user-created", "dora"},
+                                                               {"master", "user-deleted", "zed"}}));
+}
+
+TEST_F(ServerSecuredLoginTest, APersonAboveLevelZeroSeesThePeopleAndTheServerRefusesHisChanges)
+{
+    auto gatehold = loggedIn("amy", "Amy-pw-3");
+    DialogScript person;
+    person.waitFor("UsersAdministration")
+        .click("sbNewUser")
+        .waitFor("NewUser")
+        .type("eve")
+        .key(Qt::Key_Return)
+        .type("Eve")
+        .key(Qt::Key_Return)
+        .type("Eve-pw-1")
+        .key(Qt::Key_Return)
+        .type("Eve-pw-1")
+        .key(Qt::Key_Return)
+        .key(Qt::Key_Return)
+        .answer(QMessageBox::Ok);
+    // Raising herself: the row posts when the window is left, the server
+    // refuses, and the window stays until the edit is dropped.
+    person.waitFor("UsersAdministration").click("sbChangeAccess").key(Qt::Key_Home);
+    person.click("sbExit").answer(QMessageBox::Ok);
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        gatehold->findChild<TTable *>()->Cancel();
+    });
+    person.click("sbExit");
+    person.run([&] { gatehold->UsersAdm(); });
+    ASSERT_TRUE(person.completed()) << person.report().toStdString();
+    const std::vector<std::string> said = texts(person);
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[0], "Imposible to add new user");
+    EXPECT_NE(said[1].find("only a person at level 0"), std::string::npos) << said[1];
+    RawSession admin(staff_->AdminUri());
+    EXPECT_EQ(admin.value("SELECT count(*) FROM pg_roles WHERE rolname = 'eve'"), "0");
+    EXPECT_EQ(admin.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "3");
+}
+
+} // namespace
+} // namespace gatehold::testing
