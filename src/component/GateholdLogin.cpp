@@ -96,7 +96,9 @@ TLoginAttempt TGatehold::LoginToServer(const std::string &userName, const std::s
 bool TGatehold::Login()
 {
     const bool secured = ServerSecured();
-    if (!secured)
+    // On a server-secured table the table opens at the login; OpenTable
+    // still refuses a URI under UseAppDir.
+    if (!secured || d->useAppDir)
         OpenTable();
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
