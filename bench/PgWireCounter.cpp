@@ -102,6 +102,7 @@ struct Connection {
     Stream fromClient{false};
     Stream fromServer{true};
     bool readable = true;
+    bool clientSpoke = false; // since the server last sent anything
 };
 
 bool writeAll(int fd, const unsigned char *p, std::size_t n)
@@ -203,6 +204,10 @@ void PgWireCounter::run()
                 }
                 // Counted before the bytes go on, so that a client that has
                 // its answer sees the count that includes it.
+                if (fromClient)
+                    c->clientSpoke = true;
+                else if (c->clientSpoke)
+                    c->clientSpoke = false, ++turns_;
                 if (c->readable && fromClient) {
                     c->fromClient.feed(buffer, std::size_t(n), [&](char type, std::uint32_t code) {
                         if (type == 'Q' || type == 'S')

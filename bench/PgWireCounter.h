@@ -33,6 +33,12 @@ public:
     // Query and Sync messages the clients have sent: the requests that ask
     // for a ReadyForQuery.
     std::int64_t Requests() const { return requests_.load(); }
+    // Times the server answered after the client had spoken: the waits a
+    // client that does not pipeline sits through, the start-up's included.
+    // A password login is more than one of them before its ReadyForQuery
+    // (SCRAM-SHA-256: the start-up packet, then two SASL messages, each
+    // answered), which RoundTrips() sees as one.
+    std::int64_t Turns() const { return turns_.load(); }
     // Connections whose bytes could not be read (an encrypted one).
     std::int64_t Unreadable() const { return unreadable_.load(); }
 
@@ -47,6 +53,7 @@ private:
     std::atomic<std::int64_t> roundTrips_{0};
     std::atomic<std::int64_t> requests_{0};
     std::atomic<std::int64_t> unreadable_{0};
+    std::atomic<std::int64_t> turns_{0};
     std::thread thread_;
 };
 

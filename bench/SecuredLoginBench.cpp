@@ -1,0 +1,441 @@
+// A login on a server-secured users table (ServerSecured.h), where each
+// person is a role of the server and logs in to it as himself with
+// SCRAM-SHA-256. Through the library a login is: a database whose PATH is
+// the URI that logs in as the person, the table opened on it (the
+// connection, finding the view, reading its columns, recording the login
+// through the server's function), then FindUser and the level read from the
+// current row, then closing. Beside it, in the same run and for the same
+// persons, its floor: the bare libpq connection as the person (PQconnectdb,
+// which runs the same SCRAM exchange) and PQfinish. The login should cost
+// at most 1.3 times that.
+//
+// The server is a throwaway one started here (the tests' PgServer), on this
+// machine, reached through its Unix socket; it lets every role but the
+// superuser in only with SCRAM-SHA-256. Its settings are PgServer's, not a
+// durable server's: fsync, synchronous_commit and full_page_writes off,
+// wal_level minimal, shared_buffers 16MB. So the audit entry that each
+// login through the library commits waits for no WAL flush here; on a
+// durable server that commit adds a flush that the bare connection does
+// not pay, and the ratio grows. Times are wall-clock: most of a login is
+// waiting for the server, which CPU time would leave out.
+//
+// Round trips are counted on the wire (PgWireCounter), through a relay that
+// only the counting pass uses: ReadyForQuery messages (one per request
+// cycle, and one for the whole start-up) and turns (every answer the client
+// waits for, the SCRAM exchange's included).
+//
+// BM_SecuredLogin_Paired runs both in turn within each iteration, timing
+// each on its own: the fairer comparison on a machine busy with other
+// work, and where the ratio is reported. Steadier still there:
+// `taskset -c N bench_securedlogin`.
+
+#include <Database.h>
+#include <Exceptions.h>
+#include <SecuredUsersTable.h>
+#include <ServerUri.h>
+#include <Table.h>
+#include <UsersTable.h>
+
+#include "PgServer.h"
+#include "PgWireCounter.h"
+#include "Guarded.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gatehold;
+using gatehold::testing::PgServer;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char *kTable = "staff";
+constexpr int kPersons = 100;
+constexpr double kTarget = 1.3;
+
+struct Person {
+    std::string name;
+    std::string password;
+    int access = kNoAccess;
+};
+
+// The server, and on it a server-secured users table of kPersons persons
+// at every level, made by the superuser.
+class Setup {
+public:
+    Setup()
+    {
+        const std::string adminUri = server_.CreateDatabase();
+        // CreateDatabase gives the URI; the database's name is its path.
+        const std::size_t from = adminUri.find(":///") + 4;
+        database_ = adminUri.substr(from, adminUri.find('?') - from);
+        std::vector<TServerPerson> persons;
+        for (int i = 0; i < kPersons; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "person%03d", i);
+            Person p{name, std::string("Pw-") + name + "-7", i % (kNoAccess + 1)};
+            persons.push_back({p.name, "Person " + std::to_string(i), p.password, 0, p.access});
+            persons_.push_back(std::move(p));
+        }
+        const auto start = Clock::now();
+        CreateSecuredUsersTable(adminUri, kTable, {}, persons);
+        std::fprintf(stderr, "%d persons on the server in %.1f s\n", kPersons,
+                     std::chrono::duration<double>(Clock::now() - start).count());
+    }
+
+    PgServer &server() { return server_; }
+    const std::vector<Person> &persons() const { return persons_; }
+    const Person &person(std::size_t n) const { return persons_[n % persons_.size()]; }
+
+    // The URI without a user, as an application's TableDir holds it; through
+    // the relay in `wire` when one is given.
+    std::string uri(const bench::PgWireCounter *wire = nullptr) const
+    {
+        std::string uri = server_.UriWithoutUser(database_);
+        if (wire) {
+            const std::string direct = "host=" + server_.SocketDirectory();
+            uri.replace(uri.find(direct), direct.size(), "host=" + wire->SocketDirectory());
+        }
+        return uri;
+    }
+
+private:
+    PgServer server_;
+    std::string database_;
+    std::vector<Person> persons_;
+};
+
+std::unique_ptr<Setup> setupInstance;
+std::string setupFailure;
+
+// A setup that failed is not tried again: each try may take its full timeout.
+Setup &setup()
+{
+    if (!setupInstance && setupFailure.empty()) {
+        try {
+            setupInstance = std::make_unique<Setup>();
+        } catch (const Exception &e) {
+            setupFailure = e.Message();
+        } catch (const std::exception &e) {
+            setupFailure = e.what();
+        }
+    }
+    if (!setupInstance)
+        throw std::runtime_error(setupFailure);
+    return *setupInstance;
+}
+
+// The bare login: the server takes the person's password, and that is all.
+void connectPeer(const std::string &uri)
+{
+    PGconn *c = PQconnectdb(uri.c_str());
+    const bool ok = PQstatus(c) == CONNECTION_OK;
+    const std::string why = ok ? std::string() : PQerrorMessage(c);
+    PQfinish(c);
+    if (!ok)
+        throw std::runtime_error("cannot connect: " + why);
+}
+
+// The login through the library, in its two steps: opening the table as the
+// person, then finding him and reading his level. Closing is the end of the
+// object.
+class GateholdLogin {
+public:
+    GateholdLogin(const std::string &databaseName, const std::string &uri)
+    {
+        db_.SetDatabaseName(databaseName);
+        db_.SetDriverName("STANDARD");
+        db_.Params().Add("PATH=" + uri);
+        db_.Open();
+        table_.SetDatabaseName(databaseName);
+        table_.SetTableName(kTable);
+        table_.SetIndexFieldNames(UsersIndex::ByUserName);
+        table_.Open();
+    }
+
+    int Access(const Person &p)
+    {
+        TUsersTable users(table_);
+        if (!users.FindUser(p.name))
+            throw std::runtime_error("FindUser missed " + p.name);
+        return users.CurrentUser().Access;
+    }
+
+private:
+    TDatabase db_;
+    TTable table_; // closes before the database goes
+};
+
+int loginGatehold(const std::string &databaseName, const std::string &base, const Person &p,
+                  Clock::duration *openTime = nullptr)
+{
+    const Clock::time_point start = Clock::now();
+    GateholdLogin login(databaseName, ServerUriWithLogin(base, p.name, p.password));
+    if (openTime)
+        *openTime += Clock::now() - start;
+    const int access = login.Access(p);
+    if (access != p.access)
+        throw std::runtime_error(p.name + " read at level " + std::to_string(access)
+                                 + ", not " + std::to_string(p.access));
+    return access;
+}
+
+// Round trips, counted once per run on connections through the relay, per
+// login: request cycles (ReadyForQuery) and turns (every answer waited for).
+struct RoundTrips {
+    double peer = 0, peerTurns = 0;
+    double open = 0, openTurns = 0;   // the library's open, its connection included
+    double level = 0, levelTurns = 0; // FindUser and the level, closing included
+    double requests = 0;              // Query and Sync messages of a whole login
+};
+
+const RoundTrips &roundTrips()
+{
+    static std::optional<RoundTrips> counted;
+    if (counted)
+        return *counted;
+    Setup &s = setup();
+    bench::PgWireCounter wire(s.server().SocketFile(), s.server().Port());
+    const std::string base = s.uri(&wire);
+    const auto persons = double(s.persons().size());
+    RoundTrips r;
+    for (const Person &p : s.persons()) {
+        const std::int64_t trips = wire.RoundTrips(), turns = wire.Turns();
+        connectPeer(ServerUriWithLogin(base, p.name, p.password));
+        r.peer += double(wire.RoundTrips() - trips) / persons;
+        r.peerTurns += double(wire.Turns() - turns) / persons;
+    }
+    for (const Person &p : s.persons()) {
+        const std::int64_t trips = wire.RoundTrips(), turns = wire.Turns();
+        const std::int64_t requests = wire.Requests();
+        std::int64_t openTrips = 0, openTurns = 0;
+        {
+            GateholdLogin login("bench-counted", ServerUriWithLogin(base, p.name, p.password));
+            openTrips = wire.RoundTrips() - trips;
+            openTurns = wire.Turns() - turns;
+            if (login.Access(p) != p.access)
+                throw std::runtime_error(p.name + " read at the wrong level");
+        }
+        r.open += double(openTrips) / persons;
+        r.openTurns += double(openTurns) / persons;
+        r.level += double(wire.RoundTrips() - trips - openTrips) / persons;
+        r.levelTurns += double(wire.Turns() - turns - openTurns) / persons;
+        r.requests += double(wire.Requests() - requests) / persons;
+    }
+    if (wire.Unreadable() > 0)
+        throw std::runtime_error("a connection through the relay was encrypted; nothing counted");
+    counted = r;
+    return *counted;
+}
+
+void BM_SecuredLogin_Peer(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        Setup &s = setup();
+        const std::string base = s.uri();
+        std::size_t next = 0;
+        for (auto _ : state) {
+            const Person &p = s.person(next++);
+            connectPeer(ServerUriWithLogin(base, p.name, p.password));
+        }
+        const RoundTrips &trips = roundTrips();
+        state.counters["round_trips"] = trips.peer;
+        state.counters["turns"] = trips.peerTurns;
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+
+void BM_SecuredLogin_Gatehold(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        Setup &s = setup();
+        const std::string base = s.uri();
+        std::size_t next = 0;
+        int access = 0;
+        for (auto _ : state) {
+            access = loginGatehold("bench", base, s.person(next++));
+            benchmark::DoNotOptimize(access);
+        }
+        const RoundTrips &trips = roundTrips();
+        state.counters["round_trips"] = trips.open + trips.level;
+        state.counters["turns"] = trips.openTurns + trips.levelTurns;
+        state.counters["round_trips_open"] = trips.open;
+        state.counters["round_trips_level"] = trips.level;
+        state.counters["requests"] = trips.requests;
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+
+// Both in each iteration, a short run of library logins and then as many
+// bare connections (or the other way round, in turn), each run timed on its
+// own: on a machine doing other work, this is the comparison that the load
+// weighs on alike. Each side logs in the same persons.
+constexpr int kPairedRun = 4;
+
+void BM_SecuredLogin_Paired(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        Setup &s = setup();
+        const std::string base = s.uri();
+        Clock::duration gateholdTime{}, openTime{}, peerTime{};
+        std::size_t next = 0;
+        bool gateholdFirst = true;
+        int access = 0;
+        for (auto _ : state) {
+            for (const bool gateholdNow : {gateholdFirst, !gateholdFirst}) {
+                const Clock::time_point start = Clock::now();
+                for (int i = 0; i < kPairedRun; ++i) {
+                    const Person &p = s.person(next + std::size_t(i));
+                    if (gateholdNow)
+                        access = loginGatehold("bench-paired", base, p, &openTime);
+                    else
+                        connectPeer(ServerUriWithLogin(base, p.name, p.password));
+                    benchmark::DoNotOptimize(access);
+                }
+                (gateholdNow ? gateholdTime : peerTime) += Clock::now() - start;
+            }
+            next += kPairedRun;
+            gateholdFirst = !gateholdFirst;
+        }
+        const auto us = [&](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count()
+                   / double(std::max<benchmark::IterationCount>(state.iterations(), 1))
+                   / kPairedRun;
+        };
+        state.counters["gatehold_us"] = us(gateholdTime);
+        state.counters["open_us"] = us(openTime);
+        state.counters["peer_us"] = us(peerTime);
+        state.counters["ratio"] = peerTime.count() > 0
+                                      ? double(gateholdTime.count()) / double(peerTime.count())
+                                      : 0.0;
+        const RoundTrips &trips = roundTrips();
+        state.counters["gatehold_round_trips"] = trips.open + trips.level;
+        state.counters["peer_round_trips"] = trips.peer;
+        state.counters["gatehold_turns"] = trips.openTurns + trips.levelTurns;
+        state.counters["peer_turns"] = trips.peerTurns;
+        state.SetItemsProcessed(state.iterations() * kPairedRun * 2);
+    });
+}
+
+// Repeated, the repetitions of all shuffled together (see main), so that
+// what else the machine is doing weighs on each alike; the medians compare.
+BENCHMARK(BM_SecuredLogin_Peer)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SecuredLogin_Gatehold)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SecuredLogin_Paired)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The console's report, and at its end the login's cost beside the bare
+// connection's: the ratio of their median wall times, the median ratio of
+// the paired runs, and the round trips of each.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal: a file or a pipe gets plain text.
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
+                && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
+                    pairedRatio_ = ratio->second.value;
+            }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto verdict = [](double ratio) { return ratio <= kTarget ? "met" : "MISSED"; };
+        const auto gatehold = medians_.find("BM_SecuredLogin_Gatehold");
+        const auto peer = medians_.find("BM_SecuredLogin_Peer");
+        if (gatehold != medians_.end() && peer != medians_.end() && peer->second > 0) {
+            const double ratio = gatehold->second / peer->second;
+            std::printf("\nLogin on a server-secured table (median wall time): Gatehold %.1f us,"
+                        " bare SCRAM connection %.1f us, ratio %.2f (target <= %.2f: %s)\n",
+                        gatehold->second, peer->second, ratio, kTarget, verdict(ratio));
+        }
+        if (pairedRatio_ > 0)
+            std::printf("Paired, in turn in each iteration: ratio %.2f (target <= %.2f: %s)\n",
+                        pairedRatio_, kTarget, verdict(pairedRatio_));
+        if (medians_.empty())
+            return;
+        if (const RoundTrips *r = counted()) {
+            std::printf("Round trips (ReadyForQuery on the wire): Gatehold %.2f (%.2f to open,"
+                        " %.2f to read the level), bare connection %.2f;"
+                        " turns (answers waited for): Gatehold %.2f, bare connection %.2f\n",
+                        r->open + r->level, r->open, r->level, r->peer,
+                        r->openTurns + r->levelTurns, r->peerTurns);
+        }
+    }
+
+private:
+    static const RoundTrips *counted()
+    {
+        try {
+            return &roundTrips();
+        } catch (const std::exception &) {
+            return nullptr;
+        }
+    }
+
+    std::map<std::string, double> medians_;
+    double pairedRatio_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // PgServer runs the server's programs with QProcess
+    // Repetitions shuffled together unless the command line says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (char *arg : args)
+        interleavingGiven |= std::string(arg).starts_with("--benchmark_enable_random_interleaving");
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven)
+        args.push_back(interleave.data());
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    int status = 0;
+    try {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    }
+    benchmark::Shutdown();
+    setupInstance.reset(); // stops the server and removes its directory
+    return status;
+}
