@@ -38,6 +38,20 @@ std::string numbered(const std::string &sql)
     return out;
 }
 
+// The "options" that `uri` gives the server, empty for none.
+std::string uriOptions(const std::string &uri)
+{
+    char *error = nullptr;
+    PQconninfoOption *parsed = PQconninfoParse(uri.c_str(), &error);
+    PQfreemem(error);
+    std::string options;
+    for (const PQconninfoOption *o = parsed; o && o->keyword; ++o)
+        if (std::string_view(o->keyword) == "options" && o->val)
+            options = o->val;
+    PQconninfoFree(parsed);
+    return options;
+}
+
 } // namespace
 
 ServerConnection::ServerConnection(const std::string &uri, std::string displayName,
@@ -51,9 +65,14 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
               "Table '" + name_ + "': the server's URI cannot be read (look at its"
               " %-escapes and parameter names)");
     // A server that does not answer must not hold the caller for long;
-    // a connect_timeout in the URI, coming after, overrides this one.
-    const char *const keywords[] = {"connect_timeout", "dbname", nullptr};
-    const char *const values[] = {"10", uri.c_str(), nullptr};
+    // a connect_timeout in the URI, coming after, overrides this one. A row
+    // another session holds locked is waited for as long as a table file
+    // is: set in the start-up packet, before any options the URI gives,
+    // which costs no round trip and lasts across a reconnection.
+    const std::string options =
+        "-c lock_timeout=" + std::to_string(lockTimeoutMs_) + "ms " + uriOptions(uri);
+    const char *const keywords[] = {"connect_timeout", "dbname", "options", nullptr};
+    const char *const values[] = {"10", uri.c_str(), options.c_str(), nullptr};
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_)
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
@@ -76,7 +95,6 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
     }
     // Notices ("already exists, skipping") are not for the user's terminal.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
-    startSession();
 }
 
 ServerConnection::~ServerConnection()
@@ -105,16 +123,7 @@ bool ServerConnection::reconnect()
     if (lost())
         return false;
     prepared_.clear();
-    startSession();
     return true;
-}
-
-void ServerConnection::startSession()
-{
-    // A row another session holds locked is waited for as long as a
-    // table file is.
-    runOnce("SELECT pg_catalog.set_config('lock_timeout', ?, false)",
-            {Param{kText, std::to_string(lockTimeoutMs_) + "ms"}}, true);
 }
 
 Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param> &params,
@@ -137,6 +146,14 @@ Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param
         return r;
     }
     auto it = prepared_.find(key);
+    if (it == prepared_.end() && seen_.insert(key).second) {
+        // The first time, in one round trip unprepared: many statements of
+        // a short session (a login) run once only.
+        Result r(PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
+                              values.data(), lengths.data(), formats.data(), 1));
+        check(r.get());
+        return r;
+    }
     if (it == prepared_.end()) {
         const std::string name = "gatehold_" + std::to_string(prepared_.size() + 1);
         Result r(PQprepare(conn_, name.c_str(), numbered(sql).c_str(), int(types.size()),

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,6 @@ private:
     bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
     // Whether a new session could be opened; it starts with no statements.
     bool reconnect();
-    void startSession();
     // `once`: a statement run once or seldom (reading the layout, setting
     // the session up) goes in one round trip, without being prepared.
     Result runOnce(const std::string &sql, const std::vector<Param> &params, bool once);
@@ -66,6 +66,7 @@ private:
     int lockTimeoutMs_;
     bool inTransaction_ = false; // since BEGIN, until COMMIT or ROLLBACK
     std::map<std::string, std::string> prepared_;
+    std::set<std::string> seen_; // statements run once, prepared at their second run
 };
 
 } // namespace gatehold::engine::pg

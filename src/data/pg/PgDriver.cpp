@@ -27,17 +27,9 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     const std::string display = ServerTableName(address.location, address.tableName);
     auto connection =
         std::make_unique<ServerConnection>(address.location, display, options.busyTimeoutMs);
-    ServerLayout layout;
-    try {
-        layout = ReadLayout(*connection, address.tableName);
-    } catch (const EDBEngineError &e) {
-        // A server-secured table is a view, which the layout of a table
-        // does not find: asked only then, so that other tables open as fast.
-        if (e.ErrorCode() != TDBErrorCode::TableNotFound
-            || !SecuredRolePrefix(*connection, address.tableName))
-            throw;
-        return OpenSecuredTable(std::move(connection), address.tableName);
-    }
+    ServerLayout layout = ReadLayout(*connection, address.tableName);
+    if (layout.securedPrefix)
+        return OpenSecuredTable(std::move(connection), address.tableName, layout);
     CheckTablePassword(layout.verifier, options.passwords, display);
     return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
                                          std::move(layout.fields), std::move(layout.unique),
@@ -48,9 +40,7 @@ bool isServerTableProtected(const TableAddress &address)
 {
     ServerConnection c(address.location, ServerTableName(address.location, address.tableName),
                        Session->BusyTimeout());
-    // The server checks who opens a server-secured table; it has no password of its own.
-    if (SecuredRolePrefix(c, address.tableName))
-        return false;
+    // A server-secured table has no verifier: the server checks who opens it.
     return !ReadLayout(c, address.tableName).verifier.empty();
 }
 

@@ -22,18 +22,23 @@ constexpr const char *kFormatKey = "format-version";
 constexpr const char *kVerifierKey = "password-verifier";
 constexpr const char *kHiddenRowId = "gatehold_rowid";
 
-// The columns of a table in the connection's current schema, in order:
-// name, type, whether it is an identity column, the collation of text.
+// The columns of a table (or a view) in the connection's current schema, in
+// order: name, type, whether it is an identity column, the collation of
+// text, whether a unique index holds it alone; then, alike in every row, the
+// relation's kind, its comment and the schema's name, which tell a
+// server-secured table in the same round trip.
 constexpr const char *kColumnsSql =
     "SELECT a.attname::text, a.atttypid::bigint, a.attidentity <> '',"
     " (SELECT l.collname::text FROM pg_catalog.pg_collation l WHERE l.oid = a.attcollation),"
     // Whether the field alone holds each value once at most.
     " EXISTS (SELECT 1 FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid AND i.indisunique"
     " AND i.indnatts = 1 AND i.indkey[0] = a.attnum AND i.indpred IS NULL"
-    " AND i.indexprs IS NULL)"
+    " AND i.indexprs IS NULL),"
+    " c.relkind::text, pg_catalog.obj_description(c.oid, 'pg_class'),"
+    " pg_catalog.current_schema()::text"
     " FROM pg_catalog.pg_attribute a"
     " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
-    " WHERE c.relname = ? AND c.relkind IN ('r', 'p') AND c.relnamespace ="
+    " WHERE c.relname = ? AND c.relkind IN ('r', 'p', 'v') AND c.relnamespace ="
     " (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema())"
     " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
 
@@ -89,6 +94,25 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
     const int count = PQntuples(columns.get());
     if (count == 0)
         Raise(TDBErrorCode::TableNotFound, "Table '" + c.name() + "' not found");
+    if (std::get<std::string>(ReadValue(columns.get(), 0, 5)) == "v") {
+        // A server-secured table is a view that its comment marks; its
+        // facts are the server's roles, not gatehold_meta's.
+        ServerLayout layout;
+        const Value comment = ReadValue(columns.get(), 0, 6);
+        layout.securedPrefix =
+            SecuredPrefixOf(std::holds_alternative<std::string>(comment)
+                                ? std::get<std::string>(comment)
+                                : std::string());
+        if (!layout.securedPrefix)
+            notATable("it is a view");
+        layout.schema = std::get<std::string>(ReadValue(columns.get(), 0, 7));
+        for (int i = 0; i < count; ++i) {
+            TFieldDef field;
+            field.Name = std::get<std::string>(ReadValue(columns.get(), i, 0));
+            layout.fields.push_back(std::move(field));
+        }
+        return layout;
+    }
     Result meta;
     try {
         meta = c.run("SELECT key, value FROM gatehold_meta WHERE table_name = ?",
@@ -242,9 +266,6 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
     const std::string &tableName = address.tableName;
     const std::string display = ServerTableName(uri, tableName);
     ServerConnection c(uri, display, Session->BusyTimeout());
-    // The server itself keeps a server-secured table whole.
-    if (SecuredRolePrefix(c, tableName))
-        return {};
     ServerLayout layout;
     try {
         layout = ReadLayout(c, tableName);
@@ -253,6 +274,9 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
             throw;
         return {e.Message()};
     }
+    // The server itself keeps a server-secured table whole.
+    if (layout.securedPrefix)
+        return {};
     std::vector<std::string> problems;
     const std::string table = QuoteIdent(tableName);
     const std::string rowId = QuoteIdent(layout.rowId);

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct ServerLayout {
     std::vector<std::string> collations; // one per field, "" for no text
     std::string rowId;
     std::string verifier;
+    // Of a server-secured table: its role prefix and schema. Its fields
+    // then hold only the view's column names.
+    std::optional<std::string> securedPrefix;
+    std::string schema;
 };
 
 // Raises TableNotFound, or NotATable naming what makes it none of ours.

@@ -113,15 +113,15 @@ const char *const kObjectsSql[] = {
           ON m.roleid = l.role WHERE m.member = p.role)::bigint AS {cAccess}
         FROM {people} p JOIN pg_catalog.pg_roles r ON r.oid = p.role)",
 
+    // Plain SQL, as the login's own entry is written through it in every
+    // new session, where PL/pgSQL would first be compiled.
     R"(CREATE FUNCTION {log}(event text, user_name text, detail text) RETURNS void
-        LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
-        DECLARE newest bigint;
-        BEGIN
-          INSERT INTO {audit} (event, user_name, detail) VALUES (event, user_name, detail)
-            RETURNING id INTO newest;
+        LANGUAGE sql SET search_path = pg_catalog, pg_temp AS $fn$
           -- Ids come from one sequence, so the newest {kept} are an index range.
-          DELETE FROM {audit} WHERE id <= newest - {kept};
-        END $fn$)",
+          WITH made AS (INSERT INTO {audit} (event, user_name, detail) VALUES ($1, $2, $3)
+                        RETURNING id)
+          DELETE FROM {audit} WHERE id <= (SELECT id FROM made) - {kept}
+        $fn$)",
 
     R"(CREATE FUNCTION {check_name}(name text) RETURNS void
         LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
@@ -319,13 +319,12 @@ const char *const kObjectsSql[] = {
           PERFORM {log}('own-password-changed', t.name, '');
         END $fn$)",
 
+    // Whoever may call it: the persons, and a superuser, whose login to the
+    // table is worth a line too. Only the session's own login.
     R"(CREATE FUNCTION {record_login}() RETURNS void
-        LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
-        BEGIN
-          -- Whoever may call it: the persons, and a superuser, whose login
-          -- to the table is worth a line too.
-          PERFORM {log}('login', session_user, '');
-        END $fn$)",
+        LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+          SELECT {log}('login', session_user, '')
+        $fn$)",
 
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {check_name}(text), {check_verifier}(text),
@@ -381,9 +380,14 @@ std::optional<std::string> SecuredRolePrefix(ServerConnection &c, const std::str
         return std::nullopt;
     const Value comment = ReadValue(r.get(), 0, 0);
     const auto *text = std::get_if<std::string>(&comment);
-    if (!text || !text->starts_with(kMark))
+    return text ? SecuredPrefixOf(*text) : std::nullopt;
+}
+
+std::optional<std::string> SecuredPrefixOf(const std::string &comment)
+{
+    if (!comment.starts_with(kMark))
         return std::nullopt;
-    return text->substr(kMark.size());
+    return comment.substr(kMark.size());
 }
 
 } // namespace gatehold::engine::pg

@@ -178,31 +178,18 @@ private:
 } // namespace
 
 std::unique_ptr<Table> OpenSecuredTable(std::unique_ptr<ServerConnection> connection,
-                                        const std::string &tableName)
+                                        const std::string &tableName, const ServerLayout &layout)
 {
-    Result r = connection->run(
-        "SELECT pg_catalog.current_schema()::text, a.attname::text FROM pg_catalog.pg_attribute a"
-        " WHERE a.attrelid = pg_catalog.to_regclass(pg_catalog.quote_ident("
-        "pg_catalog.current_schema()) || '.' || pg_catalog.quote_ident(?))"
-        " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-        {Param{kText, tableName}}, true);
-    if (PQntuples(r.get()) != kColumns)
-        throw EDBEngineError(TDBErrorCode::NotATable, "Table '" + connection->name()
-                                                          + "' is not a server-secured table"
-                                                            " of this program: its view has "
-                                                          + std::to_string(PQntuples(r.get()))
-                                                          + " columns");
-    static const TFieldType kTypes[kColumns] = {ftString, ftString, ftBlob, ftAutoInc,
-                                                ftInteger};
-    std::vector<TFieldDef> fields;
-    for (int i = 0; i < kColumns; ++i) {
-        TFieldDef field;
-        field.Name = std::get<std::string>(ReadValue(r.get(), i, 1));
-        field.DataType = kTypes[i];
-        fields.push_back(std::move(field));
-    }
-    const std::string schema = std::get<std::string>(ReadValue(r.get(), 0, 0));
-    auto table = std::make_unique<SecuredTable>(std::move(connection), tableName, schema,
+    if (layout.fields.size() != kColumns)
+        throw EDBEngineError(TDBErrorCode::NotATable,
+                             "Table '" + connection->name()
+                                 + "' is not a server-secured table of this program: its view has "
+                                 + std::to_string(layout.fields.size()) + " columns");
+    static const TFieldType kTypes[kColumns] = {ftString, ftString, ftBlob, ftAutoInc, ftInteger};
+    std::vector<TFieldDef> fields = layout.fields;
+    for (int i = 0; i < kColumns; ++i)
+        fields[std::size_t(i)].DataType = kTypes[i];
+    auto table = std::make_unique<SecuredTable>(std::move(connection), tableName, layout.schema,
                                                 std::move(fields));
     table->RecordLogin();
     return table;

@@ -13,13 +13,19 @@
 
 namespace gatehold::engine::pg {
 
+struct ServerLayout;
+
+// The role prefix that a view's comment marks it with; none for a view
+// that is not a server-secured table.
+std::optional<std::string> SecuredPrefixOf(const std::string &comment);
+
 // The role prefix of the server-secured table `tableName` in the
 // connection's current schema; none when there is no such table.
 std::optional<std::string> SecuredRolePrefix(ServerConnection &c, const std::string &tableName);
 
-// Opens the server-secured table as the connection's role: its layout read
-// from the view, and the login recorded in the table's trail.
+// Opens the server-secured table whose layout ReadLayout read, as the
+// connection's role, and records the login in the table's trail.
 std::unique_ptr<Table> OpenSecuredTable(std::unique_ptr<ServerConnection> connection,
-                                        const std::string &tableName);
+                                        const std::string &tableName, const ServerLayout &layout);
 
 } // namespace gatehold::engine::pg
