@@ -121,9 +121,9 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
                                      + " (gatehold check names the damage); it is not copied");
         if (!tablePassword && isProtected)
             tablePassword = AskPassword("Table password for " + from.name + ": ", false);
-        const TUsersTableFile source(from.location, tablePassword);
+        const TAnyUsersTable source(from.location, tablePassword);
         TTable &t = source.Table();
-        if (IsSecuredTable(t))
+        if (source.Secured())
             throw std::runtime_error("'" + from.name
                                      + "' is server-secured already: its passwords are its"
                                        " server's, which no copy reads");

@@ -8,7 +8,7 @@
 #include <AuditTrail.h>
 #include <DBErrors.h>
 #include <PasswordCipher.h>
-#include <ServerSecured.h>
+#include <SecuredUsersTable.h>
 #include <SessionPassword.h>
 #include <Table.h>
 #include <TableFile.h>
@@ -68,6 +68,12 @@ int RunCreate(Args args)
         {kAllowEmpty, "--legacy-cipher", kSharedLogin});
     ExpectOperands(line, 1, "create FILE|URI");
     NamedTable table = TableOf(line);
+    const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
+    std::optional<std::string> tablePassword = GivenTablePassword(line);
+    if (tablePassword && tablePassword->empty())
+        throw UsageError("an empty table password protects nothing");
+    std::optional<std::string> masterPassword = UserPasswordOption(line, "--master-password");
+    const std::map<std::string, std::string> settings = NewTableSettings(line);
     // On a server there are two kinds of table, and the one made here lets
     // every seat that holds its login administer it: only on purpose.
     if (table.onServer && !line.Flag(kSharedLogin))
@@ -80,12 +86,6 @@ int RunCreate(Args args)
     if (!table.onServer && line.Flag(kSharedLogin))
         throw UsageError(std::string(kSharedLogin) + " is for a table on a server; '"
                          + std::string(line.operands[0]) + "' is a table file");
-    const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
-    std::optional<std::string> tablePassword = GivenTablePassword(line);
-    if (tablePassword && tablePassword->empty())
-        throw UsageError("an empty table password protects nothing");
-    std::optional<std::string> masterPassword = UserPasswordOption(line, "--master-password");
-    const std::map<std::string, std::string> settings = NewTableSettings(line);
 
     return OnTables({&table}, [&] {
         SignIn(table);
@@ -136,8 +136,8 @@ int RunCheck(Args args)
         // A server-secured table has no table password, and only a look
         // inside tells it from a server table that lacks one.
         if (table.onServer && !isProtected) {
-            const TUsersTableFile opened(table.location, std::nullopt);
-            if (IsSecuredTable(opened.Table())) {
+            const TAnyUsersTable opened(table.location, std::nullopt);
+            if (opened.Secured()) {
                 const int persons = opened.Table().RecordCount();
                 WriteLine(table.name + ": ok, server-secured: its server enforces the levels and"
                                        " the passwords; "

@@ -8,6 +8,7 @@
 #include "TableFiles.h"
 
 #include <AuditTrail.h>
+#include <SecuredUsersTable.h>
 #include <ServerSecured.h>
 #include <UsersAudit.h>
 #include <Table.h>
@@ -60,7 +61,7 @@ void SignIn(NamedTable &table);
 // A table permitted for `use` and signed in to.
 const NamedTable &Ready(NamedTable &table, FileUse use);
 
-// A users table opened the way the component opens it.
+// A users table opened the way the component opens it, of either kind.
 class UsersFile {
 public:
     // The permissions are checked first (table_ comes before file_), so
@@ -75,7 +76,7 @@ public:
     const std::string &Name() const noexcept { return table_.name; }
     // Whether its server keeps the people: each a role that logs in as
     // himself, every change made by the server's own functions.
-    bool Secured() const { return IsSecuredTable(file_.Table()); }
+    bool Secured() const noexcept { return file_.Secured(); }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
@@ -87,7 +88,7 @@ public:
 
 private:
     const NamedTable &table_;
-    TUsersTableFile file_;
+    TAnyUsersTable file_;
     TUsersAudit audit_{file_.Table()}; // the changes made here go on the record
 };
 
