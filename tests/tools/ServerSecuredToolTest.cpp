@@ -498,6 +498,58 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     }
     EXPECT_EQ(value("SELECT count(*) FROM pg_class WHERE relname LIKE 'other%'"), "0");
     EXPECT_FALSE(QFileInfo::exists(path("copy.db")));
+
+    // From a shared-login table on the server: a person's name is a role
+    // of the whole server, so a name that another table's person holds is
+    // refused, and nothing is made.
+    ok({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--master-password", "Boss-pw-1",
+        "--table-password", "s", "--legacy-cipher", "--shared-login"});
+    const QStringList fromShared = {"copy", q(adminUri), q(adminUri), "--from-table", "shared",
+                                    "--to-table", "other", "--role-prefix", "other_",
+                                    "--server-secured"};
+    expectFailure(runTool(fromShared, "s\n"), 1, "a role named \"master\" exists on the server",
+                  "a name taken");
+    EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'other\\_%'"), "0");
+    DropSecuredTable(adminUri, "staff");
+    made.push_back("other");
+    const ToolRun shared = runTool(fromShared, "s\n");
+    ASSERT_EQ(shared.exitCode, 0) << text(shared.err);
+    EXPECT_EQ(text(shared.out), "1 user copied from " + shownAt(adminUri, "shared") + " to "
+                                    + shownAt(adminUri, "other") + ", each a person of the server\n");
+    EXPECT_TRUE(CanConnect(as("master", "Boss-pw-1")));
+}
+
+TEST(GateholdToolSecuredHelp, EachNewCommandAndOptionIsDescribed)
+{
+    struct Case {
+        QStringList args;
+        std::vector<const char *> shows;
+    };
+    const Case cases[] = {
+        {{"--help"},
+         {"server init URI --table NAME", "server drop URI --table NAME", "users disable URI NAME",
+          "users enable URI NAME", "--server-secured", "--shared-login"}},
+        {{"server", "init", "--help"},
+         {"--role-prefix P", "--admin NAME", "--real-name TEXT", "P\"level_0\" to\nP\"level_10\"",
+          "each a member of the next weaker one", "owner role", "the view NAME",
+          "trail NAME$audit", "functions", "gatehold server\ndrop removes all of it",
+          "Server password for NAME: "}},
+        {{"server", "drop", "--help"}, {"its\npersons' roles", "Prints\nthe persons"}},
+        {{"users", "disable", "--help"}, {"server-secured", "cannot log in until he is enabled"}},
+        {{"create", "--help"}, {"--shared-login", "gatehold server init"}},
+        {{"copy", "--help"}, {"--server-secured", "--role-prefix P", "without a usable password"}},
+        {{"check", "--help"}, {"warning line", "server-secured"}},
+        {{"set", "--help"}, {"server-secured table is refused"}},
+        {{"upgrade", "--help"}, {"server-secured table is refused"}},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.args.join(' ').toStdString();
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << text(run.err);
+        for (const char *shown : c.shows)
+            EXPECT_TRUE(run.out.contains(shown)) << what << " lacks " << shown << ":\n"
+                                                 << text(run.out);
+    }
 }
 
 } // namespace
