@@ -19,7 +19,8 @@ namespace {
 
 TEST(AnyUsersTableTest, AServerSecuredTableOpensAsAPersonAndWritesThroughTheServer)
 {
-    SecuredUsers staff({{"master", "Master", "Master-pw1", 0, 0}, {"zed", "Zed", "Zed-pw-5", 0, 5}});
+    SecuredUsers staff(
+        {{"master", "Master", "Master-pw1", 0, 0}, {"zed", "Zed", "Zed-pw-5", 0, 5}});
     {
         const TAnyUsersTable table({staff.UriAs("master", "Master-pw1"), staff.Table()},
                                    std::nullopt);

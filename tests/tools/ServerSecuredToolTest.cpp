@@ -161,7 +161,8 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     EXPECT_EQ(boss.exec("SELECT \"UserId\", \"Access\", \"User Name\", \"Real Name\" FROM staff")
                   .rows,
               (Rows{{"1", "0", "boss", "The Boss"}}));
-    EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname ~ '^staff_(level_([0-9]|10)|owner)$'"),
+    EXPECT_EQ(value("SELECT count(*) FROM pg_roles"
+                    " WHERE rolname ~ '^staff_(level_([0-9]|10)|owner)$'"),
               "12");
     EXPECT_EQ(value("SELECT pg_has_role('staff_level_3', 'staff_level_4', 'MEMBER')"), "t");
     EXPECT_EQ(value("SELECT pg_has_role('staff_level_4', 'staff_level_3', 'MEMBER')"), "f");
@@ -204,7 +205,8 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     // An empty line is refused as create refuses it for master.
     expectFailure(runTool({"server", "init", q(adminUri), "--table", "other", "--admin", "eve"},
                           "\n"),
-                  1, "password for eve: an empty password is refused without --allow-empty-password",
+                  1,
+                  "password for eve: an empty password is refused without --allow-empty-password",
                   "empty line");
     EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname IN ('eve', 'other_owner')"), "0");
 
@@ -280,7 +282,8 @@ TEST_F(GateholdToolSecured, TheAdministratorChangesPeopleThroughTheServer)
          "3\t2\tzed\tZed\n"},
         {on({"users", "add"}, "master", {"eve", "--password", "x"}), "", 1,
          "user 'eve' already exists in '" + name + "'"},
-        {on({"users", "delete"}, "master", {"nobody"}), "", 1, "no user 'nobody' in '" + name + "'"},
+        {on({"users", "delete"}, "master", {"nobody"}), "", 1,
+         "no user 'nobody' in '" + name + "'"},
         // The tool keeps the last one at level 0, and so does the server.
         {on({"users", "access"}, "master", {"master", "5"}), "", 1,
          "'master' is the last user at level 0 in '" + name + "'"},
@@ -502,8 +505,8 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     // From a shared-login table on the server: a person's name is a role
     // of the whole server, so a name that another table's person holds is
     // refused, and nothing is made.
-    ok({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--master-password", "Boss-pw-1",
-        "--table-password", "s", "--legacy-cipher", "--shared-login"});
+    ok({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--master-password",
+        "Boss-pw-1", "--table-password", "s", "--legacy-cipher", "--shared-login"});
     const QStringList fromShared = {"copy", q(adminUri), q(adminUri), "--from-table", "shared",
                                     "--to-table", "other", "--role-prefix", "other_",
                                     "--server-secured"};
@@ -515,7 +518,8 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     const ToolRun shared = runTool(fromShared, "s\n");
     ASSERT_EQ(shared.exitCode, 0) << text(shared.err);
     EXPECT_EQ(text(shared.out), "1 user copied from " + shownAt(adminUri, "shared") + " to "
-                                    + shownAt(adminUri, "other") + ", each a person of the server\n");
+                                    + shownAt(adminUri, "other")
+                                    + ", each a person of the server\n");
     EXPECT_TRUE(CanConnect(as("master", "Boss-pw-1")));
 }
 

@@ -123,7 +123,8 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
                                     "t"} + sharedLogin()),
          "", 1, "'" + name + "' already exists; it is left as it is"},
-        {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n" + warned("staff")},
+        {on({"check"}, {}), "", 0,
+         name + ": ok, protected by a table password\n" + warned("staff")},
         {tp(on({"users", "add"}, {"bob", "--real-name", "Bob Brown", "--access", "3", "--password",
                                   "b"})),
          "", 0, ""},
@@ -152,7 +153,8 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         {tp(on({"users", "access"}, {"amy", "0"})), "", 0, ""},
         {tp(on({"users", "delete"}, {"master"})), "", 0, ""},
         {tp(on({"users", "list"}, {})), "", 0, "3\t0\tamy\t\n2\t3\tbob\tBob Brown\n"},
-        {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n" + warned("staff")},
+        {on({"check"}, {}), "", 0,
+         name + ": ok, protected by a table password\n" + warned("staff")},
     };
     runSteps(steps);
     EXPECT_TRUE(holdsPasswordIn("n3w", location("staff"), "bob"));

@@ -209,7 +209,8 @@ int RunCopy(Args args)
     if (line.Flag(kServerSecured))
         return CopyToSecured(line, from, to);
     if (line.Option(kRolePrefix))
-        throw UsageError(std::string(kRolePrefix) + " names the roles of a server-secured table; give "
+        throw UsageError(std::string(kRolePrefix)
+                         + " names the roles of a server-secured table; give "
                          + std::string(kServerSecured) + " to make one");
     std::optional<std::string> tablePassword = GivenTablePassword(line);
     return OnTables({&from, &to}, [&] {

@@ -114,7 +114,8 @@ void SignIn(NamedTable &table)
         return;
     }
     const std::string user = ServerUriUser(uri);
-    const std::string password = AskPassword("Server password for " + Printable(user) + ": ", false);
+    const std::string password =
+        AskPassword("Server password for " + Printable(user) + ": ", false);
     uri = ServerUriWithLogin(uri, user, password);
     const std::string_view words[] = {uri};
     NotePasswordsIn(words);
