@@ -54,6 +54,7 @@ const char *codeName(TDBErrorCode code)
     case TDBErrorCode::RollbackPending: return "RollbackPending";
     case TDBErrorCode::MissingField: return "MissingField";
     case TDBErrorCode::IOError: return "IOError";
+    case TDBErrorCode::LoginRefused: return "LoginRefused";
     }
     return "Unknown";
 }
