@@ -80,6 +80,21 @@ protected:
     {
         return onServer() ? shown(name) : path(name + ".db").toStdString();
     }
+    // What create needs to make a table on a server of the shared-login kind.
+    QStringList sharedLogin() const
+    {
+        return onServer() ? QStringList{"--shared-login"} : QStringList{};
+    }
+    // The line that check adds for a shared-login table on a server.
+    std::string warned(const QString &name) const
+    {
+        return onServer() ? shownTable(name)
+                                + ": warning: every seat that holds its shared server login can"
+                                  " administer its users: read and change every row, the settings"
+                                  " and the trail (gatehold copy --server-secured makes a table"
+                                  " whose server enforces the levels)\n"
+                          : std::string();
+    }
     TTableLocation location(const QString &name) const
     {
         return onServer() ? TTableLocation{uri.toStdString(), name.toStdString()}
@@ -102,11 +117,14 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
                + forced + " all the same";
     };
     const ToolStep steps[] = {
-        {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t"}), "", 0,
-         ""},
-        {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t"}), "", 1,
-         "'" + name + "' already exists; it is left as it is"},
-        {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n"},
+        {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
+                                    "t"} + sharedLogin()),
+         "", 0, ""},
+        {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
+                                    "t"} + sharedLogin()),
+         "", 1, "'" + name + "' already exists; it is left as it is"},
+        {on({"check"}, {}), "", 0,
+         name + ": ok, protected by a table password\n" + warned("staff")},
         {tp(on({"users", "add"}, {"bob", "--real-name", "Bob Brown", "--access", "3", "--password",
                                   "b"})),
          "", 0, ""},
@@ -135,7 +153,8 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         {tp(on({"users", "access"}, {"amy", "0"})), "", 0, ""},
         {tp(on({"users", "delete"}, {"master"})), "", 0, ""},
         {tp(on({"users", "list"}, {})), "", 0, "3\t0\tamy\t\n2\t3\tbob\tBob Brown\n"},
-        {on({"check"}, {}), "", 0, name + ": ok, protected by a table password\n"},
+        {on({"check"}, {}), "", 0,
+         name + ": ok, protected by a table password\n" + warned("staff")},
     };
     runSteps(steps);
     EXPECT_TRUE(holdsPasswordIn("n3w", location("staff"), "bob"));
@@ -152,10 +171,11 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMov
     const auto on = [&](QStringList command, const QStringList &rest) {
         return command << staff << rest;
     };
-    const std::string ok = name + ": ok, protected by a table password\n";
+    const std::string ok = name + ": ok, protected by a table password\n" + warned("staff");
     const ToolStep steps[] = {
-        {on({"create"}, {"--kdf", "min", "--master-password", "m", "--table-password", "t",
-                         "--legacy-cipher"}), "", 0, ""},
+        {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
+                                    "t", "--legacy-cipher"} + sharedLogin()),
+         "", 0, ""},
         {tp(on({"users", "add"}, {"bob", "--password", "b"})), "", 0, ""},
         {tp(on({"users", "add"}, {"amy", "--password", "a"})), "", 0, ""},
         // Without the table password, check says what it said before.
@@ -204,7 +224,8 @@ TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)
         SCOPED_TRACE(legacy);
         const QString made = legacy ? "old" : "new";
         QStringList args = tp(QStringList{"create"} << table(made) << "--kdf" << "min"
-                                                     << "--master-password" << "m");
+                                                     << "--master-password" << "m"
+                                                     << sharedLogin());
         if (legacy)
             args << "--legacy-cipher";
         const ToolRun run = runTool(args);
@@ -245,7 +266,8 @@ TEST_P(GateholdToolTables, ATableThatIsNotThereOrNotAUsersTableIsNamed)
         {tp(QStringList{"users", "add"} << table("missing") << "bob" << "--password" << "b"),
          "'" + shownTable("missing") + "'"},
         {QStringList{"users", "list"} << table("items"), "'User Name'"},
-        {tp(QStringList{"create"} << table("items") << "--master-password" << "m"),
+        {tp(QStringList{"create"} << table("items") << "--master-password" << "m"
+                                  << sharedLogin()),
          "'" + shownTable("items") + "' already exists; it is left as it is"},
     };
     for (const Case &c : cases)
@@ -264,14 +286,19 @@ INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolTables,
 // name is a table of its own.
 TEST_F(GateholdToolServer, TheTableOptionsNameATableOnAServer)
 {
-    ok(tp({"create", uri, "--kdf", "min", "--master-password", "m"}));
-    ok(tp({"create", uri, "--table", "other", "--kdf", "min", "--master-password", "m"}));
+    ok(tp({"create", uri, "--kdf", "min", "--master-password", "m", "--shared-login"}));
+    ok(tp({"create", uri, "--table", "other", "--kdf", "min", "--master-password", "m",
+           "--shared-login"}));
     ok(tp({"users", "add", uri, "bob", "--password", "b"}));
     EXPECT_EQ(list(uri, {"--table", "users", "--table-password", kTablePassword}),
               "2\t10\tbob\t\n1\t0\tmaster\tMaster\n");
     EXPECT_EQ(list(uri, {"--table", "other", "--table-password", kTablePassword}), kMasterOnly);
     const ToolRun checked = runTool({"check", uri});
-    EXPECT_EQ(text(checked.out), shown() + ": ok, protected by a table password\n");
+    EXPECT_EQ(text(checked.out),
+              shown() + ": ok, protected by a table password\n" + shown()
+                  + ": warning: every seat that holds its shared server login can administer its"
+                    " users: read and change every row, the settings and the trail (gatehold"
+                    " copy --server-secured makes a table whose server enforces the levels)\n");
 
     const QString file = createTable("users.db");
     const QByteArray before = contents(file);
@@ -309,7 +336,8 @@ TEST_F(GateholdToolServer, AServerThatCannotBeReachedIsAFailure)
 {
     const QString nowhere = "postgresql:///nodb?host=" + path("no-such-socket-dir");
     for (const QStringList &args :
-         {QStringList{"create", nowhere, "--kdf", "min"}, QStringList{"users", "list", nowhere},
+         {QStringList{"create", nowhere, "--kdf", "min", "--shared-login"},
+          QStringList{"users", "list", nowhere},
           QStringList{"check", nowhere}, QStringList{"copy", nowhere, path("copy.db")},
           QStringList{"copy", createTable("users.db"), nowhere}}) {
         const std::string what = args.join(' ').toStdString();
@@ -416,7 +444,7 @@ TEST_F(GateholdToolServer, ACopyRefusesAnExistingDestination)
     const QString file = createTable("users.db");
     const QString other = createTable("other.db", {"--table-password", "o"});
     ok({"create", uri, "--table", "taken", "--kdf", "min", "--master-password", "m",
-        "--table-password", "o"});
+        "--table-password", "o", "--shared-login"});
     ok({"users", "add", uri, "--table", "taken", "kept", "--password", "k", "--table-password",
         "o"});
     const QByteArray takenBefore = list(uri, {"--table", "taken", "--table-password", "o"});
@@ -482,7 +510,7 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
         SCOPED_TRACE(u.what);
         if (!u.reaches) {
             for (const QStringList &args :
-                 {at({"check"}), at({"users", "list"}), tp(at({"create", "--master-password", "m"}))}) {
+                 {at({"check"}), at({"users", "list"}), tp(at({"create", "--master-password", "m", "--shared-login"}))}) {
                 const ToolRun run = runTool(args);
                 expectFailure(run, 1, "the server's URI cannot be read", u.what);
                 expectHidden(run, u.what);
@@ -497,8 +525,10 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
         };
         const Run runs[] = {
             {at({"check"}), 1, "not found"},
-            {tp(at({"create", "--kdf", "min", "--master-password", "m"})), 0, nullptr},
-            {tp(at({"create", "--kdf", "min", "--master-password", "m"})), 1, "already exists"},
+            {tp(at({"create", "--kdf", "min", "--master-password", "m", "--shared-login"})), 0,
+             nullptr},
+            {tp(at({"create", "--kdf", "min", "--master-password", "m", "--shared-login"})), 1,
+             "already exists"},
             {at({"check"}), 0, ": ok, protected by a table password"},
             {tp(at({"users", "list"})), 0, nullptr},
             {at({"users", "list", "--table-password", "wrong"}), 1, "no password of the session fits"},

@@ -47,6 +47,11 @@ protected:
                    ? TTableLocation{uri.toStdString(), "staff"}
                    : TableFileLocation(path("staff.db").toStdString());
     }
+    // What create needs to make a table on a server of the shared-login kind.
+    QStringList sharedLogin() const
+    {
+        return GetParam() == Engine::Server ? QStringList{"--shared-login"} : QStringList{};
+    }
     std::optional<std::string> setting(const char *key) const
     {
         return TUsersTableFile(location(), std::string(kTablePassword)).Table().Setting(key);
@@ -60,7 +65,7 @@ protected:
         const ToolRun run =
             tool({"create"}, QStringList{"--kdf", "min", "--master-password", "m-secret",
                                          "--table-password", kTablePassword}
-                                 + extra);
+                                 + sharedLogin() + extra);
         ASSERT_EQ(run.exitCode, 0) << text(run.err);
     }
     // Event and user name of each entry that `audit` prints.
@@ -145,7 +150,7 @@ TEST_P(GateholdToolSettings, SetNeedsTheTablePasswordAndSoundValues)
         EXPECT_NE(text(run.err).find(c.says), std::string::npos) << text(run.err);
     }
     EXPECT_EQ(setting(kLockoutSetting), std::nullopt);
-    const ToolRun bad = tool({"create"}, {"--lockout", "x"});
+    const ToolRun bad = tool({"create"}, QStringList{"--lockout", "x"} + sharedLogin());
     EXPECT_EQ(bad.exitCode, 2);
 }
 

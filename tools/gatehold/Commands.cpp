@@ -61,6 +61,12 @@ const std::vector<Command> &Commands()
         "  --legacy-cipher         store users' passwords in the legacy cipher form, for\n"
         "                          a table that older programs share; anyone who reads\n"
         "                          the table can turn that form back into the passwords\n"
+        "  --shared-login          with a URI: make the old kind of server table, which\n"
+        "                          every seat opens with one shared server login; each\n"
+        "                          of them can then read and change every row, the\n"
+        "                          settings and the trail. Required with a URI:\n"
+        "                          gatehold server init makes a server-secured table\n"
+        "                          instead, whose server enforces levels and passwords\n"
         + std::string(kSettingsHelp) + "\n\n"
         "Users' passwords are stored as Argon2id hashes unless --legacy-cipher is given.\n"
         "Passwords not given are asked on the terminal, or read from standard input:\n"
@@ -76,13 +82,23 @@ const std::vector<Command> &Commands()
         "Passwords not given as options are asked on the terminal, or read as one\n"
         "line each from standard input when it is not a terminal: the table password\n"
         "(of a protected table) first, then the user's.\n\n"
+        "On a server-secured table (gatehold server init) each user is a person who\n"
+        "logs in to the server as himself: the URI names a person at level 0, whose\n"
+        "own server password opens it, and the server refuses any other's changes.\n"
+        "A password set there leaves gatehold only as a SCRAM-SHA-256 verifier;\n"
+        "an empty one (--allow-empty-password) leaves the person without a usable\n"
+        "one. disable and enable stop and restore a person's logins.\n\n"
         + std::string(kServerHelp);
     static const std::string checkDetails =
         "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
         "line (exit status 1): damage, a missing field or index, damaged rows, no table\n"
         "password. Needs no password. Given the table password, it then says how the\n"
         "table stores users' passwords and how many are still in the legacy cipher\n"
-        "form.\n\n"
+        "form.\n"
+        "On a server, a table that every seat opens with one shared server login gets\n"
+        "a warning line: any of them can administer its users. A server-secured table\n"
+        "(gatehold server init) is said to be one, with how many persons it has; the\n"
+        "URI logs in as one of its persons to look inside.\n\n"
         "Options:\n"
         + std::string(kTableOptionHelp) + "\n"
         "  --table-password TEXT   the table password, to count the legacy passwords\n"
@@ -95,7 +111,8 @@ const std::vector<Command> &Commands()
         "over at his next login or password change; until then the table holds both\n"
         "forms and the component logs everyone in. Older programs that read only the\n"
         "legacy cipher form cannot log in the users that have moved. Prints how many\n"
-        "users are still in the legacy form (gatehold check says it later).\n\n"
+        "users are still in the legacy form (gatehold check says it later). A\n"
+        "server-secured table is refused: its server keeps the passwords.\n\n"
         "Options:\n"
         "  --kdf min|interactive|moderate\n"
         "                          how costly each user's password is to try\n"
@@ -113,17 +130,29 @@ const std::vector<Command> &Commands()
         "  --table-password TEXT   the table password of SOURCE (asked on a terminal, or\n"
         "                          read from standard input, when not given)\n"
         "  --table-password-env NAME\n"
-        "                          take it from the environment variable NAME\n\n"
+        "                          take it from the environment variable NAME\n"
+        "  --server-secured        make DEST, a URI, a server-secured table (as gatehold\n"
+        "                          server init does) with each user of SOURCE a person\n"
+        "  --role-prefix P         with --server-secured: the prefix of its roles (the\n"
+        "                          table's name and '_')\n\n"
         "SOURCE and DEST are each a FILE or a URI. Every user comes along as he is,\n"
         "with his UserId and stored password; users added later get the UserIds\n"
         "after them, and DEST opens with the table password of SOURCE. An existing\n"
         "DEST is never overwritten, and DEST is there only once it is complete. A\n"
         "damaged SOURCE is not copied (gatehold check names the damage). Prints how\n"
         "many users were copied.\n\n"
+        "With --server-secured, each user becomes a person of the server: a role of\n"
+        "his name that logs in as himself, at his level, with his UserId. A password\n"
+        "in the legacy cipher form comes along (the cipher has no key); a hashed one\n"
+        "cannot, so those persons are made without a usable password and listed, for\n"
+        "gatehold users passwd. SOURCE needs a user at level 0; its settings and trail\n"
+        "stay behind, and DEST keeps a trail of its own. Run it as gatehold server init\n"
+        "is run.\n\n"
         + std::string(kServerHelp);
     static const std::string setDetails =
         "Changes the settings of an existing table; needs its table password. Prints\n"
-        "the settings in force afterwards.\n\n"
+        "the settings in force afterwards. A server-secured table is refused: its\n"
+        "rules are its server's roles.\n\n"
         "Options:\n"
         + std::string(kSettingsHelp) + "\n"
         "  --table NAME            with a URI: the table's name on the server (users)\n"
@@ -138,7 +167,9 @@ const std::vector<Command> &Commands()
         "(login, login-failed, locked-out, own-password-changed, user-created,\n"
         "user-deleted, names-changed, access-changed, password-set, settings-changed),\n"
         "the user name concerned and what else there is to say. No entry holds a\n"
-        "password or any form of one; the newest 10000 are kept.\n\n"
+        "password or any form of one; the newest 10000 are kept. On a server-secured\n"
+        "table it is the server's own trail, which a person at level 0 reads: its\n"
+        "entries name the login that did each change and the client's address.\n\n"
         "Options:\n"
         "  --since TIME            only the entries from TIME on: YYYY-MM-DD or\n"
         "                          YYYY-MM-DDTHH:MM[:SS], in UTC\n"
@@ -147,16 +178,27 @@ const std::vector<Command> &Commands()
         "  --table-password-env NAME\n"
         "                          take it from the environment variable NAME\n\n"
         + std::string(kServerHelp);
+    static const std::string serverDetails =
+        "A server-secured users table lies on a PostgreSQL server, which enforces its\n"
+        "rules: each person is a role of the server and logs in to it as himself, his\n"
+        "level is a role too, and only a person at level 0 changes people, through\n"
+        "functions of the server that record each change in its trail. gatehold users\n"
+        "and gatehold audit work on it with a URI that logs in as a person at level 0.\n\n"
+        + std::string(kServerHelp);
     static const std::vector<Command> commands = {
         {"cipher", "encrypt TEXT | decrypt HEX",
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
         {"create",
          "FILE|URI [--table NAME] [--table-password TEXT] [--master-password TEXT] "
-         "[--allow-empty-password] [--kdf LIMIT] [--legacy-cipher] [--lockout N/MINUTES|off] "
-         "[--audit on|off]",
+         "[--allow-empty-password] [--kdf LIMIT] [--legacy-cipher] [--shared-login] "
+         "[--lockout N/MINUTES|off] [--audit on|off]",
          "create a users table holding the user 'master'", RunCreate, createDetails},
-        {"users", "list|add|passwd|access|delete FILE|URI [ARGUMENTS]",
+        {"users", "list|add|passwd|access|delete|disable|enable FILE|URI [ARGUMENTS]",
          "list and change the users of a users table", nullptr, usersDetails, &UsersCommands()},
+        {"server", "init|drop URI [ARGUMENTS]",
+         "make or remove a server-secured users table, each of whose persons logs in to the "
+         "server as himself",
+         nullptr, serverDetails, &ServerCommands()},
         {"check", "FILE|URI [--table NAME] [--table-password TEXT]",
          "check that a table is a sound users table", RunCheck, checkDetails},
         {"upgrade", "FILE|URI [--table NAME] [--kdf LIMIT] [--table-password TEXT]",
@@ -164,9 +206,10 @@ const std::vector<Command> &Commands()
          "password change",
          RunUpgrade, upgradeDetails},
         {"copy",
-         "SOURCE DEST [--from-table NAME] [--to-table NAME] [--table-password TEXT]",
+         "SOURCE DEST [--from-table NAME] [--to-table NAME] [--table-password TEXT] "
+         "[--server-secured [--role-prefix P]]",
          "copy a users table, its UserIds and table password with it, to a new table: from a "
-         "file to a server or back",
+         "file to a server or back, or to a server-secured table",
          RunCopy, copyDetails},
         {"set", "FILE|URI [--table NAME] [--lockout N/MINUTES|off] [--audit on|off] "
                 "[--table-password TEXT]",

@@ -32,6 +32,7 @@ struct Command {
 
 const std::vector<Command> &Commands();
 const std::vector<Command> &UsersCommands();
+const std::vector<Command> &ServerCommands();
 int RunCreate(Args args);
 int RunCheck(Args args);
 int RunCopy(Args args);
@@ -46,8 +47,13 @@ inline constexpr std::string_view kServerHelp =
     "A URI (postgresql://HOST/DATABASE?PARAMETERS, libpq's form) names a PostgreSQL\n"
     "server instead of a FILE, and the option above the table there. The server's\n"
     "own password comes from libpq's means: a password file (PGPASSFILE,\n"
-    "~/.pgpass), a service file, PG* environment variables or the URI; gatehold\n"
-    "never asks for it, and shows no URI with its password.";
+    "~/.pgpass), a service file, PG* environment variables or the URI. Only when\n"
+    "none of them gives the password that the server wants for the user the URI\n"
+    "names (user=NAME, or NAME@HOST) does gatehold ask for it, first, as it asks\n"
+    "other passwords (\"Server password for NAME: \"); it never asks for a URI that\n"
+    "names no user, and shows no URI with its password. On a server-secured table\n"
+    "(gatehold server init) the URI logs in as a person, and the server lets only\n"
+    "a person at level 0 change people; there is no table password.";
 
 // What the help of create and set says of --lockout and --audit.
 inline constexpr std::string_view kSettingsHelp =

@@ -3,9 +3,11 @@
 
 #include "Commands.h"
 #include "TableFiles.h"
+#include "UsersTables.h"
 
 #include <AuditTrail.h>
 #include <Lockout.h>
+#include <SecuredUsersTable.h>
 #include <Table.h>
 #include <UsersTableFile.h>
 
@@ -15,8 +17,6 @@
 namespace gatehold::tool {
 
 namespace {
-
-constexpr std::string_view kTableOption = "--table";
 
 std::optional<std::string> lockoutSetting(std::string_view text)
 {
@@ -111,12 +111,18 @@ int RunSet(Args args)
     const std::optional<std::string> lockout =
         lockoutGiven ? lockoutSetting(*lockoutGiven) : std::nullopt;
     const std::optional<std::string> audit = auditGiven ? auditSetting(*auditGiven) : std::nullopt;
-    const NamedTable table = TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);
+    NamedTable table = TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);
     if (!table.onServer)
         CheckPermissions(table.name, FileUse::Change);
     return OnTables({&table}, [&] {
-        const TUsersTableFile file(table.location, TablePasswordFor(table, line));
+        SignIn(table);
+        const TAnyUsersTable file(table.location, TablePasswordFor(table, line));
         TTable &t = file.Table();
+        if (file.Secured())
+            throw std::runtime_error("'" + table.name
+                                     + "' is server-secured: its rules are its server's roles,"
+                                       " which no setting changes (its server keeps its trail"
+                                       " itself, and refuses a login as it sees fit)");
         const TAuditTrail trail(t);
         const auto currentLockout = t.Setting(kLockoutSetting);
         const std::optional<std::string> newLockout = lockoutGiven ? lockout : currentLockout;
@@ -143,11 +149,12 @@ int RunAudit(Args args)
     ExpectOperands(line, 1, "audit FILE|URI [--since TIME]");
     const auto since = line.Option("--since");
     const std::int64_t from = since ? sinceTime(*since) : 0;
-    const NamedTable table = TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);
+    NamedTable table = TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);
     if (!table.onServer)
         CheckPermissions(table.name, FileUse::Read);
     return OnTables({&table}, [&] {
-        const TUsersTableFile file(table.location, TablePasswordFor(table, line));
+        SignIn(table);
+        const TAnyUsersTable file(table.location, TablePasswordFor(table, line));
         for (const TAuditRecord &r : TAuditTrail(file.Table()).Since(from))
             WriteLine(utcText(r.Time) + '\t' + Printable(r.OsUser) + '\t' + Printable(r.Host)
                       + '\t' + r.Event + '\t' + Printable(r.UserName) + '\t'

@@ -8,6 +8,7 @@
 #include <AuditTrail.h>
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <SecuredUsersTable.h>
 #include <SessionPassword.h>
 #include <Table.h>
 #include <TableFile.h>
@@ -48,6 +49,14 @@ std::string storageReport(const TUsersTable &users, const std::string &name)
            + (legacy ? ", moving over at their next login or password change" : "");
 }
 
+// What a table on a server that all seats open with one login allows them.
+std::string sharedLoginWarning(const std::string &name)
+{
+    return name + ": warning: every seat that holds its shared server login can administer its"
+                  " users: read and change every row, the settings and the trail (gatehold copy"
+                  " --server-secured makes a table whose server enforces the levels)";
+}
+
 } // namespace
 
 int RunCreate(Args args)
@@ -56,17 +65,30 @@ int RunCreate(Args args)
         args,
         {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf",
          "--lockout", "--audit"},
-        {kAllowEmpty, "--legacy-cipher"});
+        {kAllowEmpty, "--legacy-cipher", kSharedLogin});
     ExpectOperands(line, 1, "create FILE|URI");
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
     std::optional<std::string> tablePassword = GivenTablePassword(line);
     if (tablePassword && tablePassword->empty())
         throw UsageError("an empty table password protects nothing");
     std::optional<std::string> masterPassword = UserPasswordOption(line, "--master-password");
     const std::map<std::string, std::string> settings = NewTableSettings(line);
+    // On a server there are two kinds of table, and the one made here lets
+    // every seat that holds its login administer it: only on purpose.
+    if (table.onServer && !line.Flag(kSharedLogin))
+        throw UsageError("a table on a server is made server-secured by 'gatehold server init'"
+                         " (each person logs in to the server as himself, and the server"
+                         " enforces levels and passwords), or with "
+                         + std::string(kSharedLogin)
+                         + " of the old kind, which every seat opens with one shared server"
+                           " login");
+    if (!table.onServer && line.Flag(kSharedLogin))
+        throw UsageError(std::string(kSharedLogin) + " is for a table on a server; '"
+                         + std::string(line.operands[0]) + "' is a table file");
 
     return OnTables({&table}, [&] {
+        SignIn(table);
         ExpectNewTable(table, line.operands[0]);
         // The component opens only a table with a password, so one is asked
         // for as the master password is; --allow-empty-password is for
@@ -98,24 +120,42 @@ int RunCheck(Args args)
     const CommandLine line =
         ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
     ExpectOperands(line, 1, "check FILE|URI");
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     Permitted(table, FileUse::Read);
     // The structure needs no password; the passwords' forms are in rows
     // that open only with it, so they are counted only when it is given.
     const std::optional<std::string> tablePassword = GivenTablePassword(line);
     return OnTables({&table}, [&] {
+        SignIn(table);
         const std::vector<std::string> problems = CheckTable(table.location, UsersTableDef());
         for (const std::string &problem : problems)
             WriteLine(table.name + ": " + problem);
         if (!problems.empty())
             return 1;
-        if (!IsTableProtected(table.location)) {
+        const bool isProtected = IsTableProtected(table.location);
+        // A server-secured table has no table password, and only a look
+        // inside tells it from a server table that lacks one.
+        if (table.onServer && !isProtected) {
+            const TAnyUsersTable opened(table.location, std::nullopt);
+            if (opened.Secured()) {
+                const int persons = opened.Table().RecordCount();
+                WriteLine(table.name + ": ok, server-secured: its server enforces the levels and"
+                                       " the passwords; "
+                          + std::to_string(persons) + (persons == 1 ? " person" : " persons"));
+                return 0;
+            }
+        }
+        if (!isProtected) {
             WriteLine(table.name
                       + ": not protected by a table password: any program opens it, and so does"
                         " the component with any TablePassword");
+            if (table.onServer)
+                WriteLine(sharedLoginWarning(table.name));
             return 1;
         }
         WriteLine(table.name + ": ok, protected by a table password");
+        if (table.onServer)
+            WriteLine(sharedLoginWarning(table.name));
         if (tablePassword) {
             const TUsersTableFile opened(table.location, tablePassword);
             WriteLine(storageReport(opened.Users(), table.name));
@@ -130,9 +170,15 @@ int RunUpgrade(Args args)
         args, {kTableOption, "--table-password", "--table-password-env", "--kdf"});
     ExpectOperands(line, 1, "upgrade FILE|URI");
     const TKdfLimit cost = kdfLimit(line.Option("--kdf").value_or("interactive"));
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
+        if (users.Secured())
+            throw std::runtime_error(
+                "'" + table.name
+                + "' is server-secured: its rules are its server's roles, and the server keeps"
+                  " each person's password as his login's own verifier; there is nothing to"
+                  " upgrade");
         const TPasswordStorage was = users.Users().Storage();
         const TPasswordStorage now{true, cost};
         if (was != now) {
@@ -155,14 +201,22 @@ int RunCopy(Args args)
 {
     const CommandLine line =
         ParseCommandLine(args, {"--from-table", "--to-table", "--table-password",
-                                "--table-password-env"});
+                                "--table-password-env", kRolePrefix},
+                         {kServerSecured});
     ExpectOperands(line, 2, "copy SOURCE DEST");
-    const NamedTable from =
-        TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
-    const NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
+    NamedTable from = TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
+    NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
+    if (line.Flag(kServerSecured))
+        return CopyToSecured(line, from, to);
+    if (line.Option(kRolePrefix))
+        throw UsageError(std::string(kRolePrefix)
+                         + " names the roles of a server-secured table; give "
+                         + std::string(kServerSecured) + " to make one");
     std::optional<std::string> tablePassword = GivenTablePassword(line);
     return OnTables({&from, &to}, [&] {
         Permitted(from, FileUse::Read);
+        SignIn(from);
+        SignIn(to);
         // Both tables are looked at before a password is asked.
         const bool isProtected = IsTableProtected(from.location);
         ExpectNewTable(to, line.operands[1]);

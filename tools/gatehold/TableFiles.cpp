@@ -126,8 +126,18 @@ int OnTables(std::initializer_list<const NamedTable *> tables, const std::functi
     } catch (const Exception &e) {
         std::string message = e.Message();
         for (const NamedTable *table : tables) {
-            if (table->onServer)
+            if (table->onServer) {
+                // A login that was asked for is in the URI now; messages
+                // name the table as the command line did.
+                const std::string shown =
+                    "'" + HidePasswords(TableDisplayName(table->location)) + "'";
+                const std::string named = "'" + table->name + "'";
+                if (shown != named)
+                    for (std::size_t at = 0; (at = message.find(shown, at)) != std::string::npos;
+                         at += named.size())
+                        message.replace(at, shown.size(), named);
                 continue;
+            }
             const fs::path file(table->name);
             const std::string opened = TableFileName(
                 file.has_parent_path() ? file.parent_path().string() : ".",

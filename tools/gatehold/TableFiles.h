@@ -38,8 +38,9 @@ NamedTable TableNamed(std::string_view given, std::optional<std::string_view> ta
                       std::string_view tableOption);
 
 // Runs `work` on `tables`. The library names a file that it opens through
-// its directory as "DIR/NAME" ("./u.db" for "u.db"); its errors come out
-// naming each file as the command line did.
+// its directory as "DIR/NAME" ("./u.db" for "u.db"), and a server table by
+// the URI it opened, which may carry a login asked for since; its errors
+// come out naming each table as the command line did.
 int OnTables(std::initializer_list<const NamedTable *> tables, const std::function<int()> &work);
 
 enum class FileUse {

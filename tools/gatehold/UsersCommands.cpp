@@ -53,10 +53,13 @@ int list(Args args)
     const CommandLine line =
         ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
     ExpectOperands(line, 1, "users list FILE|URI");
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Read);
         TTable &t = users.Table();
+        // A server-secured table's server keeps its rows whole, and its
+        // passwords as the logins' own, never in a row.
+        const bool checked = !users.Secured();
         int damaged = 0;
         for (t.First(); !t.Eof(); t.Next()) {
             // Printed as it reads, an empty field as nothing, then flagged.
@@ -64,6 +67,8 @@ int list(Args args)
                       + t.FieldByName(UsersField::Access).AsString() + '\t'
                       + Printable(t.FieldByName(UsersField::UserName).AsString()) + '\t'
                       + Printable(t.FieldByName(UsersField::RealName).AsString()));
+            if (!checked)
+                continue;
             for (const std::string &what : users.Users().CurrentRowProblems()) {
                 std::fflush(stdout);
                 std::fprintf(stderr, "gatehold: the row of UserId %s is damaged: %s\n",
@@ -92,7 +97,7 @@ int add(Args args)
     user.Access = access ? accessLevel(*access) : kNoAccess;
     const std::optional<std::string> password = UserPasswordOption(line, "--password");
 
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
         // Asked before the password, so that nobody types one for nothing.
@@ -114,7 +119,7 @@ int passwd(Args args)
         {kAllowEmpty});
     ExpectOperands(line, 2, "users passwd FILE|URI NAME");
     std::optional<std::string> password = UserPasswordOption(line, "--password");
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const std::string name(line.operands[1]);
         const UsersFile users(table, line, FileUse::Change);
@@ -169,7 +174,7 @@ int access(Args args)
         args, {kTableOption, "--table-password", "--table-password-env"}, {kForce});
     ExpectOperands(line, 3, "users access FILE|URI NAME LEVEL");
     const int level = accessLevel(line.operands[2]);
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
         if (level == kStrongestAccess)
@@ -186,13 +191,54 @@ int remove(Args args)
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--table-password", "--table-password-env"}, {kForce});
     ExpectOperands(line, 2, "users delete FILE|URI NAME");
-    const NamedTable table = TableOf(line);
+    NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
         findUserLeavingLevelZero(users, line.operands[1], line, "deletes him");
         users.Table().Delete();
         return 0;
     });
+}
+
+// Stops or restores a person's logins to the server; only a
+// server-secured table has people who log in as themselves.
+int login(Args args, bool enabled)
+{
+    const std::string_view verb = enabled ? "enable" : "disable";
+    const CommandLine line = ParseCommandLine(args, {kTableOption});
+    ExpectOperands(line, 2, "users " + std::string(verb) + " URI NAME");
+    NamedTable table = TableOf(line);
+    const std::string name(line.operands[1]);
+    const auto notSecured = [&] {
+        return std::runtime_error("'" + table.name
+                                  + "' is not a server-secured table: its users do not log in to"
+                                    " the server as themselves, so they have no login to "
+                                  + std::string(verb) + " (gatehold server init makes one)");
+    };
+    if (!table.onServer)
+        throw notSecured();
+    return OnTables({&table}, [&] {
+        SignIn(table);
+        // A table with a password of its own is a shared-login one: no
+        // password is asked for a table that cannot be meant.
+        if (IsTableProtected(table.location))
+            throw notSecured();
+        const TAnyUsersTable file(table.location, std::nullopt);
+        if (!file.Secured())
+            throw notSecured();
+        SetPersonLogin(file.Table(), name, enabled);
+        return 0;
+    });
+}
+
+int disable(Args args)
+{
+    return login(args, false);
+}
+
+int enable(Args args)
+{
+    return login(args, true);
 }
 
 } // namespace
@@ -227,6 +273,13 @@ const std::vector<Command> &UsersCommands()
         "Options:\n"
         "  --password TEXT        the new password (asked when not given)\n"
         + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
+    static const std::string loginOptions =
+        "Only a server-secured table (gatehold server init) has people who log in to\n"
+        "its server as themselves. A person disabled keeps his row, his level and his\n"
+        "password, and cannot log in until he is enabled again; the server keeps at\n"
+        "least one person at level 0 who can log in. The URI logs in as a person at\n"
+        "level 0.\n\n"
+        "Options:" + tableHelp;
     static const std::vector<Command> commands = {
         {"list", "FILE|URI [--table NAME] [--table-password TEXT]",
          "print each user as UserId, Access, User Name and Real Name, tab-separated, "
@@ -243,6 +296,12 @@ const std::vector<Command> &UsersCommands()
          accessOptions},
         {"delete", "FILE|URI NAME [--table NAME] [--force] [--table-password TEXT]",
          "delete the user NAME", remove, deleteOptions},
+        {"disable", "URI NAME [--table NAME]",
+         "stop the person NAME of a server-secured table from logging in to its server", disable,
+         loginOptions},
+        {"enable", "URI NAME [--table NAME]",
+         "let the person NAME of a server-secured table log in to its server again", enable,
+         loginOptions},
     };
     return commands;
 }

@@ -1,9 +1,11 @@
 #include "UsersTables.h"
 
 #include "Passwords.h"
+#include "ServerUris.h"
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <ServerUri.h>
 #include <TableFile.h>
 
 #include <cstdlib>
@@ -90,6 +92,39 @@ const NamedTable &Permitted(const NamedTable &table, FileUse use)
 {
     if (!table.onServer)
         CheckPermissions(table.name, use);
+    return table;
+}
+
+void SignIn(NamedTable &table)
+{
+    if (!table.onServer)
+        return;
+    std::string &uri = table.location.Location;
+    try {
+        IsTableProtected(table.location);
+        return;
+    } catch (const EDBEngineError &e) {
+        if (e.ErrorCode() != TDBErrorCode::LoginRefused)
+            return;
+        // A password that the URI holds, or a user that libpq chose, was
+        // refused as it stands: asking again would not change it.
+        if (!ServerUriPasswords(uri).empty() || ServerUriUser(uri).empty())
+            throw;
+    } catch (const Exception &) {
+        return;
+    }
+    const std::string user = ServerUriUser(uri);
+    const std::string password =
+        AskPassword("Server password for " + Printable(user) + ": ", false);
+    uri = ServerUriWithLogin(uri, user, password);
+    const std::string_view words[] = {uri};
+    NotePasswordsIn(words);
+}
+
+const NamedTable &Ready(NamedTable &table, FileUse use)
+{
+    Permitted(table, use);
+    SignIn(table);
     return table;
 }
 

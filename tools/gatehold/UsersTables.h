@@ -8,6 +8,8 @@
 #include "TableFiles.h"
 
 #include <AuditTrail.h>
+#include <SecuredUsersTable.h>
+#include <ServerSecured.h>
 #include <UsersAudit.h>
 #include <Table.h>
 #include <UsersTable.h>
@@ -26,6 +28,11 @@ inline constexpr std::string_view kTableOption = "--table";
 NamedTable TableOf(const CommandLine &line);
 
 inline constexpr std::string_view kAllowEmpty = "--allow-empty-password";
+// create's flag for a table on a server of the old kind.
+inline constexpr std::string_view kSharedLogin = "--shared-login";
+// copy's flag for a server-secured destination, and the prefix of its roles.
+inline constexpr std::string_view kServerSecured = "--server-secured";
+inline constexpr std::string_view kRolePrefix = "--role-prefix";
 
 // A user's password given as `option`.
 std::optional<std::string> UserPasswordOption(const CommandLine &line, std::string_view option);
@@ -43,19 +50,33 @@ std::optional<std::string> GivenTablePassword(const CommandLine &line);
 // Permissions are a file's; a server says itself what it allows.
 const NamedTable &Permitted(const NamedTable &table, FileUse use);
 
-// A users table opened the way the component opens it.
+// The login to a table on a server, found out by a first connection:
+// libpq's own means (the URI, a password file, PGPASSWORD) come first. When
+// the server wants a password that none of them gave, for a user that the
+// URI names without one, it is asked for ("Server password for USER: ") as
+// other passwords are, and the table's URI carries it from then on. Any
+// other failure is left to the command, which meets it again.
+void SignIn(NamedTable &table);
+
+// A table permitted for `use` and signed in to.
+const NamedTable &Ready(NamedTable &table, FileUse use);
+
+// A users table opened the way the component opens it, of either kind.
 class UsersFile {
 public:
     // The permissions are checked first (table_ comes before file_), so
     // that nobody types a password for a file that cannot be used.
-    UsersFile(const NamedTable &table, const CommandLine &line, FileUse use)
-        : table_(Permitted(table, use)), file_(table.location, TablePasswordFor(table, line))
+    UsersFile(NamedTable &table, const CommandLine &line, FileUse use)
+        : table_(Ready(table, use)), file_(table.location, TablePasswordFor(table, line))
     {
     }
 
     TTable &Table() const noexcept { return file_.Table(); }
     TUsersTable Users() const noexcept { return file_.Users(); }
     const std::string &Name() const noexcept { return table_.name; }
+    // Whether its server keeps the people: each a role that logs in as
+    // himself, every change made by the server's own functions.
+    bool Secured() const noexcept { return file_.Secured(); }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
@@ -67,7 +88,7 @@ public:
 
 private:
     const NamedTable &table_;
-    TUsersTableFile file_;
+    TAnyUsersTable file_;
     TUsersAudit audit_{file_.Table()}; // the changes made here go on the record
 };
 
@@ -77,5 +98,9 @@ private:
 // inside it was more likely meant than DIR.db beside it; on a server,
 // something of that name that is not a users table counts as there.
 void ExpectNewTable(const NamedTable &table, std::string_view given);
+
+// copy --server-secured: the users of `from` made the persons of a new
+// server-secured table `to`.
+int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to);
 
 } // namespace gatehold::tool
