@@ -14,6 +14,7 @@
 #include <ServerUri.h>
 #include <Table.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 
 #include <libpq-fe.h>
 
@@ -311,6 +312,28 @@ TEST_F(ServerSecuredTest, TheTableWritesThroughTheServerAndLosesNoUpdate)
     EXPECT_EQ(master.value("SELECT count(*) FROM pg_roles WHERE rolname = 'dora'"), "0");
     // Settings are not the table's to change.
     EXPECT_THROW(table->SetSetting("lockout", "3/15"), EDatabaseError);
+}
+
+// A program that sets tables up opens one as it opens any users table.
+TEST_F(ServerSecuredTest, AUsersTableOpenedOnItsOwnOpensAsThePersonInTheUri)
+{
+    {
+        const TUsersTableFile table({as("master"), "staff"}, std::nullopt);
+        EXPECT_TRUE(IsSecuredTable(table.Table()));
+        ASSERT_TRUE(table.Users().FindUser("zed"));
+        EXPECT_EQ(table.Users().CurrentUser().Access, 5);
+        table.Users().AddUser({"eve", "Eve", "Eve-pw-1", 4});
+        EXPECT_EQ(table.Table().RecordCount(), 4);
+    }
+    EXPECT_TRUE(CanConnect(staff_->UriAs("eve", "Eve-pw-1")));
+    // A superuser opens it too (the tool's init and copy run as one); the
+    // trail records his login as anyone's.
+    const TUsersTableFile table({staff_->AdminUri(), "staff"}, std::nullopt);
+    EXPECT_TRUE(table.Users().FindUser("eve"));
+    EXPECT_EQ(RawSession(staff_->AdminUri())
+                  .value("SELECT count(*) FROM \"staff$audit\" WHERE event = 'login'"
+                         " AND login = 'postgres'"),
+              "1");
 }
 
 TEST_F(ServerSecuredTest, APersonAboveLevelZeroReadsThePeopleAndCannotChangeThem)

@@ -121,9 +121,9 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
                                      + " (gatehold check names the damage); it is not copied");
         if (!tablePassword && isProtected)
             tablePassword = AskPassword("Table password for " + from.name + ": ", false);
-        const TAnyUsersTable source(from.location, tablePassword);
+        const TUsersTableFile source(from.location, tablePassword);
         TTable &t = source.Table();
-        if (source.Secured())
+        if (IsSecuredTable(source.Table()))
             throw std::runtime_error("'" + from.name
                                      + "' is server-secured already: its passwords are its"
                                        " server's, which no copy reads");

@@ -116,9 +116,9 @@ int RunSet(Args args)
         CheckPermissions(table.name, FileUse::Change);
     return OnTables({&table}, [&] {
         SignIn(table);
-        const TAnyUsersTable file(table.location, TablePasswordFor(table, line));
+        const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         TTable &t = file.Table();
-        if (file.Secured())
+        if (IsSecuredTable(file.Table()))
             throw std::runtime_error("'" + table.name
                                      + "' is server-secured: its rules are its server's roles,"
                                        " which no setting changes (its server keeps its trail"
@@ -154,7 +154,7 @@ int RunAudit(Args args)
         CheckPermissions(table.name, FileUse::Read);
     return OnTables({&table}, [&] {
         SignIn(table);
-        const TAnyUsersTable file(table.location, TablePasswordFor(table, line));
+        const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         for (const TAuditRecord &r : TAuditTrail(file.Table()).Since(from))
             WriteLine(utcText(r.Time) + '\t' + Printable(r.OsUser) + '\t' + Printable(r.Host)
                       + '\t' + r.Event + '\t' + Printable(r.UserName) + '\t'

@@ -136,8 +136,8 @@ int RunCheck(Args args)
         // A server-secured table has no table password, and only a look
         // inside tells it from a server table that lacks one.
         if (table.onServer && !isProtected) {
-            const TAnyUsersTable opened(table.location, std::nullopt);
-            if (opened.Secured()) {
+            const TUsersTableFile opened(table.location, std::nullopt);
+            if (IsSecuredTable(opened.Table())) {
                 const int persons = opened.Table().RecordCount();
                 WriteLine(table.name + ": ok, server-secured: its server enforces the levels and"
                                        " the passwords; "

@@ -223,8 +223,8 @@ int login(Args args, bool enabled)
         // password is asked for a table that cannot be meant.
         if (IsTableProtected(table.location))
             throw notSecured();
-        const TAnyUsersTable file(table.location, std::nullopt);
-        if (!file.Secured())
+        const TUsersTableFile file(table.location, std::nullopt);
+        if (!IsSecuredTable(file.Table()))
             throw notSecured();
         SetPersonLogin(file.Table(), name, enabled);
         return 0;

@@ -76,7 +76,7 @@ public:
     const std::string &Name() const noexcept { return table_.name; }
     // Whether its server keeps the people: each a role that logs in as
     // himself, every change made by the server's own functions.
-    bool Secured() const noexcept { return file_.Secured(); }
+    bool Secured() const { return IsSecuredTable(file_.Table()); }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
@@ -88,7 +88,7 @@ public:
 
 private:
     const NamedTable &table_;
-    TAnyUsersTable file_;
+    TUsersTableFile file_;
     TUsersAudit audit_{file_.Table()}; // the changes made here go on the record
 };
 
