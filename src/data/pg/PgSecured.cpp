@@ -198,14 +198,13 @@ const char *const kObjectsSql[] = {
           IF level IS NULL OR level < 0 OR level > 10 THEN
             RAISE EXCEPTION 'level % is outside 0 to 10', level USING ERRCODE = '23514';
           END IF;
-          IF verifier IS NULL THEN
-            EXECUTE format('CREATE ROLE %I LOGIN PASSWORD NULL IN ROLE %I', name,
-              (SELECT rolname FROM pg_roles WHERE oid = (SELECT l.role FROM {levels} l WHERE l.level = $3)));
-          ELSE
+          IF verifier IS NOT NULL THEN
             PERFORM {check_verifier}(verifier);
-            EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', name, verifier,
-              (SELECT rolname FROM pg_roles WHERE oid = (SELECT l.role FROM {levels} l WHERE l.level = $3)));
           END IF;
+          -- No verifier: a person who cannot log in until one is set.
+          EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %s IN ROLE %I', name,
+            COALESCE(quote_literal(verifier), 'NULL'),
+            (SELECT rolname FROM pg_roles WHERE oid = (SELECT l.role FROM {levels} l WHERE l.level = $3)));
           IF id IS NULL THEN
             INSERT INTO {people} (role, real_name)
               VALUES ((SELECT oid FROM pg_roles WHERE rolname = name), real_name)
