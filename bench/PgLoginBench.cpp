@@ -33,6 +33,7 @@
 #include "PgServer.h"
 #include "PgWireCounter.h"
 #include "Guarded.h"
+#include "PairedReporter.h"
 #include "UsersFill.h"
 
 #include <QCoreApplication>
@@ -40,13 +41,10 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -66,6 +64,7 @@ constexpr std::uint64_t kSeed = 20240611;
 // a few cached pages.
 constexpr std::size_t kKeyCount = std::size_t(1) << 16;
 constexpr int kCountedLogins = 1000;
+constexpr double kTarget = 1.5;
 
 struct PgConnDeleter {
     void operator()(PGconn *c) const noexcept { PQfinish(c); }
@@ -445,92 +444,25 @@ BENCHMARK(BM_PgLogin_Paired)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// The console's report, and at its end the login's cost beside the raw
-// query's: the ratio of their median wall times, and the median ratio of
-// the paired runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal: a file or a pipe gets plain text.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
-                && run.aggregate_name == "median") {
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-                if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
-                    pairedRatio_ = ratio->second.value;
-            }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto verdict = [](double ratio) { return ratio <= 1.5 ? "met" : "MISSED"; };
-        const auto gatehold = medians_.find("BM_PgLogin_Gatehold");
-        const auto raw = medians_.find("BM_PgLogin_RawLibpq");
-        if (gatehold != medians_.end() && raw != medians_.end() && raw->second > 0) {
-            const double ratio = gatehold->second / raw->second;
-            std::printf("\nLogin on the server (median wall time): Gatehold %.1f us,"
-                        " raw libpq %.1f us, ratio %.2f (target <= 1.50: %s)\n",
-                        gatehold->second, raw->second, ratio, verdict(ratio));
-        }
-        if (pairedRatio_ > 0)
-            std::printf("Paired, in turn in each iteration: ratio %.2f (target <= 1.50: %s)\n",
-                        pairedRatio_, verdict(pairedRatio_));
-        if (medians_.empty())
-            return;
-        if (const RoundTrips *r = counted()) {
-            std::printf("Round trips (ReadyForQuery messages on the wire): %.2f per login,"
-                        " %.0f for the first login after opening, %.0f to open the table;"
-                        " raw query %.2f\n",
-                        r->perLogin, r->firstLogin, r->open, r->rawPerQuery);
-        }
-    }
-
-private:
-    static const RoundTrips *counted()
-    {
-        try {
-            return &roundTrips();
-        } catch (const std::exception &) {
-            return nullptr;
-        }
-    }
-
-    std::map<std::string, double> medians_;
-    double pairedRatio_ = 0;
-};
+// The round trips of a login, and of the raw query.
+void printRoundTrips()
+{
+    const RoundTrips &r = roundTrips();
+    std::printf("Round trips (ReadyForQuery messages on the wire): %.2f per login,"
+                " %.0f for the first login after opening, %.0f to open the table;"
+                " raw query %.2f\n",
+                r.perLogin, r.firstLogin, r.open, r.rawPerQuery);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // PgServer runs the server's programs with QProcess
-    // Repetitions shuffled together unless the command line says otherwise.
-    std::vector<char *> args(argv, argv + argc);
-    bool interleavingGiven = false;
-    for (char *arg : args)
-        interleavingGiven |= std::string(arg).starts_with("--benchmark_enable_random_interleaving");
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (!interleavingGiven)
-        args.push_back(interleave.data());
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    int status = 0;
-    try {
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
-    }
-    benchmark::Shutdown();
+    gatehold::bench::PairedReporter reporter(
+        {"BM_PgLogin_Gatehold", "BM_PgLogin_RawLibpq", "Login on the server", "raw libpq", kTarget},
+        printRoundTrips);
+    const int status = gatehold::bench::RunInterleaved(argc, argv, reporter);
     setupInstance.reset(); // stops the server and removes its directory
     return status;
 }

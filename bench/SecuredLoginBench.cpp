@@ -39,18 +39,16 @@
 #include "PgServer.h"
 #include "PgWireCounter.h"
 #include "Guarded.h"
+#include "PairedReporter.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -349,93 +347,27 @@ BENCHMARK(BM_SecuredLogin_Paired)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// The console's report, and at its end the login's cost beside the bare
-// connection's: the ratio of their median wall times, the median ratio of
-// the paired runs, and the round trips of each.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal: a file or a pipe gets plain text.
-    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
-                && run.aggregate_name == "median") {
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-                if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
-                    pairedRatio_ = ratio->second.value;
-            }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto verdict = [](double ratio) { return ratio <= kTarget ? "met" : "MISSED"; };
-        const auto gatehold = medians_.find("BM_SecuredLogin_Gatehold");
-        const auto peer = medians_.find("BM_SecuredLogin_Peer");
-        if (gatehold != medians_.end() && peer != medians_.end() && peer->second > 0) {
-            const double ratio = gatehold->second / peer->second;
-            std::printf("\nLogin on a server-secured table (median wall time): Gatehold %.1f us,"
-                        " bare SCRAM connection %.1f us, ratio %.2f (target <= %.2f: %s)\n",
-                        gatehold->second, peer->second, ratio, kTarget, verdict(ratio));
-        }
-        if (pairedRatio_ > 0)
-            std::printf("Paired, in turn in each iteration: ratio %.2f (target <= %.2f: %s)\n",
-                        pairedRatio_, kTarget, verdict(pairedRatio_));
-        if (medians_.empty())
-            return;
-        if (const RoundTrips *r = counted()) {
-            std::printf("Round trips (ReadyForQuery on the wire): Gatehold %.2f (%.2f to open,"
-                        " %.2f to read the level), bare connection %.2f;"
-                        " turns (answers waited for): Gatehold %.2f, bare connection %.2f\n",
-                        r->open + r->level, r->open, r->level, r->peer,
-                        r->openTurns + r->levelTurns, r->peerTurns);
-        }
-    }
-
-private:
-    static const RoundTrips *counted()
-    {
-        try {
-            return &roundTrips();
-        } catch (const std::exception &) {
-            return nullptr;
-        }
-    }
-
-    std::map<std::string, double> medians_;
-    double pairedRatio_ = 0;
-};
+// The login beside the bare connection, and the round trips of each.
+void printRoundTrips()
+{
+    const RoundTrips &r = roundTrips();
+    std::printf("Round trips (ReadyForQuery on the wire): Gatehold %.2f (%.2f to open,"
+                " %.2f to read the level), bare connection %.2f;"
+                " turns (answers waited for): Gatehold %.2f, bare connection %.2f\n",
+                r.open + r.level, r.open, r.level, r.peer, r.openTurns + r.levelTurns,
+                r.peerTurns);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // PgServer runs the server's programs with QProcess
-    // Repetitions shuffled together unless the command line says otherwise.
-    std::vector<char *> args(argv, argv + argc);
-    bool interleavingGiven = false;
-    for (char *arg : args)
-        interleavingGiven |= std::string(arg).starts_with("--benchmark_enable_random_interleaving");
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (!interleavingGiven)
-        args.push_back(interleave.data());
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    int status = 0;
-    try {
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
-    }
-    benchmark::Shutdown();
+    gatehold::bench::PairedReporter reporter(
+        {"BM_SecuredLogin_Gatehold", "BM_SecuredLogin_Peer", "Login on a server-secured table",
+         "bare SCRAM connection", kTarget},
+        printRoundTrips);
+    const int status = gatehold::bench::RunInterleaved(argc, argv, reporter);
     setupInstance.reset(); // stops the server and removes its directory
     return status;
 }

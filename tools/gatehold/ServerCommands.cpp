@@ -105,22 +105,19 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
                          + "' is a table file, not a server's URI: a server-secured table lies"
                            " on a PostgreSQL server");
     const std::string prefix(line.Option(kRolePrefix).value_or(""));
-    std::optional<std::string> tablePassword = GivenTablePassword(line);
+    const std::optional<std::string> given = GivenTablePassword(line);
     return OnTables({&from, &to}, [&] {
-        Permitted(from, FileUse::Read);
-        SignIn(from);
-        SignIn(to);
-        // Both tables are looked at before a password is asked.
-        const bool isProtected = IsTableProtected(from.location);
-        ExpectNewTable(to, line.operands[1]);
-        // A damaged row would come out changed: a missing level as the
-        // weakest, a missing password as none.
-        if (const std::vector<std::string> problems = CheckTable(from.location, UsersTableDef());
-            !problems.empty())
-            throw std::runtime_error("'" + from.name + "' is damaged: " + problems.front()
-                                     + " (gatehold check names the damage); it is not copied");
-        if (!tablePassword && isProtected)
-            tablePassword = AskPassword("Table password for " + from.name + ": ", false);
+        const std::optional<std::string> tablePassword =
+            ReadyToCopy(from, to, line.operands[1], given, [&] {
+                // A damaged row would come out changed: a missing level as
+                // the weakest, a missing password as none.
+                if (const std::vector<std::string> problems =
+                        CheckTable(from.location, UsersTableDef());
+                    !problems.empty())
+                    throw std::runtime_error("'" + from.name + "' is damaged: " + problems.front()
+                                             + " (gatehold check names the damage); it is not"
+                                               " copied");
+            });
         const TUsersTableFile source(from.location, tablePassword);
         TTable &t = source.Table();
         if (IsSecuredTable(source.Table()))

@@ -212,16 +212,10 @@ int RunCopy(Args args)
         throw UsageError(std::string(kRolePrefix)
                          + " names the roles of a server-secured table; give "
                          + std::string(kServerSecured) + " to make one");
-    std::optional<std::string> tablePassword = GivenTablePassword(line);
+    const std::optional<std::string> given = GivenTablePassword(line);
     return OnTables({&from, &to}, [&] {
-        Permitted(from, FileUse::Read);
-        SignIn(from);
-        SignIn(to);
-        // Both tables are looked at before a password is asked.
-        const bool isProtected = IsTableProtected(from.location);
-        ExpectNewTable(to, line.operands[1]);
-        if (!tablePassword && isProtected)
-            tablePassword = AskPassword("Table password for " + from.name + ": ", false);
+        const std::optional<std::string> tablePassword =
+            ReadyToCopy(from, to, line.operands[1], given);
         // The source opens as the component opens it: with the enciphered
         // password in the session.
         TSessionPassword key;

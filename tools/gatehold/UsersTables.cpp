@@ -156,4 +156,21 @@ void ExpectNewTable(const NamedTable &table, std::string_view given)
                                  + fileName + "'");
 }
 
+std::optional<std::string> ReadyToCopy(NamedTable &from, NamedTable &to, std::string_view toGiven,
+                                       std::optional<std::string> given,
+                                       const std::function<void()> &beforeAsking)
+{
+    Permitted(from, FileUse::Read);
+    SignIn(from);
+    SignIn(to);
+    // Both tables are looked at before a password is asked.
+    const bool isProtected = IsTableProtected(from.location);
+    ExpectNewTable(to, toGiven);
+    if (beforeAsking)
+        beforeAsking();
+    if (!given && isProtected)
+        given = AskPassword("Table password for " + from.name + ": ", false);
+    return given;
+}
+
 } // namespace gatehold::tool

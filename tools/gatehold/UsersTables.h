@@ -15,6 +15,7 @@
 #include <UsersTable.h>
 #include <UsersTableFile.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,17 @@ private:
 // inside it was more likely meant than DIR.db beside it; on a server,
 // something of that name that is not a users table counts as there.
 void ExpectNewTable(const NamedTable &table, std::string_view given);
+
+// The first steps of a copy, before a row is read: `from` permitted for
+// reading and both tables signed in to; both looked at (whether `from` is
+// protected, whether `to` is new) before a password is asked; then
+// `beforeAsking`, a check of its own; then the table password of `from`
+// asked for when it is protected and `given`, the command line's, is none.
+// Returns the table password that opens `from`. `toGiven` is the words that
+// named `to`.
+std::optional<std::string> ReadyToCopy(NamedTable &from, NamedTable &to, std::string_view toGiven,
+                                       std::optional<std::string> given,
+                                       const std::function<void()> &beforeAsking = {});
 
 // copy --server-secured: the users of `from` made the persons of a new
 // server-secured table `to`.

@@ -1,0 +1,116 @@
+#pragma once
+
+// What the benchmarks that set a login beside its floor share: the
+// console's report with, at its end, the login's cost beside the floor's
+// (the ratio of their median wall times, and the median ratio of the paired
+// runs), and a main that shuffles the repetitions together.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gatehold::bench {
+
+// The two benchmarks compared and how the summary names them.
+struct PairedNames {
+    const char *gateholdBenchmark; // the login through the library
+    const char *peerBenchmark;     // its floor
+    const char *what;              // the summary's subject, as "Login on the server"
+    const char *peer;              // the floor's name in the summary, as "raw libpq"
+    double target;                 // the ratio the login should stay within
+};
+
+class PairedReporter : public benchmark::ConsoleReporter {
+public:
+    // `extraLine` prints the benchmark's own line after the ratios, once a
+    // median is there; it is left out when it throws, as when its figures
+    // could not be had.
+    PairedReporter(PairedNames names, std::function<void()> extraLine)
+        // Colours only on a terminal: a file or a pipe gets plain text.
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
+          names_(names), extraLine_(std::move(extraLine))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
+                && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
+                    pairedRatio_ = ratio->second.value;
+            }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double target = names_.target;
+        const auto verdict = [target](double ratio) { return ratio <= target ? "met" : "MISSED"; };
+        const auto gatehold = medians_.find(names_.gateholdBenchmark);
+        const auto peer = medians_.find(names_.peerBenchmark);
+        if (gatehold != medians_.end() && peer != medians_.end() && peer->second > 0) {
+            const double ratio = gatehold->second / peer->second;
+            std::printf("\n%s (median wall time): Gatehold %.1f us, %s %.1f us, ratio %.2f"
+                        " (target <= %.2f: %s)\n",
+                        names_.what, gatehold->second, names_.peer, peer->second, ratio, target,
+                        verdict(ratio));
+        }
+        if (pairedRatio_ > 0)
+            std::printf("Paired, in turn in each iteration: ratio %.2f (target <= %.2f: %s)\n",
+                        pairedRatio_, target, verdict(pairedRatio_));
+        if (medians_.empty() || !extraLine_)
+            return;
+        try {
+            extraLine_();
+        } catch (const std::exception &) {
+        }
+    }
+
+private:
+    PairedNames names_;
+    std::function<void()> extraLine_;
+    std::map<std::string, double> medians_;
+    double pairedRatio_ = 0;
+};
+
+// Runs the benchmarks that the command line picks with `reporter`, their
+// repetitions shuffled together unless the command line says otherwise, so
+// that what else the machine is doing weighs on each alike. Returns the
+// process's exit status.
+inline int RunInterleaved(int argc, char **argv, benchmark::BenchmarkReporter &reporter)
+{
+    std::vector<char *> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (char *arg : args)
+        interleavingGiven |= std::string(arg).starts_with("--benchmark_enable_random_interleaving");
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven)
+        args.push_back(interleave.data());
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    int status = 0;
+    try {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    }
+    benchmark::Shutdown();
+    return status;
+}
+
+} // namespace gatehold::bench
