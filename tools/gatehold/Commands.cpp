@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "Passwords.h"
+
 #include <PasswordCipher.h>
 
 #include <algorithm>
@@ -260,8 +262,22 @@ CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> 
                 throw UsageError("option " + std::string(name) + " given twice");
             continue;
         }
-        if (std::find(options.begin(), options.end(), name) == options.end())
+        // Each option that carries a secret has a twin that reads it from a
+        // file; a secret given itself is seen by every local account.
+        const bool secret = std::find(std::begin(kSecretOptions), std::end(kSecretOptions), name)
+                            != std::end(kSecretOptions);
+        const bool secretFile =
+            name.ends_with(kFileSuffix)
+            && std::find(std::begin(kSecretOptions), std::end(kSecretOptions),
+                         name.substr(0, name.size() - kFileSuffix.size()))
+                   != std::end(kSecretOptions)
+            && std::find(options.begin(), options.end(),
+                         name.substr(0, name.size() - kFileSuffix.size()))
+                   != options.end();
+        if (!secretFile && std::find(options.begin(), options.end(), name) == options.end())
             throw UsageError("unknown option '" + std::string(name) + "'");
+        if (secret)
+            WarnSecretOnCommandLine(name);
         std::string_view value;
         if (equals != std::string_view::npos)
             value = word.substr(equals + 1);
