@@ -116,6 +116,17 @@ std::optional<std::string> TablePasswordFor(const NamedTable &table, const Comma
     return tablePassword;
 }
 
+unsigned FileModeOption(const CommandLine &line, const NamedTable &table)
+{
+    const auto given = line.Option(kModeOption);
+    if (!given)
+        return kTableFileMode;
+    if (table.onServer)
+        throw UsageError(std::string(kModeOption) + " is for a table file; '" + table.name
+                         + "' is on a server, which says itself who may use it");
+    return ParseFileMode(*given);
+}
+
 const NamedTable &Permitted(const NamedTable &table, FileUse use)
 {
     if (!table.onServer)
