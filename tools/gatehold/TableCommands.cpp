@@ -137,14 +137,15 @@ int RunCheck(Args args)
     const std::optional<std::string> tablePassword = GivenTablePassword(line);
     return OnTables({&table}, [&] {
         SignIn(table);
-        if (!table.onServer)
-            if (const std::string open = OpenToOthers(table.name); !open.empty())
-                WriteLine(table.name + ": warning: " + open);
         const std::vector<std::string> problems = CheckTable(table.location, UsersTableDef());
         for (const std::string &problem : problems)
             WriteLine(table.name + ": " + problem);
         if (!problems.empty())
             return 1;
+        // Anyone who reads it can try passwords against it at leisure.
+        if (!table.onServer)
+            if (const std::string open = OpenToOthers(table.name); !open.empty())
+                WriteLine(table.name + ": warning: " + open);
         const bool isProtected = IsTableProtected(table.location);
         // A server-secured table has no table password, and only a look
         // inside tells it from a server table that lacks one.

@@ -75,8 +75,9 @@ NamedTable TableOf(const CommandLine &line)
 std::optional<std::string> UserPasswordOption(const CommandLine &line, std::string_view option)
 {
     std::optional<std::string> password = passwordOption(line, option);
+    const std::string twin = std::string(option) + std::string(kFileSuffix);
     if (password && password->empty() && !line.Flag(kAllowEmpty))
-        throw UsageError(emptyRefused(option));
+        throw UsageError(emptyRefused(line.Option(twin) ? std::string_view(twin) : option));
     return password;
 }
 
