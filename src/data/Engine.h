@@ -163,10 +163,11 @@ public:
                                         const OpenOptions &options) = 0;
     // Creates a table, whole or not at all: `fill`, when given, writes the
     // first rows into it before anyone else can see it. A non-empty
-    // `verifier` protects it. Refuses an existing table (TableExists).
+    // `verifier` protects it. Refuses an existing table (TableExists). A
+    // file gets `fileMode`; a server table has no mode of its own.
     virtual void Create(const TableAddress &address, const TTableDef &definition,
                         const std::string &verifier,
-                        const std::function<void(Table &)> &fill) = 0;
+                        const std::function<void(Table &)> &fill, unsigned fileMode) = 0;
     // What is wrong with the table, as CheckTable words it; empty when sound.
     virtual std::vector<std::string> Check(const TableAddress &address,
                                            const TTableDef &needs) = 0;

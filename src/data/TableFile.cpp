@@ -127,7 +127,7 @@ std::string TableDisplayName(const TTableLocation &table)
 
 void CreateTable(const TTableLocation &table, const TTableDef &definition,
                  const std::optional<TEncipheredPassword> &password, TKdfLimit kdf,
-                 const std::function<void(TTable &)> &fill)
+                 const std::function<void(TTable &)> &fill, unsigned fileMode)
 {
     engine::Driver &driver = engine::DriverFor(table.Location);
     engine::CheckDefinition(driver.DisplayName(addressOf(table)), definition);
@@ -139,15 +139,17 @@ void CreateTable(const TTableLocation &table, const TTableDef &definition,
             dataset.Open();
             made.Transaction([&] { fill(dataset); });
         };
-    driver.Create(addressOf(table), definition, verifier, write);
+    driver.Create(addressOf(table), definition, verifier, write, fileMode);
 }
 
 void CreateTable(const std::string &fileName, const TTableDef &definition,
-                 const std::optional<TEncipheredPassword> &password, TKdfLimit kdf)
+                 const std::optional<TEncipheredPassword> &password, TKdfLimit kdf,
+                 unsigned fileMode)
 {
     engine::CheckDefinition(fileName, definition);
     engine::CreateTableFile(fileName, definition,
-                            password ? engine::MakeVerifier(password->Bytes(), kdf) : std::string(), {});
+                            password ? engine::MakeVerifier(password->Bytes(), kdf) : std::string(), {},
+                            fileMode);
 }
 
 std::vector<std::string> CheckTable(const TTableLocation &table, const TTableDef &needs)
@@ -171,7 +173,7 @@ bool IsTableProtected(const std::string &fileName)
 }
 
 long long CopyTable(const TTableLocation &from, const TTableLocation &to,
-                    const TTableDef &definition)
+                    const TTableDef &definition, unsigned fileMode)
 {
     engine::Driver &source = engine::DriverFor(from.Location);
     // A damaged row (an empty value where the copy has a default) would
@@ -215,7 +217,7 @@ long long CopyTable(const TTableLocation &from, const TTableLocation &to,
                     rows = all->Range(&last, true, 0, kBlock);
                 }
             });
-        });
+        }, fileMode);
     return copied;
 }
 

@@ -29,6 +29,12 @@ enum class TKdfLimit { Min, Interactive, Moderate };
 // "min", "interactive", "moderate": how settings and the tool name them.
 GATEHOLD_EXPORT std::string_view KdfLimitName(TKdfLimit limit);
 
+// The permissions of a new table file, and of the journal files that SQLite
+// makes beside it with the same mode: its owner's alone, since anyone who
+// reads it can try passwords against its verifiers at leisure, and anyone
+// who writes it administers its users.
+inline constexpr unsigned kTableFileMode = 0600;
+
 // Where a table lies: a directory and the table's file name there, or a
 // PostgreSQL server's connection URI ("postgresql://...", libpq's form) and
 // the table's name in the connection's current schema.
@@ -55,15 +61,18 @@ GATEHOLD_EXPORT std::string LocationDisplayName(const std::string &location);
 // server table is made and filled in one transaction; a process killed
 // half-way leaves no table behind. Refuses an existing table
 // (EDBEngineError TableExists), even one that appears meanwhile. A server
-// that cannot be reached is an IOError.
+// that cannot be reached is an IOError. A file gets exactly `fileMode`
+// (the umask does not narrow it); a server table ignores it.
 GATEHOLD_EXPORT void CreateTable(const TTableLocation &table, const TTableDef &definition,
                                  const std::optional<TEncipheredPassword> &password,
                                  TKdfLimit kdf = TKdfLimit::Interactive,
-                                 const std::function<void(TTable &)> &fill = {});
+                                 const std::function<void(TTable &)> &fill = {},
+                                 unsigned fileMode = kTableFileMode);
 // The table file `fileName`, exactly that name.
 GATEHOLD_EXPORT void CreateTable(const std::string &fileName, const TTableDef &definition,
                                  const std::optional<TEncipheredPassword> &password,
-                                 TKdfLimit kdf = TKdfLimit::Interactive);
+                                 TKdfLimit kdf = TKdfLimit::Interactive,
+                                 unsigned fileMode = kTableFileMode);
 
 // Reads a whole table and lists what is wrong with it: not a table, damage,
 // a field or index of `needs` that it lacks, rows with an empty (NULL)
@@ -85,9 +94,10 @@ GATEHOLD_EXPORT bool IsTableProtected(const std::string &fileName);
 // ids (later rows are numbered after them), the same settings, and the
 // same table password, whose verifier is copied as it is. `from` opens with
 // the session's passwords. Whole or not at all; refuses an existing `to`,
-// as CreateTable.
+// as CreateTable, and a file `to` gets `fileMode` as CreateTable gives it.
 // Returns the number of rows copied.
 GATEHOLD_EXPORT long long CopyTable(const TTableLocation &from, const TTableLocation &to,
-                                    const TTableDef &definition);
+                                    const TTableDef &definition,
+                                    unsigned fileMode = kTableFileMode);
 
 } // namespace gatehold

@@ -39,7 +39,8 @@ void CheckDefinition(const std::string &tableName, const TTableDef &def)
 
 void CheckSettingKey(const std::string &tableName, const std::string &key)
 {
-    if (key.empty() || key == kPasswordVerifierKey || key == kFormatVersionKey)
+    if (key.empty() || key == kPasswordVerifierKey || key == kFormatVersionKey
+        || key == kProtectedMarkKey)
         throw EDatabaseError("Table '" + tableName + "': '" + key + "' cannot be a setting");
 }
 

@@ -14,6 +14,11 @@ namespace gatehold::engine {
 // table's settings.
 constexpr const char *kFormatVersionKey = "format-version";
 constexpr const char *kPasswordVerifierKey = "password-verifier";
+// Written beside the verifier when a table is made protected, so that a
+// verifier deleted afterwards leaves a table that opens for nobody rather
+// than for everybody. Tables made before it was written have only the
+// verifier, and open as they always did.
+constexpr const char *kProtectedMarkKey = "password-protected";
 
 // Names SQLite keeps for the row id. No engine takes them for a field, so
 // that a table copies between engines.

@@ -97,9 +97,12 @@ bool Verifies(const std::string &verifier, const std::string &password)
     return true;
 }
 
-void CheckTablePassword(const std::string &verifier, const std::vector<std::string> &passwords,
-                        const std::string &tableName)
+void CheckTablePassword(const std::string &verifier, bool marked,
+                        const std::vector<std::string> &passwords, const std::string &tableName)
 {
+    if (verifier.empty() && marked)
+        throw EDBEngineError(TDBErrorCode::InvalidPassword,
+                             "Table '" + tableName + "': " + kVerifierMissingProblem);
     if (verifier.empty())
         return;
     for (const std::string &password : passwords)

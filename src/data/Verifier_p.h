@@ -19,8 +19,13 @@ std::string MakeVerifier(const std::string &password, TKdfLimit kdf);
 // Needs sodium_init.
 bool Verifies(const std::string &verifier, const std::string &password);
 // Raises the engine error InvalidPassword, naming `tableName`, unless the
-// table has no verifier or one of `passwords` verifies.
-void CheckTablePassword(const std::string &verifier, const std::vector<std::string> &passwords,
-                        const std::string &tableName);
+// table has no verifier or one of `passwords` verifies. A table `marked`
+// protected whose verifier is gone is refused whatever the passwords.
+void CheckTablePassword(const std::string &verifier, bool marked,
+                        const std::vector<std::string> &passwords, const std::string &tableName);
+// What CheckTable says of a table marked protected that has no verifier.
+inline constexpr const char *kVerifierMissingProblem =
+    "its password verifier is missing, though it was made protected: it opens for nobody"
+    " (restore it from a backup)";
 
 } // namespace gatehold::engine

@@ -62,7 +62,7 @@ void CreateUsersTable(const TTableLocation &table,
                       const std::optional<std::string> &tablePassword,
                       const std::vector<TUserEntry> &users, TKdfLimit kdf,
                       const TPasswordStorage &storage,
-                      const std::map<std::string, std::string> &settings)
+                      const std::map<std::string, std::string> &settings, unsigned fileMode)
 {
     const std::optional<TEncipheredPassword> stored =
         tablePassword ? std::optional(EncipherPassword(*tablePassword)) : std::nullopt;
@@ -76,7 +76,7 @@ void CreateUsersTable(const TTableLocation &table,
         const TUsersAudit audit(made);
         for (const TUserEntry &user : users)
             TUsersTable(made).AddUser(user);
-    });
+    }, fileMode);
 }
 
 void CreateUsersTable(const std::string &fileName, const std::optional<std::string> &tablePassword,

@@ -45,13 +45,15 @@ private:
 // the table stores passwords, from its first rows on (hashes, unless
 // kLegacyCipher is asked for, for a table that older programs share).
 // `settings` are written before the users, so an audit trail turned on
-// records them.
+// records them. A table file gets `fileMode` (its owner's alone unless
+// asked otherwise), as CreateTable gives it.
 GATEHOLD_EXPORT void CreateUsersTable(const TTableLocation &table,
                                       const std::optional<std::string> &tablePassword,
                                       const std::vector<TUserEntry> &users,
                                       TKdfLimit kdf = TKdfLimit::Interactive,
                                       const TPasswordStorage &storage = {},
-                                      const std::map<std::string, std::string> &settings = {});
+                                      const std::map<std::string, std::string> &settings = {},
+                                      unsigned fileMode = kTableFileMode);
 // The table file `fileName`; a name without an extension gets ".db", as
 // TUsersTableFile and the component name table files.
 GATEHOLD_EXPORT void CreateUsersTable(const std::string &fileName,

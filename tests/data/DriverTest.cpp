@@ -40,10 +40,11 @@ public:
         return OpenTable(file(address), options);
     }
     void Create(const TableAddress &address, const TTableDef &definition,
-                const std::string &verifier, const std::function<void(Table &)> &fill) override
+                const std::string &verifier, const std::function<void(Table &)> &fill,
+                unsigned fileMode) override
     {
         ++created;
-        CreateTableFile(file(address), definition, verifier, fill);
+        CreateTableFile(file(address), definition, verifier, fill, fileMode);
     }
     std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
     {

@@ -223,7 +223,7 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
 TEST_F(GateholdToolNewSecured, DropRemovesTheTableAndItsPersonsRoles)
 {
     CreateSecuredUsersTable(adminUri, "staff", "", kStaff);
-    ok(tp({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--master-password", "m",
+    ok(tp({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
            "--shared-login"}));
     const std::string shown = shownAt(adminUri, "staff");
     const ToolStep steps[] = {
@@ -387,7 +387,7 @@ TEST_F(GateholdToolSecured, TheServerPasswordIsAskedWhenTheUriHasNone)
 TEST_F(GateholdToolSecured, EachKindOfServerTableIsNamedAndKeptToWhatFitsIt)
 {
     const QString super = q(staff->AdminUri());
-    ok(tp({"create", super, "--table", "shared", "--kdf", "min", "--master-password", "m",
+    ok(tp({"create", super, "--table", "shared", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
            "--shared-login"}));
     const QString file = createTable("users.db");
     const std::string sharedName = shownAt(staff->AdminUri(), "shared");
@@ -406,7 +406,7 @@ TEST_F(GateholdToolSecured, EachKindOfServerTableIsNamedAndKeptToWhatFitsIt)
         {{"check", super, "--table", "shared"}, "", 0,
          sharedName + ": ok, protected by a table password\n" + warning},
         {on({"set"}, "master", {"--audit", "on"}), "", 1, "'" + shown("master") + "' " + rules},
-        {on({"upgrade"}, "master", {"--kdf", "min"}), "", 1, "'" + shown("master") + "' " + rules},
+        {on({"upgrade"}, "master", {"--kdf", "min", "--test-only-weak-kdf"}), "", 1, "'" + shown("master") + "' " + rules},
         {{"users", "disable", super, "--table", "shared", "master"}, "", 1,
          "'" + sharedName + "' " + notSecured},
         {{"users", "enable", file, "master"}, "", 1, "'" + file.toStdString() + "' " + notSecured},
@@ -421,12 +421,12 @@ TEST_F(GateholdToolNewSecured, CreateOnAServerNeedsTheSharedLoginFlag)
 {
     const QString super = q(adminUri);
     const ToolRun refused =
-        runTool(tp({"create", super, "--kdf", "min", "--master-password", "m"}));
+        runTool(tp({"create", super, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m"}));
     expectUsageError(refused, "gatehold server init", "create", "create without --shared-login");
     EXPECT_TRUE(refused.err.contains("with --shared-login of the old kind")) << text(refused.err);
     expectFailure(runTool({"check", super}), 1, "'" + shownAt(adminUri, "users") + "' not found",
                   "check");
-    expectUsageError(runTool(tp({"create", path("u.db"), "--kdf", "min", "--master-password", "m",
+    expectUsageError(runTool(tp({"create", path("u.db"), "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
                                  "--shared-login"})),
                      "--shared-login is for a table on a server", "create", "a file");
     EXPECT_FALSE(QFileInfo::exists(path("u.db")));
@@ -441,7 +441,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     ok(tp({"users", "add", file, "old", "--real-name", "Old Timer", "--access", "3", "--password",
            "Old-pw-1"}));
     ok(tp({"users", "delete", file, "gone"}));
-    ASSERT_EQ(runTool(tp({"upgrade", file, "--kdf", "min"})).exitCode, 0);
+    ASSERT_EQ(runTool(tp({"upgrade", file, "--kdf", "min", "--test-only-weak-kdf"})).exitCode, 0);
     ok(tp({"users", "add", file, "young", "--access", "7", "--password", "Young-pw-1"}));
     ok(tp({"users", "passwd", file, "master", "--password", "Master-pw-2"}));
     // master and young hold hashes now, old his cipher form.
@@ -505,7 +505,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     // From a shared-login table on the server: a person's name is a role
     // of the whole server, so a name that another table's person holds is
     // refused, and nothing is made.
-    ok({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--master-password",
+    ok({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--test-only-weak-kdf", "--master-password",
         "Boss-pw-1", "--table-password", "s", "--legacy-cipher", "--shared-login"});
     const QStringList fromShared = {"copy", q(adminUri), q(adminUri), "--from-table", "shared",
                                     "--to-table", "other", "--role-prefix", "other_",

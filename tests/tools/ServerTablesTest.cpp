@@ -117,10 +117,10 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
                + forced + " all the same";
     };
     const ToolStep steps[] = {
-        {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
+        {on({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--table-password",
                                     "t"} + sharedLogin()),
          "", 0, ""},
-        {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
+        {on({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--table-password",
                                     "t"} + sharedLogin()),
          "", 1, "'" + name + "' already exists; it is left as it is"},
         {on({"check"}, {}), "", 0,
@@ -173,7 +173,7 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMov
     };
     const std::string ok = name + ": ok, protected by a table password\n" + warned("staff");
     const ToolStep steps[] = {
-        {on({"create"}, QStringList{"--kdf", "min", "--master-password", "m", "--table-password",
+        {on({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--table-password",
                                     "t", "--legacy-cipher"} + sharedLogin()),
          "", 0, ""},
         {tp(on({"users", "add"}, {"bob", "--password", "b"})), "", 0, ""},
@@ -185,9 +185,9 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMov
              + ": passwords in the legacy cipher form, which anyone who reads the table can turn"
                " back into the passwords (3 users); gatehold upgrade switches the table to"
                " hashes\n"},
-        {on({"upgrade"}, {"--kdf", "min", "--table-password", "wrong"}), "", 1,
+        {on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf", "--table-password", "wrong"}), "", 1,
          "no password of the session fits"},
-        {tp(on({"upgrade"}, {"--kdf", "min"})), "", 0,
+        {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
          name + ": passwords are now hashed (min); 3 users still in the legacy cipher form,"
                 " moving over at their next login or password change\n"},
         {tp(on({"users", "passwd"}, {"bob", "--password", "b2"})), "", 0, ""},
@@ -196,7 +196,7 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMov
          ok + name
              + ": passwords hashed (min); 2 users still in the legacy cipher form, moving over at"
                " their next login or password change\n"},
-        {tp(on({"upgrade"}, {"--kdf", "min"})), "", 0,
+        {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
          name + ": passwords were already hashed (min); 2 users still in the legacy cipher form,"
                 " moving over at their next login or password change\n"},
     };
@@ -223,7 +223,7 @@ TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)
     for (const bool legacy : {false, true}) {
         SCOPED_TRACE(legacy);
         const QString made = legacy ? "old" : "new";
-        QStringList args = tp(QStringList{"create"} << table(made) << "--kdf" << "min"
+        QStringList args = tp(QStringList{"create"} << table(made) << "--kdf" << "min" << "--test-only-weak-kdf"
                                                      << "--master-password" << "m"
                                                      << sharedLogin());
         if (legacy)
@@ -286,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolTables,
 // name is a table of its own.
 TEST_F(GateholdToolServer, TheTableOptionsNameATableOnAServer)
 {
-    ok(tp({"create", uri, "--kdf", "min", "--master-password", "m", "--shared-login"}));
-    ok(tp({"create", uri, "--table", "other", "--kdf", "min", "--master-password", "m",
+    ok(tp({"create", uri, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--shared-login"}));
+    ok(tp({"create", uri, "--table", "other", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
            "--shared-login"}));
     ok(tp({"users", "add", uri, "bob", "--password", "b"}));
     EXPECT_EQ(list(uri, {"--table", "users", "--table-password", kTablePassword}),
@@ -336,7 +336,7 @@ TEST_F(GateholdToolServer, AServerThatCannotBeReachedIsAFailure)
 {
     const QString nowhere = "postgresql:///nodb?host=" + path("no-such-socket-dir");
     for (const QStringList &args :
-         {QStringList{"create", nowhere, "--kdf", "min", "--shared-login"},
+         {QStringList{"create", nowhere, "--kdf", "min", "--test-only-weak-kdf", "--shared-login"},
           QStringList{"users", "list", nowhere},
           QStringList{"check", nowhere}, QStringList{"copy", nowhere, path("copy.db")},
           QStringList{"copy", createTable("users.db"), nowhere}}) {
@@ -443,7 +443,7 @@ TEST_F(GateholdToolServer, ACopyRefusesAnExistingDestination)
 {
     const QString file = createTable("users.db");
     const QString other = createTable("other.db", {"--table-password", "o"});
-    ok({"create", uri, "--table", "taken", "--kdf", "min", "--master-password", "m",
+    ok({"create", uri, "--table", "taken", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
         "--table-password", "o", "--shared-login"});
     ok({"users", "add", uri, "--table", "taken", "kept", "--password", "k", "--table-password",
         "o"});
@@ -525,9 +525,9 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
         };
         const Run runs[] = {
             {at({"check"}), 1, "not found"},
-            {tp(at({"create", "--kdf", "min", "--master-password", "m", "--shared-login"})), 0,
+            {tp(at({"create", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--shared-login"})), 0,
              nullptr},
-            {tp(at({"create", "--kdf", "min", "--master-password", "m", "--shared-login"})), 1,
+            {tp(at({"create", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--shared-login"})), 1,
              "already exists"},
             {at({"check"}), 0, ": ok, protected by a table password"},
             {tp(at({"users", "list"})), 0, nullptr},

@@ -63,7 +63,7 @@ protected:
     void create(const QStringList &extra = {})
     {
         const ToolRun run =
-            tool({"create"}, QStringList{"--kdf", "min", "--master-password", "m-secret",
+            tool({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password", "m-secret",
                                          "--table-password", kTablePassword}
                                  + sharedLogin() + extra);
         ASSERT_EQ(run.exitCode, 0) << text(run.err);
@@ -121,7 +121,7 @@ TEST_P(GateholdToolSettings, CreateAndSetTurnLockoutAndTheTrailOnAndOff)
                                 {"settings-changed", ""}}));
 
     // A table made without them has neither.
-    const ToolRun plain = runTool(QStringList{"create", path("plain.db"), "--kdf", "min",
+    const ToolRun plain = runTool(QStringList{"create", path("plain.db"), "--kdf", "min", "--test-only-weak-kdf",
                                               "--master-password", "m", "--table-password", "t"});
     ASSERT_EQ(plain.exitCode, 0) << text(plain.err);
     TUsersTableFile opened(path("plain.db").toStdString(), std::string("t"));

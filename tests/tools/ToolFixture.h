@@ -112,7 +112,7 @@ protected:
         const QString file = path(name);
         const QStringList protection =
             extra.contains("--table-password") ? QStringList{} : QStringList{"--table-password", kTablePassword};
-        const ToolRun run = runTool(QStringList{"create", file, "--kdf", "min", "--master-password",
+        const ToolRun run = runTool(QStringList{"create", file, "--kdf", "min", "--test-only-weak-kdf", "--master-password",
                                                 "m"} + protection + extra);
         EXPECT_EQ(run.exitCode, 0) << text(run.err);
         EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);

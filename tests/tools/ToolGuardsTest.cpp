@@ -123,11 +123,11 @@ TEST_F(GateholdToolUsers, EmptyPasswordsAreRefusedUnlessAllowed)
         std::string message;
     };
     const Case cases[] = {
-        {tp({"create", fresh, "--kdf", "min", "--master-password", ""}), "", 2,
+        {tp({"create", fresh, "--kdf", "min", "--test-only-weak-kdf", "--master-password", ""}), "", 2,
          "--master-password" + refused},
         // echo | gatehold create
-        {tp({"create", fresh, "--kdf", "min"}), "\n", 1, "password for master" + refused},
-        {{"create", fresh, "--kdf", "min"}, "t\n\n", 1, "password for master" + refused},
+        {tp({"create", fresh, "--kdf", "min", "--test-only-weak-kdf"}), "\n", 1, "password for master" + refused},
+        {{"create", fresh, "--kdf", "min", "--test-only-weak-kdf"}, "t\n\n", 1, "password for master" + refused},
         {tp({"users", "add", file, "bob", "--password", ""}), "", 2, "--password" + refused},
         {tp({"users", "add", file, "bob", "--password="}), "", 2, "--password" + refused},
         {tp({"users", "add", file, "bob"}), "\n", 1, "password for bob" + refused},
@@ -137,7 +137,7 @@ TEST_F(GateholdToolUsers, EmptyPasswordsAreRefusedUnlessAllowed)
         {{"create", fresh, "--table-password", "", "--master-password", "m",
           "--allow-empty-password"},
          "", 2, "an empty table password protects nothing"},
-        {{"create", fresh, "--kdf", "min", "--allow-empty-password"}, "\n\n", 1,
+        {{"create", fresh, "--kdf", "min", "--test-only-weak-kdf", "--allow-empty-password"}, "\n\n", 1,
          "an empty table password protects nothing"},
         {tp({"users", "add", file, "bob", "--allow-empty-password=yes"}), "", 2,
          "option --allow-empty-password takes no value"},
@@ -154,8 +154,8 @@ TEST_F(GateholdToolUsers, EmptyPasswordsAreRefusedUnlessAllowed)
 
     const QString given = path("given.db");
     const QString read = path("read.db");
-    ok(tp({"create", given, "--kdf", "min", "--master-password", "", "--allow-empty-password"}));
-    ok(tp({"create", read, "--kdf", "min", "--allow-empty-password"}), "\n");
+    ok(tp({"create", given, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "", "--allow-empty-password"}));
+    ok(tp({"create", read, "--kdf", "min", "--test-only-weak-kdf", "--allow-empty-password"}), "\n");
     ok(tp({"users", "add", file, "bob", "--password", "", "--allow-empty-password"}));
     ok(tp({"users", "add", file, "carl", "--allow-empty-password"}), "\n");
     ok(tp({"users", "passwd", file, "master", "--allow-empty-password"}), "\n");
@@ -180,7 +180,7 @@ TEST_F(GateholdToolUsers, AnEmptyPasswordTypedIsRefusedUnlessAllowed)
     EXPECT_EQ(storedPassword(file, "bob"), std::nullopt);
 
     const QString created = path("created.db");
-    run = test::runToolOnTerminal({"create", created, "--kdf", "min"},
+    run = test::runToolOnTerminal({"create", created, "--kdf", "min", "--test-only-weak-kdf"},
                                   {{"Table password for " + created.toUtf8() + ": ", "\n"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.endsWith(": gatehold: an empty table password protects nothing\n"))
@@ -215,7 +215,7 @@ TEST_F(GateholdToolUsers, CreateRefusesADirectory)
         {"link", "'link' is a directory"},
     };
     for (const Case &c : refused) {
-        const ToolRun run = runTool(tp({"create", c.given, "--kdf", "min", "--master-password", "m"}),
+        const ToolRun run = runTool(tp({"create", c.given, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m"}),
                                     {}, here);
         expectFailure(run, 1, c.message, c.given);
     }
@@ -224,7 +224,7 @@ TEST_F(GateholdToolUsers, CreateRefusesADirectory)
     EXPECT_TRUE(QDir(path("staff")).isEmpty());
 
     for (const char *file : {"staff/users.db", "staff.db"}) {
-        ok(tp({"create", file, "--kdf", "min", "--master-password", "m"}), {}, here);
+        ok(tp({"create", file, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m"}), {}, here);
         EXPECT_EQ(list(path(file)), kMasterOnly) << file;
     }
 }

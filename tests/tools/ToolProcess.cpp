@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gatehold::test {
@@ -69,8 +70,20 @@ ToolRun runTool(const QStringList &args, const QByteArray &input, const ToolOpti
     QProcess p;
     if (!options.workingDirectory.isEmpty())
         p.setWorkingDirectory(options.workingDirectory);
-    if (options.heldToPermissions)
-        p.setChildProcessModifier(dropPermissionOverrides);
+    const bool held = options.heldToPermissions;
+    const bool noUmask = options.noUmask;
+    p.setChildProcessModifier([held, noUmask] {
+        if (noUmask)
+            ::umask(0);
+        if (held)
+            dropPermissionOverrides();
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (options.passwordWarning)
+        environment.remove(kNoPasswordWarning);
+    else
+        environment.insert(kNoPasswordWarning, "1");
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(GATEHOLD_TOOL), args);
     if (!p.waitForStarted(10000)) {
         ADD_FAILURE() << "gatehold did not start";
@@ -103,6 +116,9 @@ TerminalRun runToolOnTerminal(const QStringList &args, const std::vector<Termina
 
     QProcess p;
     p.setStandardInputFile(QString::fromLocal8Bit(slaveName));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kNoPasswordWarning, "1");
+    p.setProcessEnvironment(environment);
     p.setReadChannel(QProcess::StandardError);
     p.start(QStringLiteral(GATEHOLD_TOOL), args);
     if (p.waitForStarted(10000)) {

@@ -21,6 +21,13 @@ struct ToolOptions {
     // a file's permissions keep the tool out as they keep any user out.
     // Tests that run as another user need nothing dropped.
     bool heldToPermissions = false;
+    // Whether the tool warns of a password given on its command line. Off
+    // by default, so that the tests that give one see the output of the
+    // command alone; the tests of the warning turn it on.
+    bool passwordWarning = false;
+    // Run with umask 0, so that the mode of a file the tool makes is the
+    // tool's own choice, not narrowed by the umask.
+    bool noUmask = false;
 };
 
 // Why a run cannot be held to permissions: root whose permission overrides
@@ -45,5 +52,8 @@ struct TerminalRun : ToolRun {
 // Runs gatehold with a pseudo-terminal as its stdin, going through the steps
 // in order. A prompt that never comes is a test failure.
 TerminalRun runToolOnTerminal(const QStringList &args, const std::vector<TerminalStep> &steps);
+
+// What ToolOptions::passwordWarning unsets to let the tool warn.
+inline constexpr char kNoPasswordWarning[] = "GATEHOLD_NO_PASSWORD_WARNING";
 
 } // namespace gatehold::test

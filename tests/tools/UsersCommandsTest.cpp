@@ -98,7 +98,7 @@ TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
     writeFile(notes, "not a table\n");
     for (const QString &file : {table, notes}) {
         const QByteArray before = contents(file);
-        const ToolRun run = runTool({"create", file, "--kdf", "min", "--master-password", "new",
+        const ToolRun run = runTool({"create", file, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "new",
                                      "--table-password", "t"});
         expectFailure(run, 1, "already exists", file.toStdString());
         EXPECT_EQ(contents(file), before);
@@ -169,7 +169,7 @@ TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
 TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
 {
     const QString file = path("users.db");
-    ok({"create", file, "--kdf", "min"}, "t\nfirst line\nthird line\n");
+    ok({"create", file, "--kdf", "min", "--test-only-weak-kdf"}, "t\nfirst line\nthird line\n");
     EXPECT_TRUE(holdsPassword("first line", file, "master"));
 
     struct Case {
@@ -206,11 +206,11 @@ TEST_F(GateholdToolUsers, NoPasswordOnStandardInputIsAFailure)
     };
     const Case cases[] = {
         // The message names the password that is missing.
-        {{"create", other, "--kdf", "min"}, "", "no password on standard input (table password for"},
-        {{"create", other, "--kdf", "min"}, "t\n",
+        {{"create", other, "--kdf", "min", "--test-only-weak-kdf"}, "", "no password on standard input (table password for"},
+        {{"create", other, "--kdf", "min", "--test-only-weak-kdf"}, "t\n",
          "no password on standard input (password for master)"},
-        {{"create", other, "--kdf", "min"}, "\nm\n", "an empty table password protects nothing"},
-        {{"create", other, "--kdf", "min"}, QByteArray(256, 't') + "\nm\n", "at most 255 bytes"},
+        {{"create", other, "--kdf", "min", "--test-only-weak-kdf"}, "\nm\n", "an empty table password protects nothing"},
+        {{"create", other, "--kdf", "min", "--test-only-weak-kdf"}, QByteArray(256, 't') + "\nm\n", "at most 255 bytes"},
         {tp({"users", "add", file, "bob"}), "", "no password on standard input (password for bob)"},
         {tp({"users", "passwd", file, "master"}), "", "no password on standard input"},
         {tp({"users", "add", file, "bob"}), QByteArray(256, 'x') + "\n", "at most 255 bytes"},
@@ -432,13 +432,13 @@ TEST_F(GateholdToolUsers, AKilledCreateLeavesNoTableOrAWholeOne)
     for (int i = 0; i < 24; ++i) {
         const QString file = path(QString("killed%1.db").arg(i));
         QProcess run;
-        run.start(QStringLiteral(GATEHOLD_TOOL), tp({"create", file, "--kdf", "min", "--master-password", "m"}));
+        run.start(QStringLiteral(GATEHOLD_TOOL), tp({"create", file, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m"}));
         ASSERT_TRUE(run.waitForStarted());
         QThread::usleep(std::uint64_t(i) * 1500);
         run.kill();
         run.waitForFinished();
         if (!QFileInfo::exists(file)) {
-            ok(tp({"create", file, "--kdf", "min", "--master-password", "m"}));
+            ok(tp({"create", file, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m"}));
             continue;
         }
         ++whole;
@@ -496,7 +496,7 @@ TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
 {
     const QString file = path("users.db");
     auto run = test::runToolOnTerminal(
-        {"create", file, "--kdf", "min", "--table-password", "t"},
+        {"create", file, "--kdf", "min", "--test-only-weak-kdf", "--table-password", "t"},
         {{"Password for master: ", "typed-secret\n"}, {"Again: ", "typed-secret\n"}});
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(run.echoed.count('\n'), 2) << text(run.echoed);
@@ -520,12 +520,12 @@ TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)
     // On a terminal the prompts share stderr with the message.
     const QByteArray refused = "Again: gatehold: the passwords do not match\n";
     auto run = test::runToolOnTerminal(
-        {"create", created, "--kdf", "min"},
+        {"create", created, "--kdf", "min", "--test-only-weak-kdf"},
         {{"Table password for " + created.toUtf8() + ": ", "one\n"}, {"Again: ", "two\n"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.endsWith(refused)) << text(run.err);
     EXPECT_FALSE(QFileInfo::exists(created));
-    run = test::runToolOnTerminal({"create", created, "--kdf", "min"},
+    run = test::runToolOnTerminal({"create", created, "--kdf", "min", "--test-only-weak-kdf"},
                                   {{"Table password for " + created.toUtf8() + ": ", "t\n"},
                                    {"Again: ", "t\n"},
                                    {"Password for master: ", "one\n"},

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "Passwords.h"
+
 #include <PasswordCipher.h>
 
 #include <algorithm>
@@ -52,10 +54,20 @@ const std::vector<Command> &Commands()
         "  --table-password-env NAME\n"
         "                          take the table password from the environment\n"
         "                          variable NAME\n"
+        "  --table-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input), where other local users cannot see it\n"
         "  --master-password TEXT  the password of 'master' (asked when not given)\n"
+        "  --master-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input)\n"
+        "  --mode OCTAL            the permissions of a new table file (600: its owner's\n"
+        "                          alone; 660 shares it with the file's group); none for\n"
+        "                          other accounts is taken. SQLite's journal files\n"
+        "                          beside it get the same\n"
         "  --allow-empty-password  accept an empty master password (refused otherwise:\n"
         "                          it lets in whoever knows the name 'master')\n"
-        "  --kdf min|interactive|moderate\n"
+        "  --kdf interactive|moderate\n"
         "                          how costly the table password and each user's\n"
         "                          password are to try (interactive)\n"
         "  --legacy-cipher         store users' passwords in the legacy cipher form, for\n"
@@ -71,6 +83,9 @@ const std::vector<Command> &Commands()
         "Users' passwords are stored as Argon2id hashes unless --legacy-cipher is given.\n"
         "Passwords not given are asked on the terminal, or read from standard input:\n"
         "the table password on the first line, the master password on the next.\n"
+        "A password given as an option itself (--table-password, --master-password)\n"
+        "is seen by every local account while gatehold runs, and a warning says so;\n"
+        "the -file options are not.\n"
         "A FILE without an extension gets \".db\", as the component names table files;\n"
         "a FILE that is a directory is refused (name the table file inside it).\n"
         "An existing table is never overwritten, and a table is there only once it is\n"
@@ -103,7 +118,10 @@ const std::vector<Command> &Commands()
         + std::string(kTableOptionHelp) + "\n"
         "  --table-password TEXT   the table password, to count the legacy passwords\n"
         "  --table-password-env NAME\n"
-        "                          take it from the environment variable NAME\n\n"
+        "                          take it from the environment variable NAME\n"
+        "  --table-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input), where other local users cannot see it\n\n"
         + std::string(kServerHelp);
     static const std::string upgradeDetails =
         "Switches a users table to storing users' passwords as Argon2id hashes (or\n"
@@ -114,13 +132,16 @@ const std::vector<Command> &Commands()
         "users are still in the legacy form (gatehold check says it later). A\n"
         "server-secured table is refused: its server keeps the passwords.\n\n"
         "Options:\n"
-        "  --kdf min|interactive|moderate\n"
+        "  --kdf interactive|moderate\n"
         "                          how costly each user's password is to try\n"
         "                          (interactive)\n"
         "  --table-password TEXT   the table password (asked on a terminal, or read\n"
         "                          from standard input, when not given)\n"
         "  --table-password-env NAME\n"
         "                          take it from the environment variable NAME\n"
+        "  --table-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input), where other local users cannot see it\n"
         + std::string(kTableOptionHelp) + "\n\n" + std::string(kServerHelp);
     static const std::string copyDetails =
         "Options:\n"
@@ -131,10 +152,15 @@ const std::vector<Command> &Commands()
         "                          read from standard input, when not given)\n"
         "  --table-password-env NAME\n"
         "                          take it from the environment variable NAME\n"
+        "  --table-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input), where other local users cannot see it\n"
         "  --server-secured        make DEST, a URI, a server-secured table (as gatehold\n"
         "                          server init does) with each user of SOURCE a person\n"
         "  --role-prefix P         with --server-secured: the prefix of its roles (the\n"
-        "                          table's name and '_')\n\n"
+        "                          table's name and '_')\n"
+        "  --mode OCTAL            the permissions of a DEST file, as create takes them\n"
+        "                          (600)\n\n"
         "SOURCE and DEST are each a FILE or a URI. Every user comes along as he is,\n"
         "with his UserId and stored password; users added later get the UserIds\n"
         "after them, and DEST opens with the table password of SOURCE. An existing\n"
@@ -159,7 +185,10 @@ const std::vector<Command> &Commands()
         "  --table-password TEXT   the table password (asked on a terminal, or read from\n"
         "                          standard input, when not given)\n"
         "  --table-password-env NAME\n"
-        "                          take it from the environment variable NAME\n\n"
+        "                          take it from the environment variable NAME\n"
+        "  --table-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input), where other local users cannot see it\n\n"
         + std::string(kServerHelp);
     static const std::string auditDetails =
         "Prints each entry of the table's audit trail, oldest first, one to a line and\n"
@@ -176,7 +205,10 @@ const std::vector<Command> &Commands()
         "  --table NAME            with a URI: the table's name on the server (users)\n"
         "  --table-password TEXT   the table password (asked when not given)\n"
         "  --table-password-env NAME\n"
-        "                          take it from the environment variable NAME\n\n"
+        "                          take it from the environment variable NAME\n"
+        "  --table-password-file FILE\n"
+        "                          read it from the first line of FILE (-: standard\n"
+        "                          input), where other local users cannot see it\n\n"
         + std::string(kServerHelp);
     static const std::string serverDetails =
         "A server-secured users table lies on a PostgreSQL server, which enforces its\n"
@@ -190,7 +222,7 @@ const std::vector<Command> &Commands()
          "print the stored form of TEXT in hex, or the plain text of a stored form", cipher},
         {"create",
          "FILE|URI [--table NAME] [--table-password TEXT] [--master-password TEXT] "
-         "[--allow-empty-password] [--kdf LIMIT] [--legacy-cipher] [--shared-login] "
+         "[--allow-empty-password] [--kdf LIMIT] [--mode OCTAL] [--legacy-cipher] [--shared-login] "
          "[--lockout N/MINUTES|off] [--audit on|off]",
          "create a users table holding the user 'master'", RunCreate, createDetails},
         {"users", "list|add|passwd|access|delete|disable|enable FILE|URI [ARGUMENTS]",
@@ -207,7 +239,7 @@ const std::vector<Command> &Commands()
          RunUpgrade, upgradeDetails},
         {"copy",
          "SOURCE DEST [--from-table NAME] [--to-table NAME] [--table-password TEXT] "
-         "[--server-secured [--role-prefix P]]",
+         "[--mode OCTAL] [--server-secured [--role-prefix P]]",
          "copy a users table, its UserIds and table password with it, to a new table: from a "
          "file to a server or back, or to a server-secured table",
          RunCopy, copyDetails},
@@ -260,8 +292,22 @@ CommandLine ParseCommandLine(Args args, std::initializer_list<std::string_view> 
                 throw UsageError("option " + std::string(name) + " given twice");
             continue;
         }
-        if (std::find(options.begin(), options.end(), name) == options.end())
+        // Each option that carries a secret has a twin that reads it from a
+        // file; a secret given itself is seen by every local account.
+        const bool secret = std::find(std::begin(kSecretOptions), std::end(kSecretOptions), name)
+                            != std::end(kSecretOptions);
+        const bool secretFile =
+            name.ends_with(kFileSuffix)
+            && std::find(std::begin(kSecretOptions), std::end(kSecretOptions),
+                         name.substr(0, name.size() - kFileSuffix.size()))
+                   != std::end(kSecretOptions)
+            && std::find(options.begin(), options.end(),
+                         name.substr(0, name.size() - kFileSuffix.size()))
+                   != options.end();
+        if (!secretFile && std::find(options.begin(), options.end(), name) == options.end())
             throw UsageError("unknown option '" + std::string(name) + "'");
+        if (secret)
+            WarnSecretOnCommandLine(name);
         std::string_view value;
         if (equals != std::string_view::npos)
             value = word.substr(equals + 1);

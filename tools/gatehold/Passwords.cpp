@@ -1,6 +1,10 @@
 #include "Passwords.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
@@ -90,6 +94,42 @@ void prompt(std::string_view text)
 }
 
 } // namespace
+
+std::string ReadPasswordFile(std::string_view option, std::string_view file)
+{
+    const std::string name(file);
+    std::string line;
+    if (name == "-") {
+        if (!readLine(line))
+            throw std::runtime_error(std::string(option) + ": no password on standard input");
+    } else {
+        std::ifstream in(name, std::ios::binary);
+        if (!in)
+            throw std::runtime_error(std::string(option) + ": cannot read '" + name
+                                     + "': " + std::strerror(errno));
+        std::getline(in, line);
+        if (in.bad())
+            throw std::runtime_error(std::string(option) + ": cannot read '" + name + "'");
+    }
+    // A file written on Windows ends its lines in CR LF.
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.size() > kMaxPasswordBytes)
+        throw std::runtime_error(std::string(option) + ": a password is at most "
+                                 + std::to_string(kMaxPasswordBytes) + " bytes");
+    return line;
+}
+
+void WarnSecretOnCommandLine(std::string_view option)
+{
+    if (std::getenv("GATEHOLD_NO_PASSWORD_WARNING"))
+        return;
+    const std::string text = "gatehold: warning: " + std::string(option)
+                             + " on the command line is visible to other local users (/proc/"
+                             + std::to_string(::getpid()) + "/cmdline); use " + std::string(option)
+                             + std::string(kFileSuffix) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
 
 bool StdinIsTerminal()
 {

@@ -19,4 +19,21 @@ bool StdinIsTerminal();
 // again.
 std::string AskPassword(std::string_view prompt, bool confirm, std::string_view emptyRefused = {});
 
+// The options that carry a secret in their value. Each has a twin NAME-file
+// that reads it from a file instead, where other local users cannot see it.
+inline constexpr std::string_view kSecretOptions[] = {"--password", "--table-password",
+                                                      "--master-password", "--admin-password"};
+inline constexpr std::string_view kFileSuffix = "-file";
+
+// The first line of `file` ("-": of standard input), without its line end:
+// the password that `option` gives. Raises std::runtime_error when the file
+// cannot be read, or the line is longer than kMaxPasswordBytes.
+std::string ReadPasswordFile(std::string_view option, std::string_view file);
+
+// One line on stderr: a secret given as `option` on the command line shows
+// in /proc/PID/cmdline to every local account while the tool runs. The
+// environment variable GATEHOLD_NO_PASSWORD_WARNING, set, silences it for a
+// script whose maker has weighed that.
+void WarnSecretOnCommandLine(std::string_view option);
+
 } // namespace gatehold::tool

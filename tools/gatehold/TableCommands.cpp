@@ -21,15 +21,24 @@ namespace gatehold::tool {
 
 namespace {
 
-TKdfLimit kdfLimit(std::string_view text)
+// Lets a test suite make tables cheaply; shown in no help.
+constexpr std::string_view kWeakKdf = "--test-only-weak-kdf";
+
+// The cost that --kdf asks for. "min" makes every password of the table
+// cheap to guess, so a real table never gets it by a slip of the keyboard.
+TKdfLimit kdfLimit(const CommandLine &line)
 {
-    if (text == "min")
+    const std::string_view text = line.Option("--kdf").value_or("interactive");
+    if (text == "min" && line.Flag(kWeakKdf))
         return TKdfLimit::Min;
+    if (text == "min")
+        throw UsageError("--kdf min is for tests only: it makes the passwords cheap to guess"
+                         " (interactive or moderate)");
     if (text == "interactive")
         return TKdfLimit::Interactive;
     if (text == "moderate")
         return TKdfLimit::Moderate;
-    throw UsageError("unknown --kdf '" + std::string(text) + "' (min, interactive or moderate)");
+    throw UsageError("unknown --kdf '" + std::string(text) + "' (interactive or moderate)");
 }
 
 // How the table stores passwords, and how many rows are still enciphered:
@@ -64,11 +73,12 @@ int RunCreate(Args args)
     const CommandLine line = ParseCommandLine(
         args,
         {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf",
-         "--lockout", "--audit"},
-        {kAllowEmpty, "--legacy-cipher", kSharedLogin});
+         "--lockout", "--audit", kModeOption},
+        {kAllowEmpty, "--legacy-cipher", kSharedLogin, kWeakKdf});
     ExpectOperands(line, 1, "create FILE|URI");
     NamedTable table = TableOf(line);
-    const TKdfLimit kdf = kdfLimit(line.Option("--kdf").value_or("interactive"));
+    const TKdfLimit kdf = kdfLimit(line);
+    const unsigned mode = FileModeOption(line, table);
     std::optional<std::string> tablePassword = GivenTablePassword(line);
     if (tablePassword && tablePassword->empty())
         throw UsageError("an empty table password protects nothing");
@@ -104,7 +114,7 @@ int RunCreate(Args args)
                 line.Flag("--legacy-cipher") ? kLegacyCipher : TPasswordStorage{true, kdf};
             CreateUsersTable(table.location, tablePassword,
                              {{"master", "Master", *masterPassword, kStrongestAccess}}, kdf,
-                             storage, settings);
+                             storage, settings, mode);
         } catch (const EDBEngineError &e) {
             if (e.ErrorCode() == TDBErrorCode::TableExists)
                 throw std::runtime_error("'" + table.name
@@ -132,6 +142,10 @@ int RunCheck(Args args)
             WriteLine(table.name + ": " + problem);
         if (!problems.empty())
             return 1;
+        // Anyone who reads it can try passwords against it at leisure.
+        if (!table.onServer)
+            if (const std::string open = OpenToOthers(table.name); !open.empty())
+                WriteLine(table.name + ": warning: " + open);
         const bool isProtected = IsTableProtected(table.location);
         // A server-secured table has no table password, and only a look
         // inside tells it from a server table that lacks one.
@@ -167,9 +181,9 @@ int RunCheck(Args args)
 int RunUpgrade(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {kTableOption, "--table-password", "--table-password-env", "--kdf"});
+        args, {kTableOption, "--table-password", "--table-password-env", "--kdf"}, {kWeakKdf});
     ExpectOperands(line, 1, "upgrade FILE|URI");
-    const TKdfLimit cost = kdfLimit(line.Option("--kdf").value_or("interactive"));
+    const TKdfLimit cost = kdfLimit(line);
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
@@ -201,11 +215,12 @@ int RunCopy(Args args)
 {
     const CommandLine line =
         ParseCommandLine(args, {"--from-table", "--to-table", "--table-password",
-                                "--table-password-env", kRolePrefix},
+                                "--table-password-env", kRolePrefix, kModeOption},
                          {kServerSecured});
     ExpectOperands(line, 2, "copy SOURCE DEST");
     NamedTable from = TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
     NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
+    const unsigned mode = FileModeOption(line, to);
     if (line.Flag(kServerSecured))
         return CopyToSecured(line, from, to);
     if (line.Option(kRolePrefix))
@@ -221,7 +236,7 @@ int RunCopy(Args args)
         TSessionPassword key;
         if (tablePassword)
             key.Set(EncipherPassword(*tablePassword));
-        const long long copied = CopyTable(from.location, to.location, UsersTableDef());
+        const long long copied = CopyTable(from.location, to.location, UsersTableDef(), mode);
         WriteLine(std::to_string(copied) + (copied == 1 ? " user" : " users") + " copied from "
                   + from.name + " to " + to.name);
         return 0;

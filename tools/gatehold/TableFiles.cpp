@@ -94,6 +94,45 @@ void checkWay(const std::string &fileName, FileUse use)
 
 } // namespace
 
+unsigned ParseFileMode(std::string_view given)
+{
+    const std::string shown = "--mode '" + std::string(given) + "'";
+    unsigned mode = 0;
+    if (given.empty() || given.size() > 4)
+        throw UsageError(shown + " is not an octal mode such as 600 or 0660");
+    for (const char c : given) {
+        if (c < '0' || c > '7')
+            throw UsageError(shown + " is not an octal mode such as 600 or 0660");
+        mode = mode * 8 + unsigned(c - '0');
+    }
+    if (mode > 0777)
+        throw UsageError(shown + ": only permission bits (at most 0777) are taken");
+    if ((mode & 0600) != 0600)
+        throw UsageError(shown + ": the owner must be able to read and write the table");
+    // Whoever reads a table can try passwords against it at leisure, and
+    // whoever writes it administers its users: a group is as far as it goes.
+    if (mode & 0007)
+        throw UsageError(shown + " gives every local account access to the table; share it"
+                                 " with a group instead (as 660)");
+    return mode;
+}
+
+std::string OpenToOthers(const std::string &fileName)
+{
+    struct stat status;
+    if (::stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const bool readable = status.st_mode & S_IROTH;
+    const bool writable = status.st_mode & S_IWOTH;
+    if (!(status.st_mode & S_IRWXO))
+        return {};
+    const std::string what = readable && writable ? "readable and writable"
+                             : readable           ? "readable"
+                             : writable           ? "writable"
+                                                  : "open";
+    return what + " by every local account: chmod 600 " + fileName;
+}
+
 std::string TableFileNamed(std::string_view given)
 {
     const fs::path path(given);

@@ -56,4 +56,17 @@ enum class FileUse {
 // file or directory): the caller, or the library, says what that is.
 void CheckPermissions(const std::string &fileName, FileUse use);
 
+// create's and copy's option for the mode of a new table file.
+inline constexpr std::string_view kModeOption = "--mode";
+// The mode of a new table file that `given` (octal, as chmod takes it) asks
+// for: kTableFileMode when none. Raises UsageError for a mode that is not
+// octal, that keeps the owner from reading and writing the file, that gives
+// other accounts (not the owner, not the group) any right, or beyond 0777.
+unsigned ParseFileMode(std::string_view given);
+
+// What a file's mode lets every local account do to it, with the remedy
+// ("readable by every local account: chmod 600 FILE"); empty when the file
+// is its owner's and group's alone, or cannot be looked at.
+std::string OpenToOthers(const std::string &fileName);
+
 } // namespace gatehold::tool

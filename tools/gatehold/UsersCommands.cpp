@@ -42,7 +42,10 @@ constexpr std::string_view kTablePasswordHelp =
     "                         input, when not given)\n"
     "  --table-password-env NAME\n"
     "                         take the table password from the environment\n"
-    "                         variable NAME";
+    "                         variable NAME\n"
+    "  --table-password-file FILE\n"
+    "                         read it from the first line of FILE (-: standard\n"
+    "                         input), where other local users cannot see it";
 
 constexpr std::string_view kAllowEmptyHelp =
     "  --allow-empty-password accept an empty password, given or read (refused\n"
@@ -267,11 +270,17 @@ const std::vector<Command> &UsersCommands()
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
         "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
-        "  --password TEXT        the user's password (asked when not given)\n"
+        "  --password TEXT        the user's password (asked when not given); seen by\n"
+        "                         every local account while gatehold runs\n"
+        "  --password-file FILE   read it from the first line of FILE (-: standard\n"
+        "                         input)\n"
         + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
         "Options:\n"
-        "  --password TEXT        the new password (asked when not given)\n"
+        "  --password TEXT        the new password (asked when not given); seen by\n"
+        "                         every local account while gatehold runs\n"
+        "  --password-file FILE   read it from the first line of FILE (-: standard\n"
+        "                         input)\n"
         + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string loginOptions =
         "Only a server-secured table (gatehold server init) has people who log in to\n"

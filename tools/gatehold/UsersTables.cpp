@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace gatehold::tool {
 
@@ -23,8 +24,32 @@ fs::path directoryOf(const std::string &fileName)
     return parent.empty() ? fs::path(".") : parent;
 }
 
+// The secret of `option` read from the file its twin names; read once, as
+// standard input gives each line only once.
+std::optional<std::string> passwordFromFile(const CommandLine &line, std::string_view option)
+{
+    const std::string twin = std::string(option) + std::string(kFileSuffix);
+    const auto file = line.Option(twin);
+    if (!file)
+        return std::nullopt;
+    if (line.Option(option))
+        throw UsageError("give " + std::string(option) + " or " + twin + ", not both");
+    static std::map<std::string, std::string> read;
+    if (const auto known = read.find(twin); known != read.end())
+        return known->second;
+    static bool stdinTaken = false;
+    if (*file == "-") {
+        if (stdinTaken)
+            throw UsageError("only one option can read its password from standard input ('-')");
+        stdinTaken = true;
+    }
+    return read[twin] = ReadPasswordFile(twin, *file);
+}
+
 std::optional<std::string> passwordOption(const CommandLine &line, std::string_view option)
 {
+    if (auto fromFile = passwordFromFile(line, option))
+        return fromFile;
     const auto value = line.Option(option);
     if (!value)
         return std::nullopt;
@@ -50,8 +75,9 @@ NamedTable TableOf(const CommandLine &line)
 std::optional<std::string> UserPasswordOption(const CommandLine &line, std::string_view option)
 {
     std::optional<std::string> password = passwordOption(line, option);
+    const std::string twin = std::string(option) + std::string(kFileSuffix);
     if (password && password->empty() && !line.Flag(kAllowEmpty))
-        throw UsageError(emptyRefused(option));
+        throw UsageError(emptyRefused(line.Option(twin) ? std::string_view(twin) : option));
     return password;
 }
 
@@ -63,10 +89,13 @@ std::string AskUserPassword(const CommandLine &line, const std::string &prompt,
 
 std::optional<std::string> GivenTablePassword(const CommandLine &line)
 {
-    const auto text = passwordOption(line, "--table-password");
     const auto variable = line.Option("--table-password-env");
-    if (text && variable)
-        throw UsageError("give --table-password or --table-password-env, not both");
+    const bool fromFile = line.Option("--table-password-file").has_value();
+    if (variable && (fromFile || line.Option("--table-password")))
+        throw UsageError(std::string("give ")
+                         + (fromFile ? "--table-password-file" : "--table-password")
+                         + " or --table-password-env, not both");
+    const auto text = passwordOption(line, "--table-password");
     if (!variable)
         return text;
     const std::string name(*variable);
@@ -86,6 +115,17 @@ std::optional<std::string> TablePasswordFor(const NamedTable &table, const Comma
     if (!tablePassword && IsTableProtected(table.location))
         tablePassword = AskPassword("Table password for " + table.name + ": ", false);
     return tablePassword;
+}
+
+unsigned FileModeOption(const CommandLine &line, const NamedTable &table)
+{
+    const auto given = line.Option(kModeOption);
+    if (!given)
+        return kTableFileMode;
+    if (table.onServer)
+        throw UsageError(std::string(kModeOption) + " is for a table file; '" + table.name
+                         + "' is on a server, which says itself who may use it");
+    return ParseFileMode(*given);
 }
 
 const NamedTable &Permitted(const NamedTable &table, FileUse use)

@@ -48,6 +48,10 @@ std::string AskUserPassword(const CommandLine &line, const std::string &prompt,
 // can read it. None when neither is there: the caller asks for it.
 std::optional<std::string> GivenTablePassword(const CommandLine &line);
 
+// The mode that --mode gives the new table file `table`; a table on a server
+// has none, and the option is refused for one.
+unsigned FileModeOption(const CommandLine &line, const NamedTable &table);
+
 // Permissions are a file's; a server says itself what it allows.
 const NamedTable &Permitted(const NamedTable &table, FileUse use);
 

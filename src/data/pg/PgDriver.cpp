@@ -30,7 +30,7 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     ServerLayout layout = ReadLayout(*connection, address.tableName);
     if (layout.securedPrefix)
         return OpenSecuredTable(std::move(connection), address.tableName, layout);
-    CheckTablePassword(layout.verifier, options.passwords, display);
+    CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, display);
     return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
                                          std::move(layout.fields), std::move(layout.unique),
                                          std::move(layout.verifier), std::move(layout.settings));
@@ -41,7 +41,8 @@ bool isServerTableProtected(const TableAddress &address)
     ServerConnection c(address.location, ServerTableName(address.location, address.tableName),
                        Session->BusyTimeout());
     // A server-secured table has no verifier: the server checks who opens it.
-    return !ReadLayout(c, address.tableName).verifier.empty();
+    const ServerLayout layout = ReadLayout(c, address.tableName);
+    return !layout.verifier.empty() || layout.markedProtected;
 }
 
 class ServerDriver final : public Driver {
@@ -63,7 +64,8 @@ public:
         return openServerTable(address, options);
     }
     void Create(const TableAddress &address, const TTableDef &definition,
-                const std::string &verifier, const std::function<void(Table &)> &fill) override
+                const std::string &verifier, const std::function<void(Table &)> &fill,
+                unsigned /*fileMode: a server table has none*/) override
     {
         CreateServerTable(address, definition, verifier, fill);
     }

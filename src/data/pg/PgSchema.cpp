@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 constexpr const char *kFormatKey = "format-version";
-constexpr const char *kVerifierKey = "password-verifier";
+constexpr const char *kVerifierKey = kPasswordVerifierKey;
 constexpr const char *kHiddenRowId = "gatehold_rowid";
 
 // The columns of a table (or a view) in the connection's current schema, in
@@ -131,6 +131,8 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
             format = value;
         else if (key == kVerifierKey)
             layout.verifier = value;
+        else if (key == kProtectedMarkKey)
+            layout.markedProtected = true;
         else
             layout.settings[key] = value;
     }
@@ -236,9 +238,12 @@ void CreateServerTable(const TableAddress &address, const TTableDef &definition,
             "INSERT INTO gatehold_meta (table_name, key, value) VALUES (?, ?, ?)";
         c.run(insert, {Param{kText, tableName}, Param{kText, kFormatKey},
                        Param{kText, std::to_string(kFormatVersion)}});
-        if (!verifier.empty())
+        if (!verifier.empty()) {
             c.run(insert, {Param{kText, tableName}, Param{kText, kVerifierKey},
                            Param{kText, verifier}});
+            c.run(insert, {Param{kText, tableName}, Param{kText, kProtectedMarkKey},
+                           Param{kText, "1"}});
+        }
         // The first rows go in with the table, in the same transaction.
         if (fill) {
             std::vector<bool> unique;
@@ -278,6 +283,8 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
     if (layout.securedPrefix)
         return {};
     std::vector<std::string> problems;
+    if (layout.markedProtected && layout.verifier.empty())
+        problems.push_back(kVerifierMissingProblem);
     const std::string table = QuoteIdent(tableName);
     const std::string rowId = QuoteIdent(layout.rowId);
     // Rows are named by their row id, which a users table shows as UserId.

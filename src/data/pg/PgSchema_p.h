@@ -37,6 +37,7 @@ struct ServerLayout {
     std::vector<std::string> collations; // one per field, "" for no text
     std::string rowId;
     std::string verifier;
+    bool markedProtected = false; // made protected: a missing verifier is damage
     // Of a server-secured table: its role prefix and schema. Its fields
     // then hold only the view's column names.
     std::optional<std::string> securedPrefix;

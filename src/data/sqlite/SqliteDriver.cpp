@@ -31,7 +31,7 @@ std::unique_ptr<Table> OpenTable(const std::string &fileName, const OpenOptions 
                                                    options.busyTimeoutMs);
     sqlite::FileLayout layout = sqlite::ReadLayout(*connection);
     if (!options.verified)
-        CheckTablePassword(layout.verifier, options.passwords, fileName);
+        CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, fileName);
     return std::make_unique<sqlite::SqliteTable>(std::move(connection), std::move(layout.fields),
                                                  std::move(layout.verifier),
                                                  std::move(layout.settings));
@@ -51,9 +51,10 @@ public:
         return OpenTable(DisplayName(address), options);
     }
     void Create(const TableAddress &address, const TTableDef &definition,
-                const std::string &verifier, const std::function<void(Table &)> &fill) override
+                const std::string &verifier, const std::function<void(Table &)> &fill,
+                unsigned fileMode) override
     {
-        CreateTableFile(DisplayName(address), definition, verifier, fill);
+        CreateTableFile(DisplayName(address), definition, verifier, fill, fileMode);
     }
     std::vector<std::string> Check(const TableAddress &address, const TTableDef &needs) override
     {

@@ -97,8 +97,13 @@ FileLayout ReadLayout(const Connection &c)
     }
     Statement settings(c, "SELECT key, value FROM gatehold_meta WHERE key <> ?");
     settings.bindText(kVerifierKey);
-    while (settings.step())
-        layout.settings[settings.columnBytes(0)] = settings.columnBytes(1);
+    while (settings.step()) {
+        std::string key = settings.columnBytes(0);
+        if (key == engine::kProtectedMarkKey)
+            layout.markedProtected = true;
+        else
+            layout.settings[std::move(key)] = settings.columnBytes(1);
+    }
     return layout;
 }
 

@@ -25,6 +25,7 @@ constexpr const char *kVerifierKey = engine::kPasswordVerifierKey;
 struct FileLayout {
     std::vector<TFieldDef> fields;
     std::string verifier; // empty for a table without a password
+    bool markedProtected = false; // made protected: a missing verifier is damage
     std::map<std::string, std::string> settings; // the other keys of gatehold_meta
 };
 

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "Strings.h"
 #include "TableRules_p.h"
+#include "Verifier_p.h"
 #include "sqlite/SqliteDriver_p.h"
 #include "sqlite/SqliteLayout_p.h"
 
@@ -69,13 +70,16 @@ void buildTable(Connection &c, const TTableDef &def, const std::string &verifier
         insert.bindText(kVerifierKey);
         insert.bindText(verifier);
         insert.step();
+        Statement mark(c, "INSERT INTO gatehold_meta (key, value) VALUES (?, '1')");
+        mark.bindText(engine::kProtectedMarkKey);
+        mark.step();
     }
     c.exec("COMMIT");
 }
 
 // A name beside `fileName` that no one else has: ".NAME-partial-XXXXXX.db".
 // Hidden, and still a table file name, so that `fill` can open it as one.
-std::string makePartialFile(const std::string &fileName)
+std::string makePartialFile(const std::string &fileName, unsigned fileMode)
 {
     const std::filesystem::path target(fileName);
     std::string pattern = (target.parent_path() / ("." + target.filename().string()
@@ -87,10 +91,16 @@ std::string makePartialFile(const std::string &fileName)
         throw EDBEngineError(error == ENOENT ? TDBErrorCode::TableNotFound : TDBErrorCode::IOError,
                              "Cannot create table '" + fileName + "': " + std::strerror(error));
     }
-    // mkstemps makes it private; the table gets what any new file would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // Set before SQLite opens it: SQLite gives its journal and WAL files the
+    // mode of the database file, so they are as private as the table. The
+    // mode asked for is kept exactly, whatever the umask.
+    if (::fchmod(fd, mode_t(fileMode & 07777)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        throw EDBEngineError(TDBErrorCode::IOError,
+                             "Cannot create table '" + fileName + "': " + std::strerror(error));
+    }
     ::close(fd);
     return pattern;
 }
@@ -134,7 +144,8 @@ void moveIntoPlace(const std::string &built, const std::string &fileName)
 namespace engine {
 
 void CreateTableFile(const std::string &fileName, const TTableDef &definition,
-                     const std::string &verifier, const std::function<void(Table &)> &fill)
+                     const std::string &verifier, const std::function<void(Table &)> &fill,
+                     unsigned fileMode)
 {
     CheckDefinition(fileName, definition);
     // Found out before the costly verifier is made; the move into place
@@ -142,7 +153,7 @@ void CreateTableFile(const std::string &fileName, const TTableDef &definition,
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(fileName, error)))
         refuseExisting(fileName, EEXIST);
-    const std::string built = makePartialFile(fileName);
+    const std::string built = makePartialFile(fileName, fileMode);
     try {
         {
             Connection c(built, SQLITE_OPEN_READWRITE, Session->BusyTimeout());
@@ -250,6 +261,8 @@ std::vector<std::string> checkOpen(const Connection &c, const TTableDef &needs)
         if (!problems.empty())
             return problems;
         layout = ReadLayout(c);
+        if (layout.markedProtected && layout.verifier.empty())
+            problems.push_back(engine::kVerifierMissingProblem);
         indexes = ReadIndexes(c);
         checkValues(c, layout.fields, needs, problems);
     } catch (const EDBEngineError &e) {
@@ -290,7 +303,12 @@ std::vector<std::string> CheckTableFile(const std::string &fileName, const TTabl
 
 bool IsTableFileProtected(const std::string &fileName)
 {
-    return lookAt(fileName, [](const Connection &c) { return !ReadLayout(c).verifier.empty(); });
+    // A table marked protected is one still, its verifier gone or not: it
+    // opens for nobody, and the tool asks for a password as for any other.
+    return lookAt(fileName, [](const Connection &c) {
+        const FileLayout layout = ReadLayout(c);
+        return !layout.verifier.empty() || layout.markedProtected;
+    });
 }
 
 } // namespace engine
