@@ -53,6 +53,9 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
     if (const int minutes = lockout.MinutesLeft(recorded)) {
         if (known && !users.PasswordMatches(password) && !checkIsAHash)
             NameDigest(table_, userName, false);
+        // Counted too, which leaves the window where it is, so that a
+        // refusal writes what a failure writes and takes its time.
+        lockout.Failed(recorded);
         audit.Write(AuditEvent::LockedOut, recorded);
         attempt.Outcome = TLoginOutcome::LockedOut;
         attempt.MinutesLeft = minutes;
