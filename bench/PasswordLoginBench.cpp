@@ -2,10 +2,14 @@
 // cipher, and an Argon2id hash at each cost a table can be created with.
 // A login is what TGatehold::Login asks of the table once the dialog is
 // done: one attempt of the authenticator (find the user, check the password,
-// read the row; neither lockout nor the trail is on here).
+// read the row; neither lockout nor the trail is on here), and the ways a
+// login fails side by side on a table with lockout on, which must take the
+// same time.
 
 #include <Authenticator.h>
 #include <Exceptions.h>
+#include <Lockout.h>
+#include <NameDigest.h>
 #include <Session.h>
 #include <Table.h>
 #include <TableFile.h>
@@ -107,5 +111,59 @@ void BM_LoginWrongPassword(benchmark::State &state)
     runLogins(state, "wrong horse", false);
 }
 BENCHMARK(BM_LoginWrongPassword)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ways a login fails, on a table of interactive cost with lockout on:
+// each must cost one Argon2id computation, so that the time of a refusal
+// tells nothing of why.
+enum FailureKind { kUnknownName, kWrongPassword, kLockedName };
+
+void BM_LoginFails(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        static const char *const labels[] = {"unknown_name", "wrong_password", "locked_name"};
+        const auto kind = FailureKind(state.range(0));
+        state.SetLabel(labels[kind]);
+        static bench::ScratchDir dir;
+        const std::string file = dir.path() + "/users-lockout.db";
+        static bool built = false;
+        if (!built) {
+            CreateUsersTable(file, std::string(kTablePassword),
+                             {{"master", "Master", "m4ster", kStrongestAccess},
+                              {kUser, "Pond, Amy", kPassword, 3},
+                              {"bob", "Adams, Bob", "b0b", 5}},
+                             TKdfLimit::Min, {true, TKdfLimit::Interactive});
+            built = true;
+        }
+        TUsersTableFile opened(file, std::string(kTablePassword));
+        TTable &table = opened.Table();
+        table.SetSetting(kLockoutSetting, "2/10080");
+        const TLockout lockout(table);
+        const TAuthenticator authenticator(table);
+        // bob stays locked at this machine; the others' counts are cleared
+        // after each attempt, outside the time, so that they never lock.
+        for (int i = 0; i < 2; ++i)
+            lockout.Failed("bob");
+        const std::string name = kind == kUnknownName ? "nobody" : kind == kLockedName ? "bob" : kUser;
+        const std::string counted = kind == kUnknownName ? NameDigest(table, name) : name;
+        const TLoginOutcome expected[] = {TLoginOutcome::InvalidUserName,
+                                          TLoginOutcome::InvalidPassword,
+                                          TLoginOutcome::LockedOut};
+        for (auto _ : state) {
+            const TLoginAttempt attempt = authenticator.Attempt(name, "wrong horse");
+            benchmark::DoNotOptimize(attempt);
+            if (attempt.Outcome != expected[kind]) {
+                state.SkipWithError("the attempt did not fail as it should");
+                break;
+            }
+            if (kind != kLockedName) {
+                state.PauseTiming();
+                lockout.Forget(counted);
+                state.ResumeTiming();
+            }
+        }
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_LoginFails)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "Engine.h"
 
+#include "DBErrors.h"
+
 #include <utility>
 
 namespace gatehold::engine {
@@ -10,6 +12,11 @@ namespace gatehold::engine {
 Query::~Query() = default;
 Table::~Table() = default;
 SideTable::~SideTable() = default;
+
+void SideTable::RemoveWhere(int, const Value &)
+{
+    throw EDatabaseError("This side table is not written here");
+}
 Driver::~Driver() = default;
 
 std::optional<Row> Query::Step(const Row *from, bool forward)

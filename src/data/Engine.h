@@ -83,6 +83,10 @@ public:
     virtual void Remove(const Value &key) = 0;
     // Removes every row whose integer `column` is below `value`.
     virtual void RemoveBelow(int column, std::int64_t value) = 0;
+    // Removes every row whose `column` holds `value`, whatever its key. A
+    // side table that its owner writes only by key (a server-secured
+    // table's trail) refuses it, as it refuses every other write.
+    virtual void RemoveWhere(int column, const Value &value);
 
     // Logs: appends one row, then drops the oldest beyond the newest `keep`.
     virtual void Append(const std::vector<Value> &row, std::int64_t keep) = 0;

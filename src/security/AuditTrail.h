@@ -32,6 +32,8 @@ inline constexpr char NamesChanged[] = "names-changed";
 inline constexpr char AccessChanged[] = "access-changed";
 inline constexpr char PasswordSet[] = "password-set";
 inline constexpr char SettingsChanged[] = "settings-changed";
+// An administrator freed a locked name at every machine.
+inline constexpr char Unlocked[] = "unlocked";
 } // namespace AuditEvent
 
 struct TAuditRecord {

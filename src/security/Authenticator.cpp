@@ -1,9 +1,30 @@
 #include "Authenticator.h"
 
 #include "AuditTrail.h"
+#include "DBErrors.h"
 #include "Lockout.h"
+#include "NameDigest.h"
+#include "Table.h"
 
 namespace gatehold {
+
+namespace {
+
+// Whether checking the current row's password costs what a digest costs on
+// this table: not for a row still in the cipher form of a hashed table.
+bool checkCostsAHash(const TUsersTable &users)
+{
+    try {
+        if (!users.Storage().Hashed)
+            return true; // nothing costs a hash here
+    } catch (const EDatabaseError &) {
+        return false; // a way unknown here: the digest is the costly one
+    }
+    const TField &stored = users.Table().FieldByName(UsersField::Password);
+    return !stored.IsNull() && IsPasswordHash(stored.AsString());
+}
+
+} // namespace
 
 TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
                                       const std::string &password) const
@@ -12,23 +33,43 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
     const TLockout lockout(table_);
     const TAuditTrail audit(table_);
     TLoginAttempt attempt;
-    // A locked name is refused before its password is looked at, whether or
-    // not it exists.
-    if (const int minutes = lockout.MinutesLeft(userName)) {
-        audit.Write(AuditEvent::LockedOut, userName);
+    // Every attempt on a hashed table costs one Argon2id computation, so
+    // that its time tells nothing of which way it failed: an unknown name
+    // pays for its digest, a known one for a check of its password, used
+    // or not.
+    const bool known = users.FindUser(userName);
+    const bool checkIsAHash = known && checkCostsAHash(users);
+    const auto check = [&] {
+        const bool match = users.PasswordMatches(password);
+        if (!checkIsAHash && !match)
+            NameDigest(table_, userName, false); // a success pays when it moves over
+        return match;
+    };
+    // A name that matches no user may be a password typed in the wrong box:
+    // the trail and the counts see only its digest.
+    const std::string recorded =
+        known ? userName : NameDigest(table_, userName, lockout.Policy() || audit.On());
+    // A locked name is refused whatever the password, at this machine only.
+    if (const int minutes = lockout.MinutesLeft(recorded)) {
+        if (known && !users.PasswordMatches(password) && !checkIsAHash)
+            NameDigest(table_, userName, false);
+        // Counted too, which leaves the window where it is, so that a
+        // refusal writes what a failure writes and takes its time.
+        lockout.Failed(recorded);
+        audit.Write(AuditEvent::LockedOut, recorded);
         attempt.Outcome = TLoginOutcome::LockedOut;
         attempt.MinutesLeft = minutes;
-    } else if (!users.FindUser(userName)) {
-        lockout.Failed(userName);
-        audit.Write(AuditEvent::LoginFailed, userName, "invalid user name");
+    } else if (!known) {
+        lockout.Failed(recorded);
+        audit.Write(AuditEvent::LoginFailed, recorded, "invalid user name");
         attempt.Outcome = TLoginOutcome::InvalidUserName;
-    } else if (!users.PasswordMatches(password)) {
-        lockout.Failed(userName);
-        audit.Write(AuditEvent::LoginFailed, userName, "invalid password");
+    } else if (!check()) {
+        lockout.Failed(recorded);
+        audit.Write(AuditEvent::LoginFailed, recorded, "invalid password");
         attempt.Outcome = TLoginOutcome::InvalidPassword;
     } else {
-        lockout.Succeeded(userName);
-        audit.Write(AuditEvent::Login, userName);
+        lockout.Succeeded(recorded);
+        audit.Write(AuditEvent::Login, recorded);
         attempt.Outcome = TLoginOutcome::LoggedIn;
         attempt.User = users.CurrentUser();
         users.MoveOverAfterLogin(password);

@@ -14,7 +14,7 @@ class TTable;
 
 enum class TLoginOutcome {
     LoggedIn,
-    LockedOut,       // refused before the password was looked at
+    LockedOut,       // refused at this machine, whatever the password
     InvalidUserName, // no such user
     InvalidPassword,
 };
@@ -29,10 +29,13 @@ class GATEHOLD_EXPORT TAuthenticator {
 public:
     explicit TAuthenticator(TTable &table) noexcept : table_(table) {}
 
-    // Checks the lockout, finds the user, verifies the password, counts a
-    // failure or clears the count, writes the audit trail, and after a login
-    // moves the stored password over to the table's form. The user's row is
-    // current afterwards when he was found. Raises what the table raises,
+    // Finds the user, checks the lockout at this machine, verifies the
+    // password, counts a failure or clears the count, writes the audit
+    // trail, and after a login moves the stored password over to the
+    // table's form. A name that matches no user is counted and recorded as
+    // its NameDigest. On a table that stores hashes every outcome costs one
+    // Argon2id computation at the table's cost. The user's row is current
+    // afterwards when he was found. Raises what the table raises,
     // a failure to count or record included: lockout and the trail never
     // turn off silently.
     TLoginAttempt Attempt(const std::string &userName, const std::string &password) const;

@@ -52,16 +52,19 @@ std::optional<TLockoutPolicy> TLockout::Policy() const
     return setting ? TLockoutPolicy::Parse(*setting) : std::nullopt;
 }
 
-int TLockout::MinutesLeft(const std::string &userName, std::int64_t now) const
+int TLockout::MinutesLeft(const std::string &userName, std::int64_t now,
+                          const std::string &host) const
 {
     const auto policy = Policy();
     if (!policy)
         return 0;
-    const auto row = security::SideOf(table_, security::FailuresTable()).Find(userName);
+    namespace LockoutColumn = security::LockoutColumn;
+    const auto row = security::SideOf(table_, security::LockoutTable())
+                         .Find(security::LockoutKey(host, userName));
     if (!row)
         return 0;
-    const std::int64_t count = security::IntegerOf((*row)[security::FailuresColumn::Count]);
-    const std::int64_t since = security::IntegerOf((*row)[security::FailuresColumn::Since]);
+    const std::int64_t count = security::IntegerOf((*row)[LockoutColumn::Count]);
+    const std::int64_t since = security::IntegerOf((*row)[LockoutColumn::Since]);
     if (count < policy->Failures)
         return 0;
     const std::int64_t left = since + std::int64_t(policy->Minutes) * 60 - now;
@@ -71,37 +74,56 @@ int TLockout::MinutesLeft(const std::string &userName, std::int64_t now) const
     return int((left + 59) / 60);
 }
 
-void TLockout::Failed(const std::string &userName, std::int64_t now) const
+void TLockout::Failed(const std::string &userName, std::int64_t now,
+                      const std::string &host) const
 {
     const auto policy = Policy();
     if (!policy)
         return;
+    namespace LockoutColumn = security::LockoutColumn;
     const std::int64_t window = std::int64_t(policy->Minutes) * 60;
+    const std::string key = security::LockoutKey(host, userName);
     engine::Table &engine = data::EngineOf(table_);
-    engine::SideTable &failures = engine.Side(security::FailuresTable());
+    engine::SideTable &failures = engine.Side(security::LockoutTable());
     // Read and written in one transaction, with the name held first, so two
     // programs failing at once both count, even the first failure of a name.
     engine.Transaction([&] {
-        engine.Hold(security::FailuresTable().name, userName);
+        engine.Hold(security::LockoutTable().name, key);
         std::int64_t count = 1, since = now;
-        if (const auto known = failures.Find(userName)) {
-            const std::int64_t knownSince =
-                security::IntegerOf((*known)[security::FailuresColumn::Since]);
+        if (const auto known = failures.Find(key)) {
+            const std::int64_t knownSince = security::IntegerOf((*known)[LockoutColumn::Since]);
             if (now >= knownSince && now - knownSince < window) {
-                count = security::IntegerOf((*known)[security::FailuresColumn::Count]) + 1;
+                count = security::IntegerOf((*known)[LockoutColumn::Count]) + 1;
                 since = knownSince;
             }
         }
-        failures.Put({userName, count, since});
+        failures.Put({key, userName, host, count, since});
         // Names typed once and never again would pile up.
-        failures.RemoveBelow(security::FailuresColumn::Since, now - window);
+        failures.RemoveBelow(LockoutColumn::Since, now - window);
     });
 }
 
-void TLockout::Succeeded(const std::string &userName) const
+void TLockout::Succeeded(const std::string &userName, const std::string &host) const
 {
     if (Policy())
-        security::SideOf(table_, security::FailuresTable()).Remove(userName);
+        security::SideOf(table_, security::LockoutTable())
+            .Remove(security::LockoutKey(host, userName));
+}
+
+void TLockout::Unlock(const std::string &userName) const
+{
+    data::EngineOf(table_).Transaction([&] {
+        Forget(userName);
+        TAuditTrail(table_).Write(AuditEvent::Unlocked, userName);
+    });
+}
+
+void TLockout::Forget(const std::string &userName) const
+{
+    // Whatever the setting says now: counts made while it was on must not
+    // lock the name when it is turned on again.
+    security::SideOf(table_, security::LockoutTable())
+        .RemoveWhere(security::LockoutColumn::UserName, userName);
 }
 
 } // namespace gatehold

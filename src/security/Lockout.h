@@ -1,10 +1,14 @@
 #pragma once
 
-// Lockout: after so many failed logins for one user name within a window,
-// that name is refused for the rest of the window. The counts are kept with
-// the table (in its file, or beside it on the server), so a restart or
-// another program on the same table sees them.
+// Lockout: after so many failed logins for one user name at one machine
+// within a window, that name is refused at that machine for the rest of the
+// window. Counted by machine so that failures made elsewhere (a stranger
+// trying the administrator's name at his own keyboard) cannot lock a person
+// out of his own machine, while guessing stays limited at each. The counts
+// are kept with the table (in its file, or beside it on the server), so a
+// restart or another program on the same table sees them.
 
+#include "AuditTrail.h"
 #include "gatehold_export.h"
 
 #include <cstdint>
@@ -40,14 +44,27 @@ public:
 
     std::optional<TLockoutPolicy> Policy() const;
 
-    // The whole minutes, rounded up, for which `userName` is refused; 0 when
-    // it is not. A name that does not exist is refused as one that does.
-    int MinutesLeft(const std::string &userName, std::int64_t now = UtcNow()) const;
-    // A failed login: counted in the window that the first failure opened,
-    // or opens a new one when that has passed.
-    void Failed(const std::string &userName, std::int64_t now = UtcNow()) const;
-    // A successful login starts the count again.
-    void Succeeded(const std::string &userName) const;
+    // `userName` is the name as the trail records it: for one that matches
+    // no user, its digest (NameDigest.h). `host` is the machine the attempt
+    // is made at, as AuditHost() names it.
+
+    // The whole minutes, rounded up, for which `userName` is refused at
+    // `host`; 0 when it is not.
+    int MinutesLeft(const std::string &userName, std::int64_t now = UtcNow(),
+                    const std::string &host = AuditHost()) const;
+    // A failed login at `host`: counted in the window that the first failure
+    // there opened, or opens a new one when that has passed.
+    void Failed(const std::string &userName, std::int64_t now = UtcNow(),
+                const std::string &host = AuditHost()) const;
+    // A successful login starts the count at `host` again; other machines'
+    // counts stay, or a person could free a name for whoever guesses elsewhere.
+    void Succeeded(const std::string &userName, const std::string &host = AuditHost()) const;
+    // An administrator frees the name at every machine, and the trail
+    // records it (AuditEvent::Unlocked).
+    void Unlock(const std::string &userName) const;
+    // The same without an entry of its own: for a password set by an
+    // administrator, whose entry says so.
+    void Forget(const std::string &userName) const;
 
 private:
     TTable &table_;

@@ -14,6 +14,23 @@ const engine::SideTableDef &FailuresTable()
     return table;
 }
 
+const engine::SideTableDef &LockoutTable()
+{
+    static const engine::SideTableDef table{"gatehold_lockout",
+                                            {{"key", ftBlob},
+                                             {"user_name", ftBlob},
+                                             {"host", ftBlob},
+                                             {"failures", ftInteger},
+                                             {"since", ftInteger}},
+                                            true};
+    return table;
+}
+
+std::string LockoutKey(const std::string &host, const std::string &userName)
+{
+    return host + '\0' + userName;
+}
+
 const engine::SideTableDef &AuditTable()
 {
     static const engine::SideTableDef table{"gatehold_audit",

@@ -15,11 +15,23 @@ class TTable;
 namespace security {
 
 // Failed logins by user name (its bytes): how many, and since when (seconds
-// since 1970, UTC, the first failure counted).
+// since 1970, UTC, the first failure counted). No longer read or written: a
+// name's count there locked it at every machine.
 namespace FailuresColumn {
 enum { UserName, Count, Since };
 }
 const engine::SideTableDef &FailuresTable();
+
+// Failed logins by user name and machine: the key is LockoutKey(host,
+// name); the name (or, for one that matches no user, its digest) and the
+// host are kept apart too, so that every machine's count of a name goes at
+// once. How many, and since when, as above.
+namespace LockoutColumn {
+enum { Key, UserName, Host, Count, Since };
+}
+const engine::SideTableDef &LockoutTable();
+// A host name holds no zero byte, so the first one ends it.
+std::string LockoutKey(const std::string &host, const std::string &userName);
 
 // One entry of the trail a row: never a password, nor a form of one.
 namespace AuditColumn {

@@ -2,6 +2,8 @@
 
 #include "Engine.h"
 #include "FieldDefs_p.h"
+#include "Lockout.h"
+#include "ServerSecured.h"
 #include "Table.h"
 #include "UsersTable.h"
 
@@ -46,14 +48,33 @@ void recordWrite(const TAuditTrail &trail, const std::vector<TFieldDef> &fields,
         trail.Write(passwordEvent, after[name]);
 }
 
+// A password set by an administrator frees the name at every machine: he
+// has just given the person a way in. The person's own change does not,
+// or whoever guesses a password could change it and guess on.
+void forgetFailures(TTable &table, const std::vector<TFieldDef> &fields,
+                    const TRowWrite &write, const char *passwordEvent)
+{
+    if (std::string_view(passwordEvent) != AuditEvent::PasswordSet || !write.Before
+        || !write.After || IsSecuredTable(table))
+        return;
+    const int name = data::FindFieldDef(fields, UsersField::UserName);
+    const int password = data::FindFieldDef(fields, UsersField::Password);
+    if (name < 0 || password < 0
+        || (*write.Before)[std::size_t(password)] == (*write.After)[std::size_t(password)])
+        return;
+    TLockout(table).Forget((*write.After)[std::size_t(name)]);
+}
+
 } // namespace
 
 TUsersAudit::TUsersAudit(TTable &table, const char *passwordEvent) : table_(table)
 {
     table_.SetWriteObserver([&table, passwordEvent](const TRowWrite &write) {
+        const std::vector<TFieldDef> &fields = data::EngineOf(table).Fields();
+        forgetFailures(table, fields, write, passwordEvent);
         const TAuditTrail trail(table);
         if (trail.On())
-            recordWrite(trail, data::EngineOf(table).Fields(), write, passwordEvent);
+            recordWrite(trail, fields, write, passwordEvent);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "DBErrors.h"
 #include "FieldDefs_p.h"
 #include "PasswordCipher.h"
+#include "PasswordCost_p.h"
 #include "Table.h"
 
 #include <sodium.h>
@@ -12,6 +13,17 @@
 #include <optional>
 
 namespace gatehold {
+
+security::CostLimits security::LimitsOf(TKdfLimit cost)
+{
+    switch (cost) {
+    case TKdfLimit::Min: return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+    case TKdfLimit::Interactive: break;
+    case TKdfLimit::Moderate:
+        return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+    }
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
 
 TTableDef UsersTableDef()
 {
@@ -37,23 +49,6 @@ namespace {
 constexpr std::string_view kLegacyValue = "legacy";
 constexpr std::string_view kHashedValue = "hashed:";
 constexpr std::string_view kServerValue = "server";
-
-struct CostLimits {
-    unsigned long long ops;
-    std::size_t mem;
-};
-
-// The same scale as the table password's verifier.
-CostLimits limitsOf(TKdfLimit cost)
-{
-    switch (cost) {
-    case TKdfLimit::Min: return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
-    case TKdfLimit::Interactive: break;
-    case TKdfLimit::Moderate:
-        return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
-    }
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
-}
 
 std::string settingValue(const TPasswordStorage &storage)
 {
@@ -83,7 +78,7 @@ std::optional<TPasswordStorage> storageOf(const std::string &value)
 
 std::string hashPassword(const std::string &plain, TKdfLimit cost)
 {
-    const CostLimits limits = limitsOf(cost);
+    const security::CostLimits limits = security::LimitsOf(cost);
     // The encoded form carries the algorithm, its parameters and a fresh salt.
     char encoded[crypto_pwhash_STRBYTES];
     if (sodium_init() < 0
@@ -196,7 +191,7 @@ bool TUsersTable::MoveOverAfterLogin(const std::string &typed) const
         if (IsPasswordHash(stored)) {
             // A hash of another cost (the table's was changed since) moves
             // too; one that libsodium cannot read stays as it is.
-            const CostLimits limits = limitsOf(storage.Cost);
+            const security::CostLimits limits = security::LimitsOf(storage.Cost);
             char hash[crypto_pwhash_STRBYTES];
             if (!readableHash(stored, hash)
                 || crypto_pwhash_str_needs_rehash(hash, limits.ops, limits.mem) != 1)

@@ -101,9 +101,15 @@ TEST_P(LockoutAuditLoginTest, TheTrailHoldsLoginsAndPasswordChangesAndNoSecret)
     std::vector<std::pair<std::string, std::string>> seen;
     for (const TAuditRecord &e : entries)
         seen.emplace_back(e.Event, e.UserName);
+    // A name that matches no user is there only as its digest, the same
+    // each time.
+    ASSERT_EQ(seen.size(), 4u);
+    const std::string ghost = seen[0].second;
+    EXPECT_EQ(ghost.size(), 17u);
+    EXPECT_EQ(ghost[0], '?');
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
-                        {AuditEvent::LoginFailed, "ghost"},
-                        {AuditEvent::LockedOut, "ghost"},
+                        {AuditEvent::LoginFailed, ghost},
+                        {AuditEvent::LockedOut, ghost},
                         {AuditEvent::Login, "amy"},
                         {AuditEvent::OwnPasswordChanged, "amy"}}));
     for (const TAuditRecord &e : entries) {
@@ -114,6 +120,36 @@ TEST_P(LockoutAuditLoginTest, TheTrailHoldsLoginsAndPasswordChangesAndNoSecret)
                 for (const std::string &text : {e.UserName, e.Detail, e.Event})
                     EXPECT_EQ(text.find(form), std::string::npos) << e.Event;
     }
+}
+
+// The attack the lockout once helped: a stranger at his own machine fails
+// the administrator's name again and again. The administrator still logs
+// in at his, a password he types into the name box first is kept nowhere,
+// and the stranger's machine stays locked.
+TEST_P(LockoutAuditLoginTest, AStrangersFailuresElsewhereDoNotLockTheOwnerOut)
+{
+    setting(kAuditSetting, "on");
+    setting(kLockoutSetting, "2/10");
+    const std::int64_t now = UtcNow();
+    {
+        SessionPassword key(EncipherPassword(kTablePassword));
+        auto table = openUsers();
+        for (int i = 0; i < 5; ++i)
+            TLockout(*table).Failed("amy", now, "intruder-pc");
+    }
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, "pw-amy", "pw-amy").answer(QMessageBox::Ok); // the password in the name box
+    typeLogin(person, "amy", "pw-amy");
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    EXPECT_EQ(texts(person), std::vector<std::string>{"Invalid user name"});
+    EXPECT_EQ(gatehold->CurrentUser().UserName, "amy");
+
+    SessionPassword key(EncipherPassword(kTablePassword));
+    EXPECT_GT(TLockout(*openUsers()).MinutesLeft("amy", UtcNow(), "intruder-pc"), 0);
+    for (const TAuditRecord &e : trail())
+        for (const std::string &text : {e.UserName, e.Detail})
+            EXPECT_EQ(text.find("pw-amy"), std::string::npos) << e.Event;
 }
 
 TEST_P(LockoutAuditLoginTest, TheAdministrationWindowsChangesAreOnTheTrail)

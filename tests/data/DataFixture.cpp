@@ -4,6 +4,8 @@
 
 #include <UsersTable.h>
 
+#include <QFile>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -116,6 +118,34 @@ void DataTest::execElsewhere(const std::string &file, const std::string &sql)
                      replaced(sql, "{table}", "\"" + replaced(file, "\"", "\"\"") + "\""));
     else
         RawConnection(path(file)).exec(replaced(sql, "{table}", "data"));
+}
+
+std::string DataTest::rawContents(const std::string &file)
+{
+    std::string bytes;
+    if (!onServer()) {
+        for (const char *suffix : {"", "-wal", "-journal", "-shm"})
+            if (QFile::exists(QString::fromStdString(path(file) + suffix)))
+                bytes += ReadFile(path(file) + suffix);
+        return bytes;
+    }
+    PGconn *conn = PQconnectdb(location_.c_str());
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    const auto rows = [&](const std::string &sql) {
+        std::vector<std::string> values;
+        PGresult *result = PQexec(conn, sql.c_str());
+        EXPECT_EQ(PQresultStatus(result), PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(conn);
+        for (int i = 0; i < PQntuples(result); ++i)
+            values.emplace_back(PQgetvalue(result, i, 0), PQgetlength(result, i, 0));
+        PQclear(result);
+        return values;
+    };
+    for (const std::string &table :
+         rows("SELECT quote_ident(tablename) FROM pg_tables WHERE schemaname = 'public'"))
+        for (const std::string &row : rows("SELECT t::text FROM " + table + " t"))
+            bytes += row + '\n';
+    PQfinish(conn);
+    return bytes;
 }
 
 void DataTest::writeNull(const std::string &file, const std::string &field,

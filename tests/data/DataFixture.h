@@ -60,6 +60,10 @@ protected:
     // Runs `sql` on the table as another program would, through the file or
     // the server; "{table}" in it names the table.
     void execElsewhere(const std::string &file, const std::string &sql);
+    // Every byte that the table keeps: its file (and the file's journals),
+    // or, on the server, every row of every table in its database as text
+    // (bytes in hex, as PostgreSQL writes them).
+    std::string rawContents(const std::string &file);
     // WriteNull on the file or the server table.
     void writeNull(const std::string &file, const std::string &field, const std::string &type,
                    const std::string &where);

@@ -6,15 +6,32 @@
 #include <AuditTrail.h>
 #include <Authenticator.h>
 #include <Lockout.h>
+#include <NameDigest.h>
 #include <PasswordCipher.h>
 #include <UsersTable.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace gatehold::testing {
 namespace {
 
 using AuthenticatorTest = EngineTest;
+
+// How the trail names a user name that matches no user.
+bool isDigest(const std::string &name)
+{
+    return std::regex_match(name, std::regex("\\?[0-9a-f]{16}"));
+}
+
+std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char c : bytes)
+        text += {digits[c >> 4], digits[c & 15]};
+    return text;
+}
 
 TEST_P(AuthenticatorTest, EachAttemptAnswersCountsAndIsRecorded)
 {
@@ -49,20 +66,28 @@ TEST_P(AuthenticatorTest, EachAttemptAnswersCountsAndIsRecorded)
          "invalid password"},
         // Two failures within the window: refused, the right password too.
         {"amy", "pw-amy", TLoginOutcome::LockedOut, AuditEvent::LockedOut, ""},
-        // A name that does not exist is counted and refused alike.
+        // A name that does not exist is counted and refused alike, by its digest.
         {"nobody", "y", TLoginOutcome::InvalidUserName, AuditEvent::LoginFailed,
          "invalid user name"},
         {"nobody", "x", TLoginOutcome::LockedOut, AuditEvent::LockedOut, ""},
     };
     auto table = openUsers();
     const TAuthenticator authenticator(*table);
+    std::string nobody; // the digest of "nobody", the same each time
     for (const auto &step : steps) {
         SCOPED_TRACE(std::string(step.name) + " / " + step.password);
         const TLoginAttempt attempt = authenticator.Attempt(step.name, step.password);
         EXPECT_EQ(attempt.Outcome, step.outcome);
         const TAuditRecord last = TAuditTrail(*openUsers()).Since(0).back();
         EXPECT_EQ(last.Event, step.entry);
-        EXPECT_EQ(last.UserName, step.name);
+        if (std::string(step.name) == "nobody") {
+            EXPECT_TRUE(isDigest(last.UserName)) << last.UserName;
+            if (nobody.empty())
+                nobody = last.UserName;
+            EXPECT_EQ(last.UserName, nobody);
+        } else {
+            EXPECT_EQ(last.UserName, step.name);
+        }
         EXPECT_EQ(last.Detail, step.detail);
         if (step.outcome == TLoginOutcome::LockedOut) {
             EXPECT_EQ(attempt.MinutesLeft, 15);
@@ -79,6 +104,68 @@ TEST_P(AuthenticatorTest, EachAttemptAnswersCountsAndIsRecorded)
             EXPECT_EQ(table->FieldByName(UsersField::UserName).AsString(), user.name);
         }
     }
+}
+
+// People type passwords into the name box: a name that matches no user is
+// kept only as its digest, in the trail and in the counts, whether the table
+// stores hashes (Argon2id digest) or the cipher (keyed BLAKE2b); repeats of
+// it are told as such, and lock it as a known name is locked.
+TEST_P(AuthenticatorTest, APasswordTypedAsANameIsKeptNowhere)
+{
+    const struct {
+        const char *storage;
+        TPasswordStorage form;
+    } cases[] = {
+        {"legacy", kLegacyCipher},
+        {"hashed", {true, TKdfLimit::Min}},
+    };
+    const std::string secret = "Typed-As-Name-7q";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.storage);
+        const std::string file = std::string(c.storage) + ".db";
+        makeUsers(file, SampleUsers());
+        {
+            auto table = openUsers(file);
+            TUsersTable(*table).SetStorage(c.form);
+            table->SetSetting(kLockoutSetting, "2/10");
+            table->SetSetting(kAuditSetting, "on");
+        }
+        const TLoginOutcome expected[] = {TLoginOutcome::InvalidUserName,
+                                          TLoginOutcome::InvalidUserName,
+                                          TLoginOutcome::LockedOut};
+        for (const TLoginOutcome outcome : expected) {
+            auto table = openUsers(file); // a restart each time: the salt stays
+            EXPECT_EQ(TAuthenticator(*table).Attempt(secret, "x").Outcome, outcome);
+        }
+        {
+            auto table = openUsers(file);
+            EXPECT_EQ(TAuthenticator(*table).Attempt("ghost", "y").Outcome,
+                      TLoginOutcome::InvalidUserName);
+        }
+        const std::vector<TAuditRecord> trail = TAuditTrail(*openUsers(file)).Since(0);
+        std::vector<std::string> names;
+        for (const TAuditRecord &r : trail)
+            if (r.Event != AuditEvent::SettingsChanged)
+                names.push_back(r.UserName);
+        ASSERT_EQ(names.size(), 4u);
+        EXPECT_TRUE(isDigest(names[0])) << names[0];
+        EXPECT_EQ(names[1], names[0]);
+        EXPECT_EQ(names[2], names[0]);
+        EXPECT_TRUE(isDigest(names[3])) << names[3];
+        EXPECT_NE(names[3], names[0]);
+        auto table = openUsers(file);
+        EXPECT_EQ(NameDigest(*table, secret), names[0]);
+        EXPECT_TRUE(table->Setting(kNameDigestSaltSetting).has_value());
+        // Nothing the table keeps holds the name, in bytes or in hex.
+        const std::string raw = rawContents(file);
+        EXPECT_EQ(raw.find(secret), std::string::npos);
+        EXPECT_EQ(raw.find(hex(secret)), std::string::npos);
+        EXPECT_EQ(raw.find("ghost"), std::string::npos);
+        EXPECT_EQ(raw.find(hex("ghost")), std::string::npos);
+    }
+    // A digest names the name on its own table only: another salt, another digest.
+    EXPECT_NE(NameDigest(*openUsers("legacy.db"), secret),
+              NameDigest(*openUsers("hashed.db"), secret));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuthenticatorTest,

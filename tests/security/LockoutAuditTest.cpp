@@ -117,6 +117,90 @@ TEST_P(LockoutAuditTest, FailuresCountedAtOnceAllCount)
     EXPECT_EQ(minutesLeft(openUsers(), "phantom", kT + 2), 10);
 }
 
+// Failures lock a name at the machine where they were made: a stranger
+// trying the administrator's name at his own machine locks only that one.
+// A success frees it at its own machine; an administrator frees it at all.
+TEST_P(LockoutAuditTest, ANameIsLockedOnlyAtTheMachineOfItsFailures)
+{
+    openUsers()->SetSetting(kLockoutSetting, "2/10");
+    openUsers()->SetSetting(kAuditSetting, "on");
+    // A known name, and the digest that stands for an unknown one.
+    for (const std::string name : {"master", "?0123456789abcdef"}) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 2; ++i)
+            TLockout(*openUsers()).Failed(name, kT + i, "stranger");
+        TLockout(*openUsers()).Failed(name, kT + 1, "desk");
+        const struct {
+            const char *host;
+            int minutes;
+        } machines[] = {{"stranger", 10}, {"desk", 0}, {"strange", 0}, {"", 0}};
+        for (const auto &m : machines)
+            EXPECT_EQ(TLockout(*openUsers()).MinutesLeft(name, kT + 1, m.host), m.minutes)
+                << m.host;
+        // The default machine is this one, which has not failed.
+        if (AuditHost() != "stranger") {
+            EXPECT_EQ(minutesLeft(openUsers(), name, kT + 1), 0);
+        }
+        // The second failure at the desk locks it there too; a success at
+        // the desk frees the desk only.
+        TLockout(*openUsers()).Failed(name, kT + 2, "desk");
+        EXPECT_EQ(TLockout(*openUsers()).MinutesLeft(name, kT + 2, "desk"), 10);
+        TLockout(*openUsers()).Succeeded(name, "desk");
+        EXPECT_EQ(TLockout(*openUsers()).MinutesLeft(name, kT + 2, "desk"), 0);
+        EXPECT_EQ(TLockout(*openUsers()).MinutesLeft(name, kT + 2, "stranger"), 10);
+    }
+    // Unlocking frees every machine of that name, and no other name.
+    TLockout(*openUsers()).Failed("master", kT + 3, "desk");
+    TLockout(*openUsers()).Failed("master", kT + 3, "desk");
+    TLockout(*openUsers()).Unlock("master");
+    for (const char *host : {"stranger", "desk"}) {
+        EXPECT_EQ(TLockout(*openUsers()).MinutesLeft("master", kT + 3, host), 0) << host;
+        EXPECT_EQ(TLockout(*openUsers()).MinutesLeft("?0123456789abcdef", kT + 3, host),
+                  std::string(host) == "stranger" ? 10 : 0)
+            << host;
+    }
+    const TAuditRecord last = TAuditTrail(*openUsers()).Since(0).back();
+    EXPECT_EQ(last.Event, AuditEvent::Unlocked);
+    EXPECT_EQ(last.UserName, "master");
+}
+
+// A password that an administrator sets frees the name at every machine;
+// the person's own change, or a change of anything else, does not.
+TEST_P(LockoutAuditTest, AnAdministratorsPasswordSetFreesTheName)
+{
+    openUsers()->SetSetting(kLockoutSetting, "1/10");
+    const struct {
+        const char *event;
+        bool password; // or the access level
+        bool freed;
+    } cases[] = {
+        {AuditEvent::PasswordSet, true, true},
+        {AuditEvent::OwnPasswordChanged, true, false},
+        {AuditEvent::PasswordSet, false, false},
+    };
+    const std::int64_t now = UtcNow();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.event) + (c.password ? " password" : " access"));
+        for (const char *host : {"stranger", "desk"})
+            TLockout(*openUsers()).Failed("amy", now, host);
+        TLockout(*openUsers()).Failed("zed", now, "desk");
+        {
+            auto table = openUsers();
+            const TUsersAudit audit(*table, c.event);
+            ASSERT_TRUE(TUsersTable(*table).FindUser("amy"));
+            if (c.password)
+                TUsersTable(*table).ChangePassword(std::string("new-") + c.event);
+            else
+                TUsersTable(*table).ChangeAccess(4);
+        }
+        for (const char *host : {"stranger", "desk"})
+            EXPECT_EQ(TLockout(*openUsers()).MinutesLeft("amy", now, host), c.freed ? 0 : 10)
+                << host;
+        EXPECT_EQ(TLockout(*openUsers()).MinutesLeft("zed", now, "desk"), 10);
+        TLockout(*openUsers()).Unlock("amy");
+    }
+}
+
 TEST_P(LockoutAuditTest, ASuccessOrAPassedWindowStartsTheCountAgain)
 {
     openUsers()->SetSetting(kLockoutSetting, "2/1");
@@ -147,7 +231,7 @@ TEST_P(LockoutAuditTest, WithoutTheSettingNothingIsCountedOrWritten)
     }
     // Nothing was made beside the rows: a table made without the settings
     // is as it was (each side table can still be made, so it was not there).
-    for (const char *side : {"gatehold_failures", "gatehold_audit"}) {
+    for (const char *side : {"gatehold_failures", "gatehold_lockout", "gatehold_audit"}) {
         execElsewhere("users.db", std::string("CREATE TABLE ") + side + " (x integer)");
         execElsewhere("users.db", std::string("DROP TABLE ") + side);
     }

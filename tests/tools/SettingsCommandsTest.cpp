@@ -193,6 +193,57 @@ TEST_P(GateholdToolSettings, TheToolsChangesAreOnTheTrailWithoutTheirPasswords)
     }
 }
 
+// users unlock frees a name at every machine, a known name or the digest
+// that the trail shows for an unknown one, and is on the trail; passwd
+// frees the name too; neither touches another name's count.
+TEST_P(GateholdToolSettings, UnlockAndPasswdFreeANameAtEveryMachine)
+{
+    create({"--lockout", "1/15", "--audit", "on"});
+    const auto users = [&](QStringList words) {
+        const ToolRun run = runTool(tp(QStringList{"users", words.takeFirst()} + table() + words));
+        EXPECT_EQ(run.exitCode, 0) << text(run.err);
+    };
+    users({"add", "amy", "--password", "a-secret"});
+    const std::string unknown = "?0123456789abcdef";
+    const auto lock = [&](const std::string &name) {
+        TUsersTableFile file(location(), std::string(kTablePassword));
+        for (const char *host : {"desk", "stranger"})
+            TLockout(file.Table()).Failed(name, UtcNow(), host);
+    };
+    const auto locked = [&](const std::string &name) {
+        TUsersTableFile file(location(), std::string(kTablePassword));
+        int machines = 0;
+        for (const char *host : {"desk", "stranger"})
+            machines += TLockout(file.Table()).MinutesLeft(name, UtcNow(), host) > 0;
+        return machines;
+    };
+    const struct {
+        QStringList command;
+        std::string freed;
+    } cases[] = {
+        {{"unlock", "amy"}, "amy"},
+        {{"unlock", QString::fromStdString(unknown)}, unknown},
+        {{"passwd", "amy", "--password", "a-later"}, "amy"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command.join(' ').toStdString());
+        lock("amy");
+        lock(unknown);
+        ASSERT_EQ(locked("amy"), 2);
+        users(c.command);
+        EXPECT_EQ(locked("amy"), c.freed == "amy" ? 0 : 2);
+        EXPECT_EQ(locked(unknown), c.freed == unknown ? 0 : 2);
+        const auto last = events().back();
+        EXPECT_EQ(last, (std::pair<std::string, std::string>{
+                            c.command[0] == "unlock" ? "unlocked" : "password-set", c.freed}));
+        users({"unlock", "amy"});
+        users({"unlock", QString::fromStdString(unknown)});
+    }
+    // The table password is needed, as for every other change.
+    const ToolRun refused = runTool(QStringList{"users", "unlock"} + table() + QStringList{"amy"});
+    EXPECT_NE(refused.exitCode, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolSettings,
                          ::testing::Values(Engine::File, Engine::Server), testing::EngineName);
 

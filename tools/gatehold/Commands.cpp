@@ -102,7 +102,9 @@ const std::vector<Command> &Commands()
         "own server password opens it, and the server refuses any other's changes.\n"
         "A password set there leaves gatehold only as a SCRAM-SHA-256 verifier;\n"
         "an empty one (--allow-empty-password) leaves the person without a usable\n"
-        "one. disable and enable stop and restore a person's logins.\n\n"
+        "one. disable and enable stop and restore a person's logins.\n"
+        "Failed logins lock a name only at the machine where they were made; unlock\n"
+        "frees it at every machine, and passwd frees it too.\n\n"
         + std::string(kServerHelp);
     static const std::string checkDetails =
         "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
@@ -225,7 +227,7 @@ const std::vector<Command> &Commands()
          "[--allow-empty-password] [--kdf LIMIT] [--mode OCTAL] [--legacy-cipher] [--shared-login] "
          "[--lockout N/MINUTES|off] [--audit on|off]",
          "create a users table holding the user 'master'", RunCreate, createDetails},
-        {"users", "list|add|passwd|access|delete|disable|enable FILE|URI [ARGUMENTS]",
+        {"users", "list|add|passwd|access|delete|unlock|disable|enable FILE|URI [ARGUMENTS]",
          "list and change the users of a users table", nullptr, usersDetails, &UsersCommands()},
         {"server", "init|drop URI [ARGUMENTS]",
          "make or remove a server-secured users table, each of whose persons logs in to the "

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "UsersTables.h"
 
+#include <Lockout.h>
 #include <Table.h>
 #include <UsersTable.h>
 
@@ -203,6 +204,26 @@ int remove(Args args)
     });
 }
 
+// Frees a locked name at every machine. The name is taken as the trail
+// shows it: one that matches no user is there as its digest ("?" and 16 hex
+// digits), which is what unlocks it.
+int unlock(Args args)
+{
+    const CommandLine line =
+        ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
+    ExpectOperands(line, 2, "users unlock FILE|URI NAME");
+    NamedTable table = TableOf(line);
+    return OnTables({&table}, [&] {
+        const UsersFile users(table, line, FileUse::Change);
+        if (users.Secured())
+            throw std::runtime_error("'" + table.name
+                                     + "' is server-secured: its server keeps its logins'"
+                                       " failures, not gatehold");
+        TLockout(users.Table()).Unlock(std::string(line.operands[1]));
+        return 0;
+    });
+}
+
 // Stops or restores a person's logins to the server; only a
 // server-secured table has people who log in as themselves.
 int login(Args args, bool enabled)
@@ -305,6 +326,10 @@ const std::vector<Command> &UsersCommands()
          accessOptions},
         {"delete", "FILE|URI NAME [--table NAME] [--force] [--table-password TEXT]",
          "delete the user NAME", remove, deleteOptions},
+        {"unlock", "FILE|URI NAME [--table NAME] [--table-password TEXT]",
+         "let the user NAME (or the unknown name the trail shows as ?DIGEST) log in again at "
+         "every machine where failed logins have locked it",
+         unlock, tablePasswordOnly},
         {"disable", "URI NAME [--table NAME]",
          "stop the person NAME of a server-secured table from logging in to its server", disable,
          loginOptions},

@@ -63,6 +63,13 @@ public:
                        {owner_.nameParam(), IntParam(value)});
     }
 
+    void RemoveWhere(int column, const Value &value) override
+    {
+        if (exists())
+            owner_.run("DELETE FROM " + name_ + scope_ + " AND " + this->column(column) + " = ?",
+                       {owner_.nameParam(), param(std::size_t(column), value)});
+    }
+
     void Append(const std::vector<Value> &row, std::int64_t keep) override
     {
         owner_.Transaction([&] {

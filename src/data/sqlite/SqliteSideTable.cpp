@@ -82,6 +82,16 @@ public:
         s.step();
     }
 
+    void RemoveWhere(int column, const Value &value) override
+    {
+        if (!exists())
+            return;
+        Statement &s = cached("DELETE FROM " + name_ + " WHERE " + this->column(column) + " = ?");
+        ResetGuard guard(s);
+        BindValue(s, def_.columns.at(std::size_t(column)).type, value);
+        s.step();
+    }
+
     void Append(const std::vector<Value> &row, std::int64_t keep) override
     {
         owner_.Transaction([&] {

@@ -1,0 +1,20 @@
+#pragma once
+
+// What each cost a table can choose means to libsodium's Argon2id, shared by
+// the users' hashes and the digests of unknown user names.
+
+#include "TableFile.h"
+
+#include <cstddef>
+
+namespace gatehold::security {
+
+struct CostLimits {
+    unsigned long long ops;
+    std::size_t mem;
+};
+
+// The same scale as the table password's verifier.
+CostLimits LimitsOf(TKdfLimit cost);
+
+} // namespace gatehold::security
