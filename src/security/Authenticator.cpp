@@ -22,9 +22,9 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
         lockout.Failed(userName);
         audit.Write(AuditEvent::LoginFailed, userName, "invalid user name");
         attempt.Outcome = TLoginOutcome::InvalidUserName;
-    } else if (!users.PasswordMatches(password)) {
+    } else if (const std::string refusal = users.PasswordRefusal(password); !refusal.empty()) {
         lockout.Failed(userName);
-        audit.Write(AuditEvent::LoginFailed, userName, "invalid password");
+        audit.Write(AuditEvent::LoginFailed, userName, refusal);
         attempt.Outcome = TLoginOutcome::InvalidPassword;
     } else {
         lockout.Succeeded(userName);
