@@ -216,6 +216,10 @@ bool TUsersTable::MoveOverAfterLogin(const std::string &typed) const
         if (field.IsNull())
             return false;
         const std::string stored = field.AsString();
+        // A cipher form in a table of hashes logs nobody in, and must not
+        // become a hash that would.
+        if (!IsPasswordHash(stored) && CipherFormsRefused())
+            return false;
         if (IsPasswordHash(stored)) {
             // A hash of another cost (the table's was changed since) moves
             // too; one that libsodium cannot read stays as it is.

@@ -119,7 +119,8 @@ public:
     // table's cost, the row is written anew in the table's form. A write
     // that fails (a table this user may only read, a row changed
     // meanwhile) is undone and leaves the row as it was, to move over at a
-    // later login: the person proved who he is, so the login stands.
+    // later login: the person proved who he is, so the login stands. A
+    // cipher form in a table that refuses them is never moved.
     // Returns whether the row was written.
     bool MoveOverAfterLogin(const std::string &typed) const;
     // How the table stores passwords. Raises EDatabaseError for a setting
