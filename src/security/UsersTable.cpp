@@ -329,6 +329,10 @@ long long TUsersTable::HashLegacyRows() const
         throw EDatabaseError("Table '" + table_.FileName()
                              + "' does not store passwords as hashes: there is nothing to move"
                                " them to");
+    // A cipher form in a table recorded to hold only hashes did not come
+    // from this system: hashing it would let in whoever wrote it.
+    if (CipherFormsRefused())
+        return 0;
     engine::Table &engine = data::EngineOf(table_);
     const int password = data::FindFieldDef(engine.Fields(), UsersField::Password);
     if (password < 0)

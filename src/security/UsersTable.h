@@ -142,8 +142,9 @@ public:
     // hashes and puts the count on the trail. The hashes are made first and
     // written in one transaction, each only where the row still holds what
     // was read: a row changed meanwhile is read and moved again. Returns how
-    // many rows were written. Raises EDatabaseError when the table does not
-    // store hashes (SetStorage first).
+    // many rows were written. A table already recorded to hold only hashes
+    // has nothing to move: a cipher form in it stays refused. Raises
+    // EDatabaseError when the table does not store hashes (SetStorage first).
     long long HashLegacyRows() const;
     // What is damaged in the current row, as CheckTable words it for a
     // file: "'User Name' is empty (NULL)", "'Access' is outside 0 to 10".

@@ -210,8 +210,10 @@ TEST_P(HashLegacyRowsTest, ACipherFormInATableOfHashesIsRefusedAndRecorded)
             EXPECT_EQ(last.UserName, "master");
             EXPECT_EQ(last.Detail, "password not a hash");
         }
-        // Never moved over either.
+        // Never turned into a hash that would let its writer in: not at
+        // login, not by another upgrade.
         EXPECT_FALSE(users.MoveOverAfterLogin("owned"));
+        EXPECT_EQ(users.HashLegacyRows(), 0);
         EXPECT_EQ(stored("master"), EncryptPassword("owned"));
         // Once the password is set anew, a wrong one is worded as before.
         table.reset();

@@ -205,11 +205,15 @@ int RunUpgrade(Args args)
                              + (was == now ? "were already" : "are now") + " hashed ("
                              + std::string(KdfLimitName(cost)) + "); " + std::to_string(moved)
                              + (moved == 1 ? " password" : " passwords") + " moved to hashes";
-        // Only when another program kept writing the cipher form meanwhile.
-        if (!users.Users().CipherFormsRefused()) {
-            const long long legacy = users.Users().LegacyRowCount();
-            report += "; " + std::to_string(legacy) + (legacy == 1 ? " user" : " users")
-                      + " written in the legacy cipher form meanwhile: run the upgrade again";
+        // Rows left: written behind the system's back into a table of
+        // hashes, or by another program while the rows moved.
+        if (const long long left = users.Users().LegacyRowCount()) {
+            report += "; " + std::to_string(left) + (left == 1 ? " user" : " users")
+                      + (users.Users().CipherFormsRefused()
+                             ? " with a password that is not a hash, refused at login (gatehold"
+                               " check names them)"
+                             : " written in the legacy cipher form meanwhile: run the upgrade"
+                               " again");
         }
         WriteLine(report);
         return 0;
