@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -277,47 +278,56 @@ struct HashedRow {
     std::string hash;
 };
 
-// Every row of the table, filter or not, whose password is in the cipher
-// form, with the hash of the password it holds.
-std::vector<HashedRow> hashesOfLegacyRows(engine::Table &engine, std::size_t password,
-                                          TKdfLimit cost)
+// Shows `visit` each row of the table, filter or not, a block at a time,
+// until it answers false.
+void eachRow(engine::Table &engine, const std::function<bool(engine::Row &)> &visit)
 {
     constexpr std::int64_t kBlock = 500;
-    std::vector<HashedRow> rows;
     const std::unique_ptr<engine::Query> all = engine.Prepare({}, nullptr);
     std::optional<engine::Row> last;
     for (;;) {
         std::vector<engine::Row> block = all->Range(last ? &*last : nullptr, true, 0, kBlock);
-        for (engine::Row &row : block) {
-            const auto *stored = std::get_if<std::string>(&row.values[password]);
-            if (!stored || IsPasswordHash(*stored))
-                continue;
+        for (engine::Row &row : block)
+            if (!visit(row))
+                return;
+        if (std::int64_t(block.size()) < kBlock)
+            return;
+        last = std::move(block.back());
+    }
+}
+
+// The password of a row in the cipher form; none for a hash or an empty field.
+const std::string *cipherForm(const engine::Row &row, std::size_t password)
+{
+    const auto *stored = std::get_if<std::string>(&row.values[password]);
+    return stored && !IsPasswordHash(*stored) ? stored : nullptr;
+}
+
+// Every row in the cipher form, with the hash of the password it holds.
+std::vector<HashedRow> hashesOfLegacyRows(engine::Table &engine, std::size_t password,
+                                          TKdfLimit cost)
+{
+    std::vector<HashedRow> rows;
+    eachRow(engine, [&](engine::Row &row) {
+        if (const std::string *stored = cipherForm(row, password)) {
             std::string plain = DecryptPassword(*stored);
             std::string hash = hashPassword(plain, cost);
             sodium_memzero(plain.data(), plain.size());
             rows.push_back({row, std::move(hash)});
         }
-        if (std::int64_t(block.size()) < kBlock)
-            return rows;
-        last = std::move(block.back());
-    }
+        return true;
+    });
+    return rows;
 }
 
 bool holdsLegacyRow(engine::Table &engine, std::size_t password)
 {
-    constexpr std::int64_t kBlock = 500;
-    const std::unique_ptr<engine::Query> all = engine.Prepare({}, nullptr);
-    std::optional<engine::Row> last;
-    for (;;) {
-        std::vector<engine::Row> block = all->Range(last ? &*last : nullptr, true, 0, kBlock);
-        for (const engine::Row &row : block)
-            if (const auto *stored = std::get_if<std::string>(&row.values[password]);
-                stored && !IsPasswordHash(*stored))
-                return true;
-        if (std::int64_t(block.size()) < kBlock)
-            return false;
-        last = std::move(block.back());
-    }
+    bool found = false;
+    eachRow(engine, [&](const engine::Row &row) {
+        found = cipherForm(row, password) != nullptr;
+        return !found;
+    });
+    return found;
 }
 
 } // namespace
@@ -365,9 +375,6 @@ long long TUsersTable::HashLegacyRows() const
                         throw;
                 }
             }
-            done = !holdsLegacyRow(engine, std::size_t(password));
-            if (done && !CipherFormsRefused())
-                table_.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
             // One entry for them all: an entry a row would push the older
             // ones off a trail that keeps only the newest.
             if (written > 0)
@@ -375,6 +382,11 @@ long long TUsersTable::HashLegacyRows() const
                                           std::to_string(written)
                                               + (written == 1 ? " password" : " passwords")
                                               + " moved to hashes");
+            // Last: the setting read back in this process is not undone
+            // with a transaction that fails.
+            done = !holdsLegacyRow(engine, std::size_t(password));
+            if (done)
+                table_.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
         });
         moved += written;
         if (done)
