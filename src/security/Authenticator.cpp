@@ -39,11 +39,13 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
     // or not.
     const bool known = users.FindUser(userName);
     const bool checkIsAHash = known && checkCostsAHash(users);
-    const auto check = [&] {
-        const bool match = users.PasswordMatches(password);
-        if (!checkIsAHash && !match)
+    // Why the password is refused ("invalid password", or a form this table
+    // no longer takes), empty when it is right.
+    const auto refusalOf = [&] {
+        std::string refusal = users.PasswordRefusal(password);
+        if (!checkIsAHash && !refusal.empty())
             NameDigest(table_, userName, false); // a success pays when it moves over
-        return match;
+        return refusal;
     };
     // A name that matches no user may be a password typed in the wrong box:
     // the trail and the counts see only its digest.
@@ -63,9 +65,9 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
         lockout.Failed(recorded);
         audit.Write(AuditEvent::LoginFailed, recorded, "invalid user name");
         attempt.Outcome = TLoginOutcome::InvalidUserName;
-    } else if (!check()) {
+    } else if (const std::string refusal = refusalOf(); !refusal.empty()) {
         lockout.Failed(recorded);
-        audit.Write(AuditEvent::LoginFailed, recorded, "invalid password");
+        audit.Write(AuditEvent::LoginFailed, recorded, refusal);
         attempt.Outcome = TLoginOutcome::InvalidPassword;
     } else {
         lockout.Succeeded(recorded);

@@ -1,6 +1,8 @@
 #include "UsersTable.h"
 
+#include "AuditTrail.h"
 #include "DBErrors.h"
+#include "Engine.h"
 #include "FieldDefs_p.h"
 #include "PasswordCipher.h"
 #include "PasswordCost_p.h"
@@ -9,8 +11,11 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <variant>
 
 namespace gatehold {
 
@@ -145,20 +150,36 @@ TUserRow TUsersTable::CurrentUser() const
 
 bool TUsersTable::PasswordMatches(const std::string &typed) const
 {
+    return PasswordRefusal(typed).empty();
+}
+
+std::string TUsersTable::PasswordRefusal(const std::string &typed) const
+{
+    static const std::string invalid = "invalid password";
     const TField &field = table_.FieldByName(UsersField::Password);
     // An empty field is damage, not the empty password.
     if (field.IsNull())
-        return false;
+        return invalid;
     const std::string stored = field.AsString();
     if (IsPasswordHash(stored)) {
         char hash[crypto_pwhash_STRBYTES];
-        return sodium_init() >= 0 && readableHash(stored, hash)
-               && crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;
+        const bool match = sodium_init() >= 0 && readableHash(stored, hash)
+                           && crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;
+        return match ? std::string() : invalid;
     }
+    // This system wrote no cipher form here: someone who can write the
+    // table put in the form of a password he knows.
+    if (CipherFormsRefused())
+        return "password not a hash";
     std::string plain = DecryptPassword(stored);
     const bool match = plain == typed;
     sodium_memzero(plain.data(), plain.size());
-    return match;
+    return match ? std::string() : invalid;
+}
+
+bool TUsersTable::CipherFormsRefused() const
+{
+    return table_.Setting(kLegacyRowsSetting) == kNoLegacyRows;
 }
 
 TPasswordStorage TUsersTable::Storage() const
@@ -175,6 +196,9 @@ TPasswordStorage TUsersTable::Storage() const
 
 void TUsersTable::SetStorage(const TPasswordStorage &storage) const
 {
+    // Rows written from now on would be refused at login.
+    if ((!storage.Hashed || storage.Server) && table_.Setting(kLegacyRowsSetting))
+        table_.SetSetting(kLegacyRowsSetting, std::nullopt);
     table_.SetSetting(kPasswordStorageSetting, settingValue(storage));
 }
 
@@ -188,6 +212,10 @@ bool TUsersTable::MoveOverAfterLogin(const std::string &typed) const
         if (field.IsNull())
             return false;
         const std::string stored = field.AsString();
+        // A cipher form in a table of hashes logs nobody in, and must not
+        // become a hash that would.
+        if (!IsPasswordHash(stored) && CipherFormsRefused())
+            return false;
         if (IsPasswordHash(stored)) {
             // A hash of another cost (the table's was changed since) moves
             // too; one that libsodium cannot read stays as it is.
@@ -224,6 +252,144 @@ long long TUsersTable::LegacyRowCount() const
         count += !field.IsNull() && !IsPasswordHash(field.AsString());
     }
     return count;
+}
+
+std::vector<long long> TUsersTable::LegacyUserIds() const
+{
+    std::vector<long long> ids;
+    for (table_.First(); !table_.Eof(); table_.Next()) {
+        const TField &field = table_.FieldByName(UsersField::Password);
+        if (!field.IsNull() && !IsPasswordHash(field.AsString()))
+            ids.push_back(table_.FieldByName(UsersField::UserId).AsLargeInt());
+    }
+    return ids;
+}
+
+namespace {
+
+// A row in the cipher form as read, and the hash that replaces it.
+struct HashedRow {
+    engine::Row read;
+    std::string hash;
+};
+
+// Shows `visit` each row of the table, filter or not, a block at a time,
+// until it answers false.
+void eachRow(engine::Table &engine, const std::function<bool(engine::Row &)> &visit)
+{
+    constexpr std::int64_t kBlock = 500;
+    const std::unique_ptr<engine::Query> all = engine.Prepare({}, nullptr);
+    std::optional<engine::Row> last;
+    for (;;) {
+        std::vector<engine::Row> block = all->Range(last ? &*last : nullptr, true, 0, kBlock);
+        for (engine::Row &row : block)
+            if (!visit(row))
+                return;
+        if (std::int64_t(block.size()) < kBlock)
+            return;
+        last = std::move(block.back());
+    }
+}
+
+// The password of a row in the cipher form; none for a hash or an empty field.
+const std::string *cipherForm(const engine::Row &row, std::size_t password)
+{
+    const auto *stored = std::get_if<std::string>(&row.values[password]);
+    return stored && !IsPasswordHash(*stored) ? stored : nullptr;
+}
+
+// Every row in the cipher form, with the hash of the password it holds.
+std::vector<HashedRow> hashesOfLegacyRows(engine::Table &engine, std::size_t password,
+                                          TKdfLimit cost)
+{
+    std::vector<HashedRow> rows;
+    eachRow(engine, [&](engine::Row &row) {
+        if (const std::string *stored = cipherForm(row, password)) {
+            std::string plain = DecryptPassword(*stored);
+            std::string hash = hashPassword(plain, cost);
+            sodium_memzero(plain.data(), plain.size());
+            rows.push_back({row, std::move(hash)});
+        }
+        return true;
+    });
+    return rows;
+}
+
+bool holdsLegacyRow(engine::Table &engine, std::size_t password)
+{
+    bool found = false;
+    eachRow(engine, [&](const engine::Row &row) {
+        found = cipherForm(row, password) != nullptr;
+        return !found;
+    });
+    return found;
+}
+
+} // namespace
+
+long long TUsersTable::HashLegacyRows() const
+{
+    const TPasswordStorage storage = Storage();
+    if (!storage.Hashed || storage.Server)
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "' does not store passwords as hashes: there is nothing to move"
+                               " them to");
+    // A cipher form in a table recorded to hold only hashes did not come
+    // from this system: hashing it would let in whoever wrote it.
+    if (CipherFormsRefused())
+        return 0;
+    engine::Table &engine = data::EngineOf(table_);
+    const int password = data::FindFieldDef(engine.Fields(), UsersField::Password);
+    if (password < 0)
+        throw EDBEngineError(TDBErrorCode::MissingField,
+                             "Table '" + table_.FileName() + "' has no field 'Password'");
+    long long moved = 0;
+    // A row that another program rewrites in the cipher form between the
+    // hashing and the writing is read again; one that keeps coming back is
+    // left, and so is the record that the table holds only hashes.
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        // Hashing is slow: it is done before the write transaction, which
+        // would otherwise keep every login waiting for it.
+        const std::vector<HashedRow> rows =
+            hashesOfLegacyRows(engine, std::size_t(password), storage.Cost);
+        long long written = 0;
+        bool done = false;
+        engine.Transaction([&] {
+            written = 0;
+            for (const HashedRow &row : rows) {
+                std::vector<engine::Value> values(engine.Fields().size());
+                values[std::size_t(password)] = row.hash;
+                try {
+                    engine.Update(row.read.rowId, row.read, values);
+                    ++written;
+                } catch (const EDBEngineError &e) {
+                    // Changed meanwhile: what stands now is looked at below.
+                    if (e.ErrorCode() != TDBErrorCode::RecordChanged
+                        && e.ErrorCode() != TDBErrorCode::RecordDeleted)
+                        throw;
+                }
+            }
+            // One entry for them all: an entry a row would push the older
+            // ones off a trail that keeps only the newest.
+            if (written > 0)
+                TAuditTrail(table_).Write(AuditEvent::SettingsChanged, "",
+                                          std::to_string(written)
+                                              + (written == 1 ? " password" : " passwords")
+                                              + " moved to hashes");
+            // Last: the setting read back in this process is not undone
+            // with a transaction that fails.
+            done = !holdsLegacyRow(engine, std::size_t(password));
+            if (done)
+                table_.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
+        });
+        moved += written;
+        if (done)
+            break;
+    }
+    if (table_.State() == dsBrowse)
+        table_.Refresh();
+    return moved;
 }
 
 std::vector<std::string> TUsersTable::CurrentRowProblems() const

@@ -71,6 +71,14 @@ inline constexpr TPasswordStorage kServerVerifiers{false, TKdfLimit::Interactive
 // "min", "interactive" or "moderate" ("hashed" alone: interactive), or
 // "server", which only a server-secured table gives.
 inline constexpr char kPasswordStorageSetting[] = "password-storage";
+// "none" once a table of hashes holds no row in the cipher form: written
+// when such a table is made and when HashLegacyRows has moved every row.
+// From then on a cipher form in a row did not come from this system (whoever
+// can write the table could put in the form of any password he likes, and
+// log in as anyone), so a login refuses it. Read at login instead of walking
+// the table; dropped when the table goes back to another storage.
+inline constexpr char kLegacyRowsSetting[] = "legacy-rows";
+inline constexpr char kNoLegacyRows[] = "none";
 
 // Whether a stored "Password" is a hash rather than a cipher form.
 GATEHOLD_EXPORT bool IsPasswordHash(std::string_view stored);
@@ -97,14 +105,22 @@ public:
     // The current row, read fail-closed.
     TUserRow CurrentUser() const;
     // Whether `typed` is the current row's password, byte for byte, in
-    // whichever form the row holds it: a table moving over holds both.
+    // whichever form the row holds it: a table moving over holds both. A
+    // cipher form in a table that holds only hashes matches nothing.
     bool PasswordMatches(const std::string &typed) const;
+    // Why `typed` is refused for the current row, as the trail words it
+    // ("invalid password", "password not a hash"); empty when it matches.
+    std::string PasswordRefusal(const std::string &typed) const;
+    // Whether the table is recorded to hold only hashes (kLegacyRowsSetting),
+    // so that a cipher form found in a row is refused.
+    bool CipherFormsRefused() const;
     // After a login with `typed`, which PasswordMatches accepted: when the
     // table stores hashes and the current row does not hold one of the
     // table's cost, the row is written anew in the table's form. A write
     // that fails (a table this user may only read, a row changed
     // meanwhile) is undone and leaves the row as it was, to move over at a
-    // later login: the person proved who he is, so the login stands.
+    // later login: the person proved who he is, so the login stands. A
+    // cipher form in a table that refuses them is never moved.
     // Returns whether the row was written.
     bool MoveOverAfterLogin(const std::string &typed) const;
     // How the table stores passwords. Raises EDatabaseError for a setting
@@ -112,11 +128,24 @@ public:
     // other programs would not expect.
     TPasswordStorage Storage() const;
     // Changes how later writes store passwords; rows already there keep
-    // their form until they are written.
+    // their form until they are written. A storage other than hashes drops
+    // the record that the table holds only hashes.
     void SetStorage(const TPasswordStorage &storage) const;
     // Walks the whole table: how many rows hold a password that is not a
     // hash (an empty field, which is damage, is not counted).
     long long LegacyRowCount() const;
+    // The same rows, by UserId, in the order of the table's rows.
+    std::vector<long long> LegacyUserIds() const;
+    // Turns every row still in the cipher form into a hash of the table's
+    // cost at once (the cipher has no key, so no login is needed), leaving
+    // every other field as it is, then records that the table holds only
+    // hashes and puts the count on the trail. The hashes are made first and
+    // written in one transaction, each only where the row still holds what
+    // was read: a row changed meanwhile is read and moved again. Returns how
+    // many rows were written. A table already recorded to hold only hashes
+    // has nothing to move: a cipher form in it stays refused. Raises
+    // EDatabaseError when the table does not store hashes (SetStorage first).
+    long long HashLegacyRows() const;
     // What is damaged in the current row, as CheckTable words it for a
     // file: "'User Name' is empty (NULL)", "'Access' is outside 0 to 10".
     std::vector<std::string> CurrentRowProblems() const;

@@ -71,6 +71,10 @@ void CreateUsersTable(const TTableLocation &table,
         // the settings before the users, so that an audit trail turned on
         // records them.
         TUsersTable(made).SetStorage(storage);
+        // Made with hashes, it never held a cipher form that a login
+        // should accept.
+        if (storage.Hashed && !storage.Server)
+            made.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
         for (const auto &[key, value] : settings)
             made.SetSetting(key, value);
         const TUsersAudit audit(made);

@@ -3,10 +3,12 @@
 
 #include "GateholdFixture.h"
 
+#include <AuditTrail.h>
 #include <DBErrors.h>
 #include <Table.h>
 #include <UsersTable.h>
 
+#include <QByteArray>
 #include <QMessageBox>
 
 namespace gatehold::testing {
@@ -138,6 +140,41 @@ TEST_P(HashedLoginTest, TheOwnPasswordChangeStoresAFreshHash)
     gatehold.reset(); // one component on the table at a time
     EXPECT_TRUE(logsIn("zed", "n3w-zz"));
     refused("zed", "zz");
+}
+
+// Upgraded at once, the table holds only hashes; the cipher form of a
+// password someone knows, written into a row with plain SQL as whoever can
+// write the table could, logs nobody in and is on the trail.
+TEST_P(HashedLoginTest, AfterTheUpgradeACipherFormWrittenIntoARowIsRefused)
+{
+    {
+        SessionPassword key(EncipherPassword(kTablePassword));
+        auto table = openUsers();
+        table->SetSetting(kAuditSetting, "on");
+        TUsersTable(*table).SetStorage(kHashedMin);
+        EXPECT_EQ(TUsersTable(*table).HashLegacyRows(), long(Accounts().size()));
+    }
+    // Every row moved without a login, and each logs in with its password.
+    for (const UserRow &account : Accounts())
+        expectHashOf(account.name, account.password);
+    for (const UserRow &account : Accounts())
+        EXPECT_TRUE(logsIn(account.name, account.password)) << account.name;
+
+    const std::string hex =
+        QByteArray::fromStdString(EncryptPassword("owned")).toHex().toStdString();
+    execElsewhere("users.db", "UPDATE {table} SET \"Password\" = "
+                                  + (GetParam() == Engine::Server ? "'\\x" + hex + "'::bytea"
+                                                                  : "X'" + hex + "'")
+                                  + " WHERE \"User Name\" = 'amy'");
+    ASSERT_EQ(storedPassword("amy"), EncryptPassword("owned"));
+    refused("amy", "owned");
+    refused("amy", "pw-amy");
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("owned"));
+    SessionPassword key(EncipherPassword(kTablePassword));
+    const TAuditRecord last = TAuditTrail(*openUsers()).Since(0).back();
+    EXPECT_EQ(last.Event, AuditEvent::LoginFailed);
+    EXPECT_EQ(last.UserName, "amy");
+    EXPECT_EQ(last.Detail, "password not a hash");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HashedLoginTest, ::testing::Values(Engine::File, Engine::Server),

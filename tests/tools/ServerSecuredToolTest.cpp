@@ -441,7 +441,12 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     ok(tp({"users", "add", file, "old", "--real-name", "Old Timer", "--access", "3", "--password",
            "Old-pw-1"}));
     ok(tp({"users", "delete", file, "gone"}));
-    ASSERT_EQ(runTool(tp({"upgrade", file, "--kdf", "min", "--test-only-weak-kdf"})).exitCode, 0);
+    // Switched to hashes with its rows left to move at their logins, as a
+    // table is while another program switches it, or one switched by an
+    // older tool still is.
+    TUsersTableFile(file.toStdString(), std::string(kTablePassword))
+        .Users()
+        .SetStorage({true, TKdfLimit::Min});
     ok(tp({"users", "add", file, "young", "--access", "7", "--password", "Young-pw-1"}));
     ok(tp({"users", "passwd", file, "master", "--password", "Master-pw-2"}));
     // master and young hold hashes now, old his cipher form.

@@ -162,9 +162,10 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
     EXPECT_EQ(storedPasswordIn(location("staff"), "zed"), std::nullopt);
 }
 
-// A table made with the legacy cipher, switched to hashes, and its rows
-// moving over as they are written; check counts those still to move.
-TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMove)
+// A table made with the legacy cipher, switched to hashes with every row
+// moved at once; check counts the rows in the cipher form, and names one
+// written into the table of hashes afterwards.
+TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAtOnceAndCheckNamesACipherFormWrittenLater)
 {
     const QStringList staff = table("staff");
     const std::string name = shownTable("staff");
@@ -188,34 +189,60 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAndCheckCountsTheRowsStillToMov
         {on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf", "--table-password", "wrong"}), "", 1,
          "no password of the session fits"},
         {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
-         name + ": passwords are now hashed (min); 3 users still in the legacy cipher form,"
-                " moving over at their next login or password change\n"},
+         name + ": passwords are now hashed (min); 3 passwords moved to hashes\n"},
+        {tp(on({"check"}, {})), "", 0,
+         ok + name + ": passwords hashed (min); 0 users still in the legacy cipher form\n"},
         {tp(on({"users", "passwd"}, {"bob", "--password", "b2"})), "", 0, ""},
         {tp(on({"users", "add"}, {"cat", "--password", "c"})), "", 0, ""},
-        {tp(on({"check"}, {})), "", 0,
-         ok + name
-             + ": passwords hashed (min); 2 users still in the legacy cipher form, moving over at"
-               " their next login or password change\n"},
         {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
-         name + ": passwords were already hashed (min); 2 users still in the legacy cipher form,"
-                " moving over at their next login or password change\n"},
+         name + ": passwords were already hashed (min); 0 passwords moved to hashes\n"},
     };
     runSteps(steps);
-    // Rows written since the upgrade hold hashes; the others their cipher
-    // form, and everyone logs in.
-    for (const auto &[user, password, hashed] :
-         {std::tuple{"bob", "b2", true}, {"cat", "c", true}, {"amy", "a", false},
-          {"master", "m", false}}) {
+    // Every row holds a hash, the dormant ones too, and everyone logs in.
+    const std::tuple<const char *, const char *> people[] = {
+        {"bob", "b2"}, {"cat", "c"}, {"amy", "a"}, {"master", "m"}};
+    for (const auto &[user, password] : people) {
         SCOPED_TRACE(user);
         const std::optional<std::string> stored = storedPasswordIn(location("staff"), user);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(IsPasswordHash(*stored), hashed);
-        EXPECT_NE(DecryptPassword(*stored) == password, hashed);
+        EXPECT_TRUE(IsPasswordHash(*stored));
+        EXPECT_NE(DecryptPassword(*stored), password);
         TUsersTableFile opened(location("staff"), std::string(kTablePassword));
         ASSERT_TRUE(opened.Users().FindUser(user));
         EXPECT_TRUE(opened.Users().PasswordMatches(password));
         EXPECT_FALSE(opened.Users().PasswordMatches(std::string(password) + "x"));
     }
+
+    // The cipher form of a password someone knows, written into amy's row
+    // (UserId 3): it logs nobody in, check names it, and a new upgrade
+    // does not turn it into a hash.
+    {
+        TUsersTableFile opened(location("staff"), std::string(kTablePassword));
+        ASSERT_TRUE(opened.Users().FindUser("amy"));
+        opened.Table().Edit();
+        opened.Table().FieldByName(UsersField::Password).SetAsString(EncryptPassword("owned"));
+        opened.Table().Post();
+        EXPECT_FALSE(opened.Users().PasswordMatches("owned"));
+    }
+    const std::string tampered =
+        name + ": passwords hashed (min); 1 user with a password that is not a hash, refused at"
+               " login\n"
+        + name + ": row 3: 'Password' is not a hash in a table of hashes\n";
+    // check fails, on standard output as for damage.
+    const auto checked = [&] {
+        const ToolRun run = runTool(tp(on({"check"}, {})));
+        EXPECT_EQ(run.exitCode, 1) << text(run.err);
+        EXPECT_EQ(text(run.out), ok + tampered);
+    };
+    checked();
+    const ToolStep upgrade[] = {
+        {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
+         name + ": passwords were already hashed (min); 0 passwords moved to hashes; 1 user with"
+                " a password that is not a hash, refused at login (gatehold check names them)\n"},
+    };
+    runSteps(upgrade);
+    checked();
+    EXPECT_EQ(storedPasswordIn(location("staff"), "amy"), EncryptPassword("owned"));
 }
 
 TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)

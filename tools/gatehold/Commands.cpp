@@ -127,11 +127,11 @@ const std::vector<Command> &Commands()
         + std::string(kServerHelp);
     static const std::string upgradeDetails =
         "Switches a users table to storing users' passwords as Argon2id hashes (or\n"
-        "changes the cost of the hashes of a hashed table). Each user's password moves\n"
-        "over at his next login or password change; until then the table holds both\n"
-        "forms and the component logs everyone in. Older programs that read only the\n"
-        "legacy cipher form cannot log in the users that have moved. Prints how many\n"
-        "users are still in the legacy form (gatehold check says it later). A\n"
+        "changes the cost of the hashes of a hashed table), and turns every password\n"
+        "still in the legacy cipher form into a hash at once, in one transaction:\n"
+        "prints \"N passwords moved to hashes\". From then on a cipher form found in\n"
+        "a row logs nobody in (gatehold check names such rows). Older programs that\n"
+        "read or write only the legacy cipher form cannot log in its users. A\n"
         "server-secured table is refused: its server keeps the passwords.\n\n"
         "Options:\n"
         "  --kdf interactive|moderate\n"

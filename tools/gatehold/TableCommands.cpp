@@ -53,8 +53,11 @@ std::string storageReport(const TUsersTable &users, const std::string &name)
         return name + ": passwords in the legacy cipher form, which anyone who reads"
                               " the table can turn back into the passwords (" + count
                + "); gatehold upgrade switches the table to hashes";
-    return name + ": passwords hashed (" + std::string(KdfLimitName(storage.Cost)) + "); "
-           + count + " still in the legacy cipher form"
+    const std::string hashed =
+        name + ": passwords hashed (" + std::string(KdfLimitName(storage.Cost)) + "); ";
+    if (legacy && users.CipherFormsRefused())
+        return hashed + count + " with a password that is not a hash, refused at login";
+    return hashed + count + " still in the legacy cipher form"
            + (legacy ? ", moving over at their next login or password change" : "");
 }
 
@@ -173,6 +176,15 @@ int RunCheck(Args args)
         if (tablePassword) {
             const TUsersTableFile opened(table.location, tablePassword);
             WriteLine(storageReport(opened.Users(), table.name));
+            // In a table of hashes a cipher form logs nobody in: it was
+            // written behind the system's back, and is named.
+            if (opened.Users().CipherFormsRefused()) {
+                const std::vector<long long> ids = opened.Users().LegacyUserIds();
+                for (const long long id : ids)
+                    WriteLine(table.name + ": row " + std::to_string(id)
+                              + ": 'Password' is not a hash in a table of hashes");
+                return ids.empty() ? 0 : 1;
+            }
         }
         return 0;
     });
@@ -201,12 +213,23 @@ int RunUpgrade(Args args)
                 .Write(AuditEvent::SettingsChanged, "",
                        "passwords hashed (" + std::string(KdfLimitName(cost)) + ")");
         }
-        const long long legacy = users.Users().LegacyRowCount();
-        WriteLine(table.name + ": passwords " + (was == now ? "were already" : "are now")
-                  + " hashed (" + std::string(KdfLimitName(cost)) + "); " + std::to_string(legacy)
-                  + (legacy == 1 ? " user" : " users")
-                  + " still in the legacy cipher form"
-                  + (legacy ? ", moving over at their next login or password change" : ""));
+        // The cipher has no key: every row moves now, dormant ones too.
+        const long long moved = users.Users().HashLegacyRows();
+        std::string report = table.name + ": passwords "
+                             + (was == now ? "were already" : "are now") + " hashed ("
+                             + std::string(KdfLimitName(cost)) + "); " + std::to_string(moved)
+                             + (moved == 1 ? " password" : " passwords") + " moved to hashes";
+        // Rows left: written behind the system's back into a table of
+        // hashes, or by another program while the rows moved.
+        if (const long long left = users.Users().LegacyRowCount()) {
+            report += "; " + std::to_string(left) + (left == 1 ? " user" : " users")
+                      + (users.Users().CipherFormsRefused()
+                             ? " with a password that is not a hash, refused at login (gatehold"
+                               " check names them)"
+                             : " written in the legacy cipher form meanwhile: run the upgrade"
+                               " again");
+        }
+        WriteLine(report);
         return 0;
     });
 }
