@@ -16,11 +16,7 @@
 namespace gatehold::testing {
 namespace {
 
-const std::vector<TServerPerson> kStaff = {
-    {"master", "Master", "Master-pw1", 0, 0},
-    {"amy", "Pond, Amy", "Amy-pw-3", 0, 3},
-    {"zed", "Zed", "Zed-pw-5", 0, 5},
-};
+const std::vector<TServerPerson> &kStaff = Staff();
 
 class ServerSecuredLoginTest : public ::testing::Test {
 protected:

@@ -9,6 +9,16 @@
 
 namespace gatehold::testing {
 
+const std::vector<TServerPerson> &Staff()
+{
+    static const std::vector<TServerPerson> staff = {
+        {"master", "Master", "Master-pw1", 0, 0},
+        {"amy", "Pond, Amy", "Amy-pw-3", 0, 3},
+        {"zed", "Zed", "Zed-pw-5", 0, 5},
+    };
+    return staff;
+}
+
 SecuredUsers::SecuredUsers(const std::vector<TServerPerson> &persons, const std::string &table,
                            const std::string &prefix)
     : table_(table)

@@ -12,6 +12,10 @@
 
 namespace gatehold::testing {
 
+// Three persons with their plain passwords: master at level 0, amy at 3,
+// zed at 5.
+const std::vector<TServerPerson> &Staff();
+
 // A server-secured users table in a new database, made by the superuser with
 // `persons`. Roles belong to the whole server, so the table and its persons'
 // roles are dropped again when the object goes.
