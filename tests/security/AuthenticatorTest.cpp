@@ -11,7 +11,6 @@
 #include <UsersTable.h>
 
 #include <algorithm>
-#include <regex>
 
 namespace gatehold::testing {
 namespace {
@@ -21,7 +20,8 @@ using AuthenticatorTest = EngineTest;
 // How the trail names a user name that matches no user.
 bool isDigest(const std::string &name)
 {
-    return std::regex_match(name, std::regex("\\?[0-9a-f]{16}"));
+    return name.size() == 17 && name[0] == '?'
+           && name.find_first_not_of("0123456789abcdef", 1) == std::string::npos;
 }
 
 std::string hex(const std::string &bytes)
