@@ -10,6 +10,7 @@
 #include <PasswordCipher.h>
 #include <UsersTable.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -299,7 +300,13 @@ TEST_P(LockoutAuditTest, TheTrailListsEntriesInOrderSinceATimeAndKeepsTheNewest)
     EXPECT_FALSE(kept[2].OsUser.empty());
     EXPECT_LE(kept[2].Time, UtcNow());
     EXPECT_GT(kept[2].Time, UtcNow() - 3600);
-    EXPECT_EQ(TAuditTrail(*openUsers()).Since(kept[2].Time).size(), 3u);
+    // Since counts whole seconds: the entries of the last one, which the
+    // writes above may or may not all fall in.
+    EXPECT_EQ(TAuditTrail(*openUsers()).Since(kept[0].Time).size(), 3u);
+    const auto lastSecond = std::count_if(kept.begin(), kept.end(), [&](const TAuditRecord &r) {
+        return r.Time >= kept[2].Time;
+    });
+    EXPECT_EQ(TAuditTrail(*openUsers()).Since(kept[2].Time).size(), std::size_t(lastSecond));
     EXPECT_TRUE(TAuditTrail(*openUsers()).Since(kept[2].Time + 1).empty());
     // The users' rows are not touched.
     EXPECT_EQ(names(*openUsers()), SampleOrders()[0].expected);
