@@ -75,6 +75,11 @@ class SideTable {
 public:
     virtual ~SideTable();
 
+    // Makes it now when it is not there yet, so that it is found made when
+    // a table is opened rather than looked for at each use until it is
+    // first written. A side table that its owner keeps is there already.
+    virtual void Make() {}
+
     // Keyed tables: the row whose key is `key`, its values in column order.
     // Inside a transaction the row found is held for that transaction's write.
     virtual std::optional<std::vector<Value>> Find(const Value &key) = 0;
@@ -89,6 +94,8 @@ public:
     virtual void RemoveWhere(int column, const Value &value);
 
     // Logs: appends one row, then drops the oldest beyond the newest `keep`.
+    // On a server, where counting them is not cheap, that is done once in
+    // every keep/100 entries: up to that many more are kept meanwhile.
     virtual void Append(const std::vector<Value> &row, std::int64_t keep) = 0;
     // The rows whose integer `column` is at least `value`, in the order they
     // were appended; each Row's rowId is its number.

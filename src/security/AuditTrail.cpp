@@ -32,6 +32,15 @@ bool TAuditTrail::On() const
     return table_.Setting(kAuditSetting) == "on";
 }
 
+void TAuditTrail::SetOn(bool on) const
+{
+    data::EngineOf(table_).Transaction([&] {
+        if (on)
+            security::SideOf(table_, security::AuditTable()).Make();
+        table_.SetSetting(kAuditSetting, on ? std::optional<std::string>("on") : std::nullopt);
+    });
+}
+
 void TAuditTrail::Write(const std::string &event, const std::string &userName,
                         const std::string &detail) const
 {

@@ -54,6 +54,9 @@ public:
     }
 
     bool On() const;
+    // Writes the table's setting. Turning it on makes the trail's table
+    // too, so that logins find it made.
+    void SetOn(bool on) const;
     // Appends one entry, now, by this process's user and host; nothing while
     // the trail is off.
     void Write(const std::string &event, const std::string &userName,

@@ -2,6 +2,7 @@
 
 #include "AuditTrail.h"
 #include "DBErrors.h"
+#include "Engine.h"
 #include "Lockout.h"
 #include "NameDigest.h"
 #include "Table.h"
@@ -52,27 +53,43 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
     const std::string recorded =
         known ? userName : NameDigest(table_, userName, lockout.Policy() || audit.On());
     // A locked name is refused whatever the password, at this machine only.
+    std::string refusal;
     if (const int minutes = lockout.MinutesLeft(recorded)) {
         if (known && !users.PasswordMatches(password) && !checkIsAHash)
             NameDigest(table_, userName, false);
-        // Counted too, which leaves the window where it is, so that a
-        // refusal writes what a failure writes and takes its time.
-        lockout.Failed(recorded);
-        audit.Write(AuditEvent::LockedOut, recorded);
         attempt.Outcome = TLoginOutcome::LockedOut;
         attempt.MinutesLeft = minutes;
     } else if (!known) {
-        lockout.Failed(recorded);
-        audit.Write(AuditEvent::LoginFailed, recorded, "invalid user name");
+        refusal = "invalid user name";
         attempt.Outcome = TLoginOutcome::InvalidUserName;
-    } else if (const std::string refusal = refusalOf(); !refusal.empty()) {
-        lockout.Failed(recorded);
-        audit.Write(AuditEvent::LoginFailed, recorded, refusal);
+    } else if (refusal = refusalOf(); !refusal.empty()) {
         attempt.Outcome = TLoginOutcome::InvalidPassword;
     } else {
-        lockout.Succeeded(recorded);
-        audit.Write(AuditEvent::Login, recorded);
         attempt.Outcome = TLoginOutcome::LoggedIn;
+    }
+    // What the attempt writes, in one transaction: one commit, and no count
+    // without its entry. Reading and checking stay outside it, so that no
+    // other login waits for a hash.
+    if (lockout.Policy() || audit.On())
+        data::EngineOf(table_).Transaction([&] {
+            switch (attempt.Outcome) {
+            case TLoginOutcome::LoggedIn:
+                lockout.Succeeded(recorded);
+                audit.Write(AuditEvent::Login, recorded);
+                break;
+            case TLoginOutcome::LockedOut:
+                // Counted too, which leaves the window where it is, so that
+                // a refusal writes what a failure writes and takes its time.
+                lockout.Failed(recorded);
+                audit.Write(AuditEvent::LockedOut, recorded);
+                break;
+            case TLoginOutcome::InvalidUserName:
+            case TLoginOutcome::InvalidPassword:
+                lockout.Failed(recorded);
+                audit.Write(AuditEvent::LoginFailed, recorded, refusal);
+            }
+        });
+    if (attempt.Outcome == TLoginOutcome::LoggedIn) {
         attempt.User = users.CurrentUser();
         users.MoveOverAfterLogin(password);
     }

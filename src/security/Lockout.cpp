@@ -52,6 +52,16 @@ std::optional<TLockoutPolicy> TLockout::Policy() const
     return setting ? TLockoutPolicy::Parse(*setting) : std::nullopt;
 }
 
+void TLockout::SetPolicy(const std::optional<TLockoutPolicy> &policy) const
+{
+    data::EngineOf(table_).Transaction([&] {
+        if (policy)
+            security::SideOf(table_, security::LockoutTable()).Make();
+        table_.SetSetting(kLockoutSetting,
+                          policy ? std::optional(policy->Text()) : std::nullopt);
+    });
+}
+
 int TLockout::MinutesLeft(const std::string &userName, std::int64_t now,
                           const std::string &host) const
 {

@@ -43,6 +43,10 @@ public:
     explicit TLockout(TTable &table) noexcept : table_(table) {}
 
     std::optional<TLockoutPolicy> Policy() const;
+    // Writes the table's setting; none turns lockout off. Turning it on
+    // makes the table of counts too, so that logins find it made rather
+    // than look for it until the first failure.
+    void SetPolicy(const std::optional<TLockoutPolicy> &policy) const;
 
     // `userName` is the name as the trail records it: for one that matches
     // no user, its digest (NameDigest.h). `host` is the machine the attempt

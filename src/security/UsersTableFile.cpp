@@ -3,6 +3,7 @@
 #include "AuditTrail.h"
 #include "UsersAudit.h"
 #include "Database.h"
+#include "Lockout.h"
 #include "PasswordCipher.h"
 #include "SessionPassword.h"
 #include "Table.h"
@@ -77,6 +78,11 @@ void CreateUsersTable(const TTableLocation &table,
             made.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
         for (const auto &[key, value] : settings)
             made.SetSetting(key, value);
+        // Made with the table, so that its logins never look for them.
+        if (const auto policy = TLockout(made).Policy())
+            TLockout(made).SetPolicy(policy);
+        if (TAuditTrail(made).On())
+            TAuditTrail(made).SetOn(true);
         const TUsersAudit audit(made);
         for (const TUserEntry &user : users)
             TUsersTable(made).AddUser(user);

@@ -132,9 +132,9 @@ int RunSet(Args args)
         if (trail.On() && !newAudit)
             trail.Write(AuditEvent::SettingsChanged, "", what);
         if (lockoutGiven)
-            t.SetSetting(kLockoutSetting, lockout);
+            TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);
         if (auditGiven)
-            t.SetSetting(kAuditSetting, audit);
+            trail.SetOn(audit.has_value());
         if (trail.On())
             trail.Write(AuditEvent::SettingsChanged, "", what);
         WriteLine(table.name + ": " + what);

@@ -31,9 +31,11 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     if (layout.securedPrefix)
         return OpenSecuredTable(std::move(connection), address.tableName, layout);
     CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, display);
-    return std::make_unique<ServerTable>(std::move(connection), address.tableName, layout.rowId,
-                                         std::move(layout.fields), std::move(layout.unique),
-                                         std::move(layout.verifier), std::move(layout.settings));
+    auto table = std::make_unique<ServerTable>(
+        std::move(connection), address.tableName, layout.rowId, std::move(layout.fields),
+        std::move(layout.unique), std::move(layout.verifier), std::move(layout.settings));
+    table->SideTablesFound(std::move(layout.sideTables));
+    return table;
 }
 
 bool isServerTableProtected(const TableAddress &address)

@@ -10,6 +10,7 @@
 #include "Verifier_p.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -26,7 +27,9 @@ constexpr const char *kHiddenRowId = "gatehold_rowid";
 // order: name, type, whether it is an identity column, the collation of
 // text, whether a unique index holds it alone; then, alike in every row, the
 // relation's kind, its comment and the schema's name, which tell a
-// server-secured table in the same round trip.
+// server-secured table in the same round trip; and the side tables made in
+// that schema so far, by name, joined by "/", so that they need not be
+// looked for at every use.
 constexpr const char *kColumnsSql =
     "SELECT a.attname::text, a.atttypid::bigint, a.attidentity <> '',"
     " (SELECT l.collname::text FROM pg_catalog.pg_collation l WHERE l.oid = a.attcollation),"
@@ -35,7 +38,10 @@ constexpr const char *kColumnsSql =
     " AND i.indnatts = 1 AND i.indkey[0] = a.attnum AND i.indpred IS NULL"
     " AND i.indexprs IS NULL),"
     " c.relkind::text, pg_catalog.obj_description(c.oid, 'pg_class'),"
-    " pg_catalog.current_schema()::text"
+    " pg_catalog.current_schema()::text,"
+    " (SELECT pg_catalog.string_agg(s.relname::text, '/') FROM pg_catalog.pg_class s"
+    " WHERE s.relkind = 'r' AND s.relname LIKE 'gatehold\\_%' AND s.relnamespace ="
+    " (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema()))"
     " FROM pg_catalog.pg_attribute a"
     " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
     " WHERE c.relname = ? AND c.relkind IN ('r', 'p', 'v') AND c.relnamespace ="
@@ -175,6 +181,12 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
     }
     if (layout.rowId.empty())
         notATable("it has no identity column");
+    if (const Value side = ReadValue(columns.get(), 0, 8); std::holds_alternative<std::string>(side)) {
+        std::string_view names = std::get<std::string>(side);
+        for (std::size_t slash; (slash = names.find('/')) != names.npos; names.remove_prefix(slash + 1))
+            layout.sideTables.emplace(names.substr(0, slash));
+        layout.sideTables.emplace(names);
+    }
     return layout;
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct ServerLayout {
     std::string rowId;
     std::string verifier;
     bool markedProtected = false; // made protected: a missing verifier is damage
+    std::set<std::string> sideTables; // the side tables made so far in its schema
     // Of a server-secured table: its role prefix and schema. Its fields
     // then hold only the view's column names.
     std::optional<std::string> securedPrefix;

@@ -4,6 +4,7 @@
 
 #include "SqlText_p.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -11,16 +12,23 @@ namespace gatehold::engine::pg {
 
 namespace {
 
+// A log is trimmed back to the rows it keeps once in every this many parts
+// of them.
+constexpr std::int64_t kTrimSteps = 100;
+
 // A side table on the server: one table of its name for every table there,
 // each row marked with its table's name.
 class ServerSideTable final : public SideTable {
 public:
-    ServerSideTable(ServerTable &owner, SideTableDef definition)
+    // `made`: opening the table found this one there.
+    ServerSideTable(ServerTable &owner, SideTableDef definition, bool made)
         : owner_(owner), def_(std::move(definition)), name_(QuoteIdent(def_.name)),
           columns_(SideColumnList(def_, true)),
-          scope_(" WHERE table_name = ?")
+          scope_(" WHERE table_name = ?"), made_(made)
     {
     }
+
+    void Make() override { owner_.Transaction([&] { make(); }); }
 
     std::optional<std::vector<Value>> Find(const Value &key) override
     {
@@ -74,11 +82,21 @@ public:
     {
         owner_.Transaction([&] {
             make();
-            owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_ + ") VALUES ("
-                           + Marks(def_.columns.size() + 1) + ")",
-                       params(row));
-            // The ids are shared by every table on the server: the rows
+            // The ids are shared by every table on the server, so the rows
             // beyond `keep` are counted, not computed from the newest id.
+            // Counting reads `keep` index entries: it is done only when the
+            // new id passes a multiple of `step` beyond this table's previous
+            // entry, which happens at least once every `step` entries of it.
+            // The subquery sees the log as it was before this row.
+            Result r = owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_
+                                      + ") VALUES (" + Marks(def_.columns.size() + 1)
+                                      + ") RETURNING id, (SELECT max(p.id) FROM " + name_
+                                      + " p WHERE p.table_name = ?)",
+                                  withName(params(row)));
+            const std::int64_t step = std::max<std::int64_t>(1, keep / kTrimSteps);
+            const std::int64_t id = ReadInteger(r.get(), 0, 0);
+            if (PQgetisnull(r.get(), 0, 1) || id / step == ReadInteger(r.get(), 0, 1) / step)
+                return;
             owner_.run("DELETE FROM " + name_ + scope_ + " AND id <= (SELECT id FROM " + name_
                            + scope_ + " ORDER BY id DESC OFFSET ? LIMIT 1)",
                        {owner_.nameParam(), owner_.nameParam(), IntParam(keep)});
@@ -104,6 +122,12 @@ private:
     Param param(std::size_t i, const Value &value) const
     {
         return FieldParam({def_.columns.at(i).name, def_.columns.at(i).type}, value);
+    }
+
+    std::vector<Param> withName(std::vector<Param> params) const
+    {
+        params.push_back(owner_.nameParam());
+        return params;
     }
 
     std::vector<Param> params(const std::vector<Value> &row) const
@@ -175,7 +199,8 @@ SideTable &ServerTable::Side(const SideTableDef &definition)
 {
     std::unique_ptr<SideTable> &side = sideTables_[definition.name];
     if (!side)
-        side = std::make_unique<ServerSideTable>(*this, definition);
+        side = std::make_unique<ServerSideTable>(*this, definition,
+                                                 sideTablesFound_.contains(definition.name));
     return *side;
 }
 

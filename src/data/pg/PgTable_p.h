@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     void WriteSetting(const std::string &key, const std::optional<std::string> &value) override;
 
     SideTable &Side(const SideTableDef &definition) override; // in PgSideTable.cpp
+    // The side tables that opening found made (ServerLayout::sideTables):
+    // these are not looked for again.
+    void SideTablesFound(std::set<std::string> names) { sideTablesFound_ = std::move(names); }
     void Hold(const std::string &scope, const std::string &key) override;
 
     // What its queries and side tables use.
@@ -77,6 +81,7 @@ private:
     std::map<std::string, std::string> settings_;
     std::string columns_;
     std::map<std::string, std::unique_ptr<SideTable>> sideTables_;
+    std::set<std::string> sideTablesFound_;
 };
 
 } // namespace gatehold::engine::pg

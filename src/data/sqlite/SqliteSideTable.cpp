@@ -35,6 +35,8 @@ public:
     {
     }
 
+    void Make() override { make(); }
+
     std::optional<std::vector<Value>> Find(const Value &key) override
     {
         if (!exists())
@@ -152,8 +154,9 @@ private:
     {
         if (made_)
             return true;
-        Statement s(connection_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
-                                 " AND name = ?");
+        Statement &s = cached("SELECT count(*) FROM sqlite_schema WHERE type = 'table'"
+                              " AND name = ?");
+        ResetGuard guard(s);
         s.bindText(def_.name);
         s.step();
         made_ = s.columnInt(0) != 0;
