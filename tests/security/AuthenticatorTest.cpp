@@ -4,6 +4,7 @@
 #include "DataFixture.h"
 
 #include <AuditTrail.h>
+#include <DBErrors.h>
 #include <Authenticator.h>
 #include <Lockout.h>
 #include <NameDigest.h>
@@ -166,6 +167,45 @@ TEST_P(AuthenticatorTest, APasswordTypedAsANameIsKeptNowhere)
     // A digest names the name on its own table only: another salt, another digest.
     EXPECT_NE(NameDigest(*openUsers("legacy.db"), secret),
               NameDigest(*openUsers("hashed.db"), secret));
+}
+
+// An attempt writes its count and its entry together: when the entry cannot
+// be written, the attempt fails, nothing of it stays, and a right password
+// does not log in.
+TEST_P(AuthenticatorTest, AnAttemptWhoseEntryCannotBeWrittenLeavesNoCount)
+{
+    makeUsers("users.db", {{"amy", "Pond, Amy", 3, EncryptPassword("pw-amy")}});
+    {
+        auto table = openUsers();
+        TLockout(*table).SetPolicy(TLockoutPolicy{2, 15});
+        TAuditTrail(*table).SetOn(true);
+    }
+    // Turning the trail on made its table: another program can refuse its
+    // rows before the first entry.
+    if (onServer()) {
+        execElsewhere("users.db", "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " $$BEGIN RAISE EXCEPTION 'the trail is full'; END$$");
+        execElsewhere("users.db", "CREATE TRIGGER trail_full BEFORE INSERT ON gatehold_audit"
+                                  " FOR EACH ROW EXECUTE FUNCTION refuse()");
+    } else {
+        execElsewhere("users.db", "CREATE TRIGGER trail_full BEFORE INSERT ON gatehold_audit"
+                                  " BEGIN SELECT RAISE(ABORT, 'the trail is full'); END");
+    }
+    auto table = openUsers();
+    const TAuthenticator authenticator(*table);
+    for (const char *password : {"wrong", "wrong", "pw-amy"}) {
+        SCOPED_TRACE(password);
+        EXPECT_THROW(authenticator.Attempt("amy", password), EDatabaseError);
+    }
+    execElsewhere("users.db", onServer() ? "DROP TRIGGER trail_full ON gatehold_audit"
+                                         : "DROP TRIGGER trail_full");
+    // One failure counted, not three: the second still lets her in.
+    EXPECT_EQ(authenticator.Attempt("amy", "wrong").Outcome, TLoginOutcome::InvalidPassword);
+    EXPECT_EQ(authenticator.Attempt("amy", "pw-amy").Outcome, TLoginOutcome::LoggedIn);
+    std::vector<std::string> events;
+    for (const TAuditRecord &r : TAuditTrail(*openUsers()).Since(0))
+        events.push_back(r.Event);
+    EXPECT_EQ(events, (std::vector<std::string>{AuditEvent::LoginFailed, AuditEvent::Login}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AuthenticatorTest,

@@ -118,6 +118,18 @@ TEST_P(LockoutAuditTest, FailuresCountedAtOnceAllCount)
     EXPECT_EQ(minutesLeft(openUsers(), "phantom", kT + 2), 10);
 }
 
+// A table object opened before any failure was counted (so before the
+// counts had a table) sees the counts that another program makes later.
+TEST_P(LockoutAuditTest, CountsMadeAfterATableWasOpenedAreSeenByIt)
+{
+    openUsers()->SetSetting(kLockoutSetting, "2/10");
+    auto early = openUsers();
+    EXPECT_EQ(TLockout(*early).MinutesLeft("amy", kT), 0);
+    for (int i = 0; i < 2; ++i)
+        TLockout(*openUsers()).Failed("amy", kT);
+    EXPECT_EQ(TLockout(*early).MinutesLeft("amy", kT), 10);
+}
+
 // Failures lock a name at the machine where they were made: a stranger
 // trying the administrator's name at his own machine locks only that one.
 // A success frees it at its own machine; an administrator frees it at all.
@@ -310,6 +322,40 @@ TEST_P(LockoutAuditTest, TheTrailListsEntriesInOrderSinceATimeAndKeepsTheNewest)
     EXPECT_TRUE(TAuditTrail(*openUsers()).Since(kept[2].Time + 1).empty());
     // The users' rows are not touched.
     EXPECT_EQ(names(*openUsers()), SampleOrders()[0].expected);
+}
+
+// The trail keeps its newest entries and at most a hundredth more between
+// trims, also when another table in the same place (on a server, numbering
+// its entries from the same sequence) writes between them.
+TEST_P(LockoutAuditTest, TheTrailStaysWithinItsBoundAsEntriesCome)
+{
+    constexpr std::int64_t kKept = 200;
+    makeUsers("staff.db", SampleUsers());
+    auto users = openUsers("users.db");
+    auto staff = openUsers("staff.db");
+    for (TTable *table : {users.get(), staff.get()})
+        TAuditTrail(*table).SetOn(true);
+    std::vector<std::string> written;
+    for (int i = 0; i < kKept + 24; ++i) {
+        written.push_back("u" + std::to_string(i));
+        TAuditTrail(*users, kKept).Write(AuditEvent::Login, written.back());
+        // Now one, now two entries of the other table between them.
+        for (int j = 0; j <= i % 2; ++j)
+            TAuditTrail(*staff, kKept).Write(AuditEvent::Login, "s");
+        if (written.size() < std::size_t(kKept) || i % 3 != 0)
+            continue;
+        SCOPED_TRACE(written.size());
+        std::vector<std::string> kept;
+        for (const TAuditRecord &r : TAuditTrail(*openUsers("users.db")).Since(0))
+            kept.push_back(r.UserName);
+        ASSERT_GE(kept.size(), std::size_t(kKept));
+        ASSERT_LE(kept.size(), std::size_t(kKept + kKept / 100));
+        // The newest, in order, none lost.
+        EXPECT_TRUE(std::equal(kept.rbegin(), kept.rend(), written.rbegin()));
+        const auto others = TAuditTrail(*openUsers("staff.db")).Since(0).size();
+        EXPECT_GE(others, std::size_t(kKept));
+        EXPECT_LE(others, std::size_t(kKept + kKept / 100));
+    }
 }
 
 TEST_P(LockoutAuditTest, ChangesToUsersAreRecordedWithoutAnyFormOfAPassword)
