@@ -224,8 +224,8 @@ std::string confString(const std::string &value)
 
 } // namespace
 
-PgServer::PgServer()
-    : dir_(temporaryTemplate(::geteuid() == 0))
+PgServer::PgServer(PgServerOptions options)
+    : options_(options), dir_(temporaryTemplate(::geteuid() == 0))
 {
     if (!dir_.isValid())
         throw std::runtime_error("could not make a temporary directory for PostgreSQL: "
@@ -290,8 +290,8 @@ void PgServer::start()
         root, 60s);
 
     // Nothing here needs to survive a crash, so nothing is written twice or
-    // waited for; the settings are small, since many test programs may each
-    // have a server running at once.
+    // waited for, unless asked; the settings are small, since many test
+    // programs may each have a server running at once.
     QFile conf(data + QStringLiteral("/postgresql.conf"));
     if (!conf.open(QIODevice::Append | QIODevice::Text))
         throw std::runtime_error("could not add settings to " + conf.fileName().toStdString()
@@ -301,14 +301,20 @@ void PgServer::start()
                                  "unix_socket_directories = "
                                  + confString(socketDir_) + "\nport = " + std::to_string(port_)
                                  + "\n"
-                                   "fsync = off\n"
-                                   "synchronous_commit = off\n"
-                                   "full_page_writes = off\n"
-                                   "wal_level = minimal\n"
-                                   "max_wal_senders = 0\n"
-                                   "shared_buffers = 16MB\n"
-                                   "max_connections = 30\n"
-                                   "autovacuum = off\n"
+                                 + (options_.durable ? "fsync = on\n"
+                                                       "synchronous_commit = on\n"
+                                                       "full_page_writes = on\n"
+                                                       "shared_buffers = 128MB\n"
+                                                       "autovacuum = on\n"
+                                                     : "fsync = off\n"
+                                                       "synchronous_commit = off\n"
+                                                       "full_page_writes = off\n"
+                                                       "wal_level = minimal\n"
+                                                       "max_wal_senders = 0\n"
+                                                       "shared_buffers = 16MB\n"
+                                                       "autovacuum = off\n")
+                                 + "max_connections = " + std::to_string(options_.maxConnections)
+                                 + "\n"
                                    "jit = off\n"
                                    "password_encryption = 'scram-sha-256'\n";
     if (conf.write(settings.data(), qint64(settings.size())) != qint64(settings.size())

@@ -22,9 +22,16 @@ namespace gatehold::testing {
 // never hangs. The destructor stops the server and removes the directory.
 // Should the program die before that (a crash, a kill at a timeout), a small
 // watcher process left behind at start does the same.
+struct PgServerOptions {
+    // Commits flushed to disk and waited for, as on a real server: for
+    // benchmarks that weigh commits.
+    bool durable = false;
+    int maxConnections = 30;
+};
+
 class PgServer {
 public:
-    PgServer();
+    explicit PgServer(PgServerOptions options = {});
     ~PgServer();
     PgServer(const PgServer &) = delete;
     PgServer &operator=(const PgServer &) = delete;
@@ -54,6 +61,7 @@ private:
     void startWatcher();
     void stop();
 
+    PgServerOptions options_;
     QTemporaryDir dir_;
     std::string root_;
     std::string socketDir_;

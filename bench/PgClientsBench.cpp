@@ -1,0 +1,556 @@
+// Many programs logging in at once against one users table on a PostgreSQL
+// server: N client processes (1, 8, 32, 64), each with its own connection,
+// logging in as random users for a few seconds, first through the library
+// (TAuthenticator::Attempt on an open table), then the same number of
+// processes doing the same work in plain libpq, or the other way round in
+// turn. Throughput and the median and 99th percentile of one login's time
+// are reported for both, with the ratio of their throughputs; the library
+// should reach at least 0.7 of its peer.
+//
+// Each login is: the user's row found by name, the Argon2id hash checked
+// (stored at the least cost, so that hashing does not hide the database),
+// and, on the table with lockout and the audit trail on, the reads and
+// writes that those cost. The peer does the same in plain SQL, with
+// statements prepared once, on tables of the same layout of its own:
+// reads the name's lockout count, then, in one transaction, removes it and
+// appends an entry to its log, which it never trims.
+//
+// The server is a throwaway one started here (the tests' PgServer) with
+// durable settings: fsync and synchronous commit on, so that each commit
+// waits for its flush, for both sides alike. The clients are this program
+// run again (--client ...), started before the clock and released together.
+//
+// GATEHOLD_BENCH_ROWS sets the number of users (100,000 by default);
+// GATEHOLD_BENCH_SECONDS how long each side runs in each round (3).
+
+#include <AuditTrail.h>
+#include <Authenticator.h>
+#include <Database.h>
+#include <Exceptions.h>
+#include <Lockout.h>
+#include <Table.h>
+#include <TableFile.h>
+#include <UsersTable.h>
+#include <UsersTableFile.h>
+
+#include "Guarded.h"
+#include "PgServer.h"
+#include "UsersFill.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sodium.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace gatehold;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char *kPassword = "correct horse";
+constexpr const char *kPlainTable = "users_plain";
+constexpr const char *kGuardedTable = "users_guarded";
+constexpr double kTarget = 0.7;
+constexpr int kMaxClients = 64;
+
+double benchSeconds()
+{
+    const char *given = std::getenv("GATEHOLD_BENCH_SECONDS");
+    const double seconds = given ? std::atof(given) : 3.0;
+    return seconds > 0 ? seconds : 3.0;
+}
+
+// ---------------------------------------------------------------- libpq
+
+struct PgConnDeleter {
+    void operator()(PGconn *c) const noexcept { PQfinish(c); }
+};
+using Connection = std::unique_ptr<PGconn, PgConnDeleter>;
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const noexcept { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+Connection connect(const std::string &uri)
+{
+    Connection c(PQconnectdb(uri.c_str()));
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        throw std::runtime_error("cannot connect: " + std::string(PQerrorMessage(c.get())));
+    return c;
+}
+
+Result exec(PGconn *c, const std::string &sql)
+{
+    Result r(PQexec(c, sql.c_str()));
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(sql.substr(0, 60) + "...: " + PQerrorMessage(c));
+    return r;
+}
+
+// ---------------------------------------------------------------- a client
+
+// What the parent tells a client: which side, which table, for how long.
+struct ClientOrder {
+    bool gatehold = true;
+    bool guarded = false; // lockout and the trail on
+    std::string uri;
+    int users = 0;
+    double seconds = 0;
+    std::uint64_t seed = 0;
+};
+
+// The peer: one login in plain libpq, every statement prepared once.
+class RawClient {
+public:
+    RawClient(const std::string &uri, bool guarded, std::string table)
+        : conn_(connect(uri)), guarded_(guarded), table_(std::move(table)),
+          host_(AuditHost()), osUser_(AuditOsUser())
+    {
+        if (sodium_init() < 0)
+            throw std::runtime_error("sodium_init failed");
+        prepare("login", "SELECT \"User Name\", \"Real Name\", \"Password\", \"UserId\", \"Access\""
+                         " FROM \"" + table_ + "\" WHERE \"User Name\" = $1", 1);
+        prepare("count", "SELECT failures, since FROM peer_lockout"
+                         " WHERE table_name = $1 AND key = $2", 2);
+        prepare("clear", "DELETE FROM peer_lockout WHERE table_name = $1 AND key = $2", 2);
+        prepare("entry", "INSERT INTO peer_audit (table_name, at, os_user, host, event,"
+                         " user_name, detail) VALUES ($1, $2, $3, $4, $5, $6, $7)", 7);
+    }
+
+    bool login(const std::string &name, const std::string &password)
+    {
+        Result row = run("login", {name});
+        if (PQntuples(row.get()) != 1)
+            return false;
+        const std::string key = host_ + '\0' + name;
+        if (guarded_)
+            run("count", {table_, key}, {0, 1});
+        const std::string stored(PQgetvalue(row.get(), 0, 2), std::size_t(PQgetlength(row.get(), 0, 2)));
+        if (crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) != 0)
+            return false;
+        if (guarded_) {
+            exec(conn_.get(), "BEGIN");
+            run("clear", {table_, key}, {0, 1});
+            run("entry", {table_, std::to_string(std::time(nullptr)), osUser_, host_, "login",
+                          name, ""},
+                {0, 0, 0, 0, 0, 1, 0});
+            exec(conn_.get(), "COMMIT");
+        }
+        return true;
+    }
+
+private:
+    void prepare(const char *name, const std::string &sql, int params)
+    {
+        Result r(PQprepare(conn_.get(), name, sql.c_str(), params, nullptr));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            throw std::runtime_error(std::string("prepare ") + name + ": "
+                                     + PQerrorMessage(conn_.get()));
+    }
+
+    // Parameters as text, but bytes columns' (`binary`: one flag each) as
+    // they are; results in binary form.
+    Result run(const char *statement, const std::vector<std::string> &values,
+               const std::vector<int> &binary = {})
+    {
+        std::vector<const char *> data;
+        std::vector<int> lengths, formats(values.size(), 0);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            data.push_back(values[i].data());
+            lengths.push_back(int(values[i].size()));
+            if (i < binary.size())
+                formats[i] = binary[i];
+        }
+        Result r(PQexecPrepared(conn_.get(), statement, int(values.size()), data.data(),
+                                lengths.data(), formats.data(), 1));
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw std::runtime_error(std::string(statement) + ": " + PQerrorMessage(conn_.get()));
+        return r;
+    }
+
+    Connection conn_;
+    bool guarded_;
+    std::string table_, host_, osUser_;
+};
+
+bool readAll(int fd, void *data, std::size_t size)
+{
+    auto *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+void writeAll(int fd, const void *data, std::size_t size)
+{
+    const auto *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n <= 0)
+            std::_Exit(3);
+        p += n;
+        size -= std::size_t(n);
+    }
+}
+
+// Runs in the child: makes ready, says so on stdout, waits for the word on
+// stdin, logs in until the time is up, then writes each login's time in
+// nanoseconds (the count first) on stdout.
+int runClient(const ClientOrder &order)
+{
+    const std::string table = order.guarded ? kGuardedTable : kPlainTable;
+    std::mt19937_64 random(order.seed);
+    std::uniform_int_distribution<int> pick(0, order.users - 1);
+    std::unique_ptr<TDatabase> db;
+    std::unique_ptr<TTable> t;
+    std::unique_ptr<TAuthenticator> authenticator;
+    std::unique_ptr<RawClient> raw;
+    if (order.gatehold) {
+        db = std::make_unique<TDatabase>();
+        db->SetDatabaseName("clients");
+        db->SetDriverName("STANDARD");
+        db->Params().Add("PATH=" + order.uri);
+        db->Open();
+        t = std::make_unique<TTable>();
+        t->SetDatabaseName("clients");
+        t->SetTableName(table);
+        t->SetIndexFieldNames(UsersIndex::ByUserName);
+        t->Open();
+        authenticator = std::make_unique<TAuthenticator>(*t);
+    } else {
+        raw = std::make_unique<RawClient>(order.uri, order.guarded, table);
+    }
+    const auto login = [&](const std::string &name) {
+        if (authenticator)
+            return authenticator->Attempt(name, kPassword).Outcome == TLoginOutcome::LoggedIn;
+        return raw->login(name, kPassword);
+    };
+    // One login before the clock, so that neither side pays for its first.
+    if (!login(bench::BenchUserName(pick(random))))
+        return 2;
+    writeAll(STDOUT_FILENO, "R", 1);
+    char go = 0;
+    if (!readAll(STDIN_FILENO, &go, 1))
+        return 3;
+    std::vector<std::int64_t> times;
+    times.reserve(1 << 16);
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(order.seconds));
+    for (Clock::time_point now = Clock::now(); now < end;) {
+        const std::string name = bench::BenchUserName(pick(random));
+        if (!login(name))
+            return 4;
+        const Clock::time_point done = Clock::now();
+        times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(done - now).count());
+        now = done;
+    }
+    const std::uint64_t count = times.size();
+    writeAll(STDOUT_FILENO, &count, sizeof count);
+    writeAll(STDOUT_FILENO, times.data(), times.size() * sizeof(std::int64_t));
+    return 0;
+}
+
+// ---------------------------------------------------------------- the parent
+
+// The server, and on it two tables of the same users, one with lockout and
+// the trail on; the peer's tables beside them.
+class Setup {
+public:
+    Setup() : server_({.durable = true, .maxConnections = 2 * kMaxClients + 20}),
+              rows_(bench::BenchRows(100'000))
+    {
+        uri_ = server_.CreateDatabase();
+        Connection c = connect(uri_);
+        std::string hash;
+        for (const char *table : {kPlainTable, kGuardedTable}) {
+            const bool guarded = std::string(table) == kGuardedTable;
+            std::map<std::string, std::string> settings;
+            if (guarded)
+                settings = {{kLockoutSetting, "5/15"}, {kAuditSetting, "on"}};
+            // One user through the library, for the form of its hash.
+            CreateUsersTable(TTableLocation{uri_, table}, std::nullopt,
+                             {{"template", "Template", kPassword, 10}}, TKdfLimit::Min,
+                             {true, TKdfLimit::Min}, settings);
+            if (hash.empty()) {
+                Result r = exec(c.get(), std::string("SELECT encode(\"Password\", 'escape') FROM \"")
+                                             + table + "\"");
+                hash = PQgetvalue(r.get(), 0, 0);
+                if (hash.rfind("$argon2id$", 0) != 0)
+                    throw std::runtime_error("the template's password is not an Argon2id hash");
+            }
+            exec(c.get(), std::string("INSERT INTO \"") + table
+                              + "\" (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
+                                " SELECT 'user' || lpad(i::text, 7, '0'), 'User ' || i,"
+                                " convert_to('"
+                              + hash + "', 'UTF8'), i % 11 FROM generate_series(0, "
+                              + std::to_string(rows_ - 1) + ") AS s(i) ORDER BY random()");
+            exec(c.get(), std::string("VACUUM ANALYZE \"") + table + "\"");
+        }
+        exec(c.get(), "CREATE TABLE peer_lockout (LIKE gatehold_lockout INCLUDING ALL)");
+        exec(c.get(), "CREATE TABLE peer_audit (LIKE gatehold_audit INCLUDING ALL)");
+        exec(c.get(), "CHECKPOINT");
+    }
+
+    const std::string &uri() const { return uri_; }
+    int rows() const { return rows_; }
+
+private:
+    testing::PgServer server_;
+    int rows_;
+    std::string uri_;
+};
+
+std::unique_ptr<Setup> setupInstance;
+
+Setup &setup()
+{
+    if (!setupInstance)
+        setupInstance = std::make_unique<Setup>();
+    return *setupInstance;
+}
+
+struct Round {
+    double loginsPerSecond = 0;
+    double p50Us = 0, p99Us = 0;
+};
+
+double percentile(std::vector<std::int64_t> &times, double p)
+{
+    if (times.empty())
+        return 0;
+    const auto at = times.begin() + std::ptrdiff_t(double(times.size() - 1) * p);
+    std::nth_element(times.begin(), at, times.end());
+    return double(*at) / 1000.0;
+}
+
+struct Child {
+    pid_t pid = 0;
+    int in = -1, out = -1; // our ends: its stdin, its stdout
+};
+
+Child spawnClient(const ClientOrder &order)
+{
+    int toChild[2], fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    const std::vector<std::string> args = {
+        "bench_pgclients",        "--client",
+        order.gatehold ? "gatehold" : "raw", order.guarded ? "guarded" : "plain",
+        order.uri,                std::to_string(order.users),
+        std::to_string(order.seconds), std::to_string(order.seed)};
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    Child child;
+    const int error =
+        posix_spawn(&child.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    if (error != 0)
+        throw std::runtime_error(std::string("cannot start a client: ") + std::strerror(error));
+    child.in = toChild[1];
+    child.out = fromChild[0];
+    return child;
+}
+
+// N clients of one side: started, made ready, released together, heard.
+Round runRound(bool gatehold, bool guarded, int clients, std::uint64_t seed)
+{
+    Setup &s = setup();
+    const double seconds = benchSeconds();
+    std::vector<Child> children;
+    const auto reap = [&] {
+        for (Child &c : children) {
+            ::close(c.in);
+            ::close(c.out);
+            int status = 0;
+            ::waitpid(c.pid, &status, 0);
+        }
+    };
+    try {
+        for (int i = 0; i < clients; ++i)
+            children.push_back(spawnClient(
+                {gatehold, guarded, s.uri(), s.rows(), seconds, seed * 1000 + std::uint64_t(i)}));
+        for (Child &c : children) {
+            char ready = 0;
+            if (!readAll(c.out, &ready, 1) || ready != 'R')
+                throw std::runtime_error("a client failed before it was ready");
+        }
+        for (Child &c : children)
+            writeAll(c.in, "G", 1);
+        std::vector<std::int64_t> times;
+        for (Child &c : children) {
+            std::uint64_t count = 0;
+            if (!readAll(c.out, &count, sizeof count))
+                throw std::runtime_error("a client failed while logging in");
+            const std::size_t first = times.size();
+            times.resize(first + count);
+            if (!readAll(c.out, times.data() + first, count * sizeof(std::int64_t)))
+                throw std::runtime_error("a client's times were cut short");
+        }
+        reap();
+        Round round;
+        round.loginsPerSecond = double(times.size()) / seconds;
+        round.p50Us = percentile(times, 0.50);
+        round.p99Us = percentile(times, 0.99);
+        return round;
+    } catch (...) {
+        for (Child &c : children)
+            ::kill(c.pid, SIGKILL);
+        reap();
+        throw;
+    }
+}
+
+// Both sides in each repetition, one after the other, the first in turn.
+void BM_PgClients(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        static std::uint64_t rounds = 0;
+        const bool guarded = state.range(0) != 0;
+        const int clients = int(state.range(1));
+        state.SetLabel(guarded ? "lockout+audit" : "plain");
+        for (auto _ : state) {
+            ++rounds;
+            const bool gateholdFirst = rounds % 2 == 1;
+            Round gatehold, raw;
+            for (const bool side : {gateholdFirst, !gateholdFirst})
+                (side ? gatehold : raw) = runRound(side, guarded, clients, rounds);
+            state.SetIterationTime(2 * benchSeconds());
+            state.counters["gatehold_per_s"] = gatehold.loginsPerSecond;
+            state.counters["raw_per_s"] = raw.loginsPerSecond;
+            state.counters["ratio"] =
+                raw.loginsPerSecond > 0 ? gatehold.loginsPerSecond / raw.loginsPerSecond : 0;
+            state.counters["gatehold_p50_us"] = gatehold.p50Us;
+            state.counters["gatehold_p99_us"] = gatehold.p99Us;
+            state.counters["raw_p50_us"] = raw.p50Us;
+            state.counters["raw_p99_us"] = raw.p99Us;
+        }
+    });
+}
+BENCHMARK(BM_PgClients)
+    ->ArgsProduct({{0, 1}, {1, 8, 32, kMaxClients}})
+    ->ArgNames({"guarded", "clients"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kSecond);
+
+// The console's report, then one line per case from the medians.
+class ClientsReporter : public benchmark::ConsoleReporter {
+public:
+    ClientsReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
+                && run.aggregate_name == "median")
+                medians_.push_back({run.run_name.str(), run.report_label, run.counters});
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-36s %14s %10s %10s %14s %10s %10s %7s\n", "median of the rounds",
+                    "Gatehold /s", "p50 us", "p99 us", "raw /s", "p50 us", "p99 us", "ratio");
+        for (const Median &m : medians_) {
+            const auto value = [&](const char *name) {
+                const auto it = m.counters.find(name);
+                return it == m.counters.end() ? 0.0 : it->second.value;
+            };
+            const double ratio = value("ratio");
+            std::printf("%-36s %14.0f %10.0f %10.0f %14.0f %10.0f %10.0f %7.2f %s\n",
+                        (m.name.substr(0, m.name.find("/iterations")) + " " + m.label).c_str(),
+                        value("gatehold_per_s"), value("gatehold_p50_us"),
+                        value("gatehold_p99_us"), value("raw_per_s"), value("raw_p50_us"),
+                        value("raw_p99_us"), ratio, ratio >= kTarget ? "met" : "MISSED");
+        }
+        std::printf("(target: ratio >= %.2f)\n", kTarget);
+    }
+
+private:
+    struct Median {
+        std::string name, label;
+        benchmark::UserCounters counters;
+    };
+    std::vector<Median> medians_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // PgServer runs the server's programs with QProcess
+    if (argc == 8 && std::string(argv[1]) == "--client") {
+        ClientOrder order;
+        order.gatehold = std::string(argv[2]) == "gatehold";
+        order.guarded = std::string(argv[3]) == "guarded";
+        order.uri = argv[4];
+        order.users = std::atoi(argv[5]);
+        order.seconds = std::atof(argv[6]);
+        order.seed = std::strtoull(argv[7], nullptr, 10);
+        try {
+            return runClient(order);
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "client: %s\n", e.Message().c_str());
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "client: %s\n", e.what());
+        }
+        return 1;
+    }
+    ClientsReporter reporter;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    int status = 0;
+    try {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    }
+    benchmark::Shutdown();
+    setupInstance.reset(); // stops the server and removes its directory
+    return status;
+}
