@@ -1,5 +1,5 @@
-// Many programs logging in at once against one users table on a PostgreSQL
-// server: N client processes (1, 8, 32, 64), each with its own connection,
+// Many programs logging in at once against one users table, on a PostgreSQL
+// server or in a table file: N client processes (1, 8, 32, 64), each with its own connection,
 // logging in as random users for a few seconds, first through the library
 // (TAuthenticator::Attempt on an open table), then the same number of
 // processes doing the same work in plain libpq, or the other way round in
@@ -17,7 +17,10 @@
 //
 // The server is a throwaway one started here (the tests' PgServer) with
 // durable settings: fsync and synchronous commit on, so that each commit
-// waits for its flush, for both sides alike. The clients are this program
+// waits for its flush, for both sides alike. The table files are in a
+// scratch directory, with SQLite's defaults on both sides (a rollback
+// journal, synchronous FULL), the peer waiting up to 5 s for the lock as
+// the library does. The clients are this program
 // run again (--client ...), started before the clock and released together.
 //
 // GATEHOLD_BENCH_ROWS sets the number of users (100,000 by default);
@@ -41,6 +44,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <sodium.h>
 
 #include <fcntl.h>
@@ -117,6 +121,7 @@ Result exec(PGconn *c, const std::string &sql)
 // What the parent tells a client: which side, which table, for how long.
 struct ClientOrder {
     bool gatehold = true;
+    bool file = false; // a table file rather than the server's table
     bool guarded = false; // lockout and the trail on
     std::string uri;
     int users = 0;
@@ -199,6 +204,89 @@ private:
     std::string table_, host_, osUser_;
 };
 
+// The peer on a table file: the same work through SQLite's own API.
+class RawFileClient {
+public:
+    RawFileClient(const std::string &file, bool guarded)
+        : guarded_(guarded), host_(AuditHost()), osUser_(AuditOsUser())
+    {
+        if (sodium_init() < 0)
+            throw std::runtime_error("sodium_init failed");
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + file);
+        sqlite3_busy_timeout(db_, 5000);
+        login_ = prepare("SELECT \"User Name\", \"Real Name\", \"Password\", \"UserId\","
+                         " \"Access\" FROM data WHERE \"User Name\" = ?");
+        count_ = prepare("SELECT failures, since FROM peer_lockout WHERE key = ?");
+        clear_ = prepare("DELETE FROM peer_lockout WHERE key = ?");
+        entry_ = prepare("INSERT INTO peer_audit (time, os_user, host, event, user_name, detail)"
+                         " VALUES (?, ?, ?, 'login', ?, '')");
+        begin_ = prepare("BEGIN IMMEDIATE");
+        commit_ = prepare("COMMIT");
+    }
+
+    ~RawFileClient()
+    {
+        for (sqlite3_stmt *s : {login_, count_, clear_, entry_, begin_, commit_})
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    bool login(const std::string &name, const std::string &password)
+    {
+        sqlite3_bind_text(login_, 1, name.data(), int(name.size()), SQLITE_STATIC);
+        if (sqlite3_step(login_) != SQLITE_ROW) {
+            sqlite3_reset(login_);
+            return false;
+        }
+        const std::string stored(static_cast<const char *>(sqlite3_column_blob(login_, 2)),
+                                 std::size_t(sqlite3_column_bytes(login_, 2)));
+        sqlite3_reset(login_);
+        const std::string key = host_ + '\0' + name;
+        if (guarded_) {
+            sqlite3_bind_blob(count_, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            step(count_);
+        }
+        if (crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) != 0)
+            return false;
+        if (guarded_) {
+            step(begin_);
+            sqlite3_bind_blob(clear_, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            step(clear_);
+            sqlite3_bind_int64(entry_, 1, std::time(nullptr));
+            sqlite3_bind_text(entry_, 2, osUser_.data(), int(osUser_.size()), SQLITE_STATIC);
+            sqlite3_bind_text(entry_, 3, host_.data(), int(host_.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(entry_, 4, name.data(), int(name.size()), SQLITE_STATIC);
+            step(entry_);
+            step(commit_);
+        }
+        return true;
+    }
+
+private:
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db_));
+        return s;
+    }
+
+    void step(sqlite3_stmt *s)
+    {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *login_ = nullptr, *count_ = nullptr, *clear_ = nullptr, *entry_ = nullptr,
+                 *begin_ = nullptr, *commit_ = nullptr;
+    bool guarded_;
+    std::string host_, osUser_;
+};
+
 bool readAll(int fd, void *data, std::size_t size)
 {
     auto *p = static_cast<char *>(data);
@@ -229,13 +317,15 @@ void writeAll(int fd, const void *data, std::size_t size)
 // nanoseconds (the count first) on stdout.
 int runClient(const ClientOrder &order)
 {
-    const std::string table = order.guarded ? kGuardedTable : kPlainTable;
+    const std::string table =
+        std::string(order.guarded ? kGuardedTable : kPlainTable) + (order.file ? ".db" : "");
     std::mt19937_64 random(order.seed);
     std::uniform_int_distribution<int> pick(0, order.users - 1);
     std::unique_ptr<TDatabase> db;
     std::unique_ptr<TTable> t;
     std::unique_ptr<TAuthenticator> authenticator;
     std::unique_ptr<RawClient> raw;
+    std::unique_ptr<RawFileClient> rawFile;
     if (order.gatehold) {
         db = std::make_unique<TDatabase>();
         db->SetDatabaseName("clients");
@@ -248,13 +338,15 @@ int runClient(const ClientOrder &order)
         t->SetIndexFieldNames(UsersIndex::ByUserName);
         t->Open();
         authenticator = std::make_unique<TAuthenticator>(*t);
+    } else if (order.file) {
+        rawFile = std::make_unique<RawFileClient>(order.uri + "/" + table, order.guarded);
     } else {
         raw = std::make_unique<RawClient>(order.uri, order.guarded, table);
     }
     const auto login = [&](const std::string &name) {
         if (authenticator)
             return authenticator->Attempt(name, kPassword).Outcome == TLoginOutcome::LoggedIn;
-        return raw->login(name, kPassword);
+        return raw ? raw->login(name, kPassword) : rawFile->login(name, kPassword);
     };
     // One login before the clock, so that neither side pays for its first.
     if (!login(bench::BenchUserName(pick(random))))
@@ -321,13 +413,46 @@ public:
         exec(c.get(), "CREATE TABLE peer_lockout (LIKE gatehold_lockout INCLUDING ALL)");
         exec(c.get(), "CREATE TABLE peer_audit (LIKE gatehold_audit INCLUDING ALL)");
         exec(c.get(), "CHECKPOINT");
+
+        // The same users in table files, made the same way.
+        for (const char *table : {kPlainTable, kGuardedTable}) {
+            const std::string file = dir_.path() + "/" + table + ".db";
+            const bool guarded = std::string(table) == kGuardedTable;
+            std::map<std::string, std::string> settings;
+            if (guarded)
+                settings = {{kLockoutSetting, "5/15"}, {kAuditSetting, "on"}};
+            CreateUsersTable(TableFileLocation(file), std::nullopt,
+                             {{"template", "Template", kPassword, 10}}, TKdfLimit::Min,
+                             {true, TKdfLimit::Min}, settings);
+            bench::FillUsers(file, rows_, 20261213, [&](int, std::mt19937_64 &) { return hash; });
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            const char *sql =
+                "CREATE TABLE peer_lockout (key BLOB PRIMARY KEY NOT NULL, user_name BLOB NOT NULL,"
+                " host BLOB NOT NULL, failures INTEGER NOT NULL, since INTEGER NOT NULL);"
+                "CREATE TABLE peer_audit (id INTEGER PRIMARY KEY, time INTEGER NOT NULL,"
+                " os_user TEXT NOT NULL, host TEXT NOT NULL, event TEXT NOT NULL,"
+                " user_name BLOB NOT NULL, detail TEXT NOT NULL);"
+                "ANALYZE";
+            char *error = nullptr;
+            const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+            const std::string message = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            if (rc != SQLITE_OK)
+                throw std::runtime_error(file + ": " + message);
+        }
     }
 
+    // Where the clients find the tables: the server's URI, or the directory
+    // of the table files.
     const std::string &uri() const { return uri_; }
+    const std::string &directory() { return dir_.path(); }
     int rows() const { return rows_; }
 
 private:
     testing::PgServer server_;
+    bench::ScratchDir dir_;
     int rows_;
     std::string uri_;
 };
@@ -372,6 +497,7 @@ Child spawnClient(const ClientOrder &order)
     const std::vector<std::string> args = {
         "bench_pgclients",        "--client",
         order.gatehold ? "gatehold" : "raw", order.guarded ? "guarded" : "plain",
+        order.file ? "file" : "server",
         order.uri,                std::to_string(order.users),
         std::to_string(order.seconds), std::to_string(order.seed)};
     std::vector<char *> argv;
@@ -392,7 +518,7 @@ Child spawnClient(const ClientOrder &order)
 }
 
 // N clients of one side: started, made ready, released together, heard.
-Round runRound(bool gatehold, bool guarded, int clients, std::uint64_t seed)
+Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_t seed)
 {
     Setup &s = setup();
     const double seconds = benchSeconds();
@@ -407,8 +533,9 @@ Round runRound(bool gatehold, bool guarded, int clients, std::uint64_t seed)
     };
     try {
         for (int i = 0; i < clients; ++i)
-            children.push_back(spawnClient(
-                {gatehold, guarded, s.uri(), s.rows(), seconds, seed * 1000 + std::uint64_t(i)}));
+            children.push_back(spawnClient({gatehold, file, guarded,
+                                            file ? s.directory() : s.uri(), s.rows(), seconds,
+                                            seed * 1000 + std::uint64_t(i)}));
         for (Child &c : children) {
             char ready = 0;
             if (!readAll(c.out, &ready, 1) || ready != 'R')
@@ -445,15 +572,17 @@ void BM_PgClients(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
         static std::uint64_t rounds = 0;
-        const bool guarded = state.range(0) != 0;
-        const int clients = int(state.range(1));
-        state.SetLabel(guarded ? "lockout+audit" : "plain");
+        const bool file = state.range(0) != 0;
+        const bool guarded = state.range(1) != 0;
+        const int clients = int(state.range(2));
+        state.SetLabel(std::string(file ? "file " : "server ")
+                       + (guarded ? "lockout+audit" : "plain"));
         for (auto _ : state) {
             ++rounds;
             const bool gateholdFirst = rounds % 2 == 1;
             Round gatehold, raw;
             for (const bool side : {gateholdFirst, !gateholdFirst})
-                (side ? gatehold : raw) = runRound(side, guarded, clients, rounds);
+                (side ? gatehold : raw) = runRound(file, side, guarded, clients, rounds);
             state.SetIterationTime(2 * benchSeconds());
             state.counters["gatehold_per_s"] = gatehold.loginsPerSecond;
             state.counters["raw_per_s"] = raw.loginsPerSecond;
@@ -467,8 +596,8 @@ void BM_PgClients(benchmark::State &state)
     });
 }
 BENCHMARK(BM_PgClients)
-    ->ArgsProduct({{0, 1}, {1, 8, 32, kMaxClients}})
-    ->ArgNames({"guarded", "clients"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 8, 32, kMaxClients}})
+    ->ArgNames({"file", "guarded", "clients"})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
@@ -492,7 +621,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-36s %14s %10s %10s %14s %10s %10s %7s\n", "median of the rounds",
+        std::printf("\n%-48s %14s %10s %10s %14s %10s %10s %7s\n", "median of the rounds",
                     "Gatehold /s", "p50 us", "p99 us", "raw /s", "p50 us", "p99 us", "ratio");
         for (const Median &m : medians_) {
             const auto value = [&](const char *name) {
@@ -500,7 +629,7 @@ public:
                 return it == m.counters.end() ? 0.0 : it->second.value;
             };
             const double ratio = value("ratio");
-            std::printf("%-36s %14.0f %10.0f %10.0f %14.0f %10.0f %10.0f %7.2f %s\n",
+            std::printf("%-48s %14.0f %10.0f %10.0f %14.0f %10.0f %10.0f %7.2f %s\n",
                         (m.name.substr(0, m.name.find("/iterations")) + " " + m.label).c_str(),
                         value("gatehold_per_s"), value("gatehold_p50_us"),
                         value("gatehold_p99_us"), value("raw_per_s"), value("raw_p50_us"),
@@ -522,14 +651,15 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // PgServer runs the server's programs with QProcess
-    if (argc == 8 && std::string(argv[1]) == "--client") {
+    if (argc == 9 && std::string(argv[1]) == "--client") {
         ClientOrder order;
         order.gatehold = std::string(argv[2]) == "gatehold";
         order.guarded = std::string(argv[3]) == "guarded";
-        order.uri = argv[4];
-        order.users = std::atoi(argv[5]);
-        order.seconds = std::atof(argv[6]);
-        order.seed = std::strtoull(argv[7], nullptr, 10);
+        order.file = std::string(argv[4]) == "file";
+        order.uri = argv[5];
+        order.users = std::atoi(argv[6]);
+        order.seconds = std::atof(argv[7]);
+        order.seed = std::strtoull(argv[8], nullptr, 10);
         try {
             return runClient(order);
         } catch (const Exception &e) {

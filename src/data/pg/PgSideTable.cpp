@@ -97,6 +97,14 @@ public:
             const std::int64_t id = ReadInteger(r.get(), 0, 0);
             if (PQgetisnull(r.get(), 0, 1) || id / step == ReadInteger(r.get(), 0, 1) / step)
                 return;
+            // Programs whose entries are not yet committed see the same
+            // previous entry, and pass the same multiple: one trims, and the
+            // others leave it to him rather than wait to delete the same rows.
+            Result mine = owner_.run(
+                "SELECT pg_catalog.pg_try_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
+                {Param{kText, def_.name + " trim " + *owner_.nameParam().bytes}});
+            if (ReadInteger(mine.get(), 0, 0) == 0)
+                return;
             owner_.run("DELETE FROM " + name_ + scope_ + " AND id <= (SELECT id FROM " + name_
                            + scope_ + " ORDER BY id DESC OFFSET ? LIMIT 1)",
                        {owner_.nameParam(), owner_.nameParam(), IntParam(keep)});
