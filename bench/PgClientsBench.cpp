@@ -12,8 +12,9 @@
 // and, on the table with lockout and the audit trail on, the reads and
 // writes that those cost. The peer does the same in plain SQL, with
 // statements prepared once, on tables of the same layout of its own:
-// reads the name's lockout count, then, in one transaction, removes it and
-// appends an entry to its log, which it never trims.
+// reads the name's lockout count, then appends an entry to its log (which
+// it never trims), in one transaction with the count's removal when there
+// is one to remove.
 //
 // The server is a throwaway one started here (the tests' PgServer) with
 // durable settings: fsync and synchronous commit on, so that each commit
@@ -153,19 +154,20 @@ public:
         if (PQntuples(row.get()) != 1)
             return false;
         const std::string key = host_ + '\0' + name;
-        if (guarded_)
-            run("count", {table_, key}, {0, 1});
+        const bool counted = guarded_ && PQntuples(run("count", {table_, key}, {0, 1}).get()) > 0;
         const std::string stored(PQgetvalue(row.get(), 0, 2), std::size_t(PQgetlength(row.get(), 0, 2)));
         if (crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) != 0)
             return false;
-        if (guarded_) {
+        if (counted) {
             exec(conn_.get(), "BEGIN");
             run("clear", {table_, key}, {0, 1});
+        }
+        if (guarded_)
             run("entry", {table_, std::to_string(std::time(nullptr)), osUser_, host_, "login",
                           name, ""},
                 {0, 0, 0, 0, 0, 1, 0});
+        if (counted)
             exec(conn_.get(), "COMMIT");
-        }
         return true;
     }
 
@@ -243,23 +245,27 @@ public:
                                  std::size_t(sqlite3_column_bytes(login_, 2)));
         sqlite3_reset(login_);
         const std::string key = host_ + '\0' + name;
+        bool counted = false;
         if (guarded_) {
             sqlite3_bind_blob(count_, 1, key.data(), int(key.size()), SQLITE_STATIC);
-            step(count_);
+            counted = step(count_);
         }
         if (crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) != 0)
             return false;
-        if (guarded_) {
+        if (counted) {
             step(begin_);
             sqlite3_bind_blob(clear_, 1, key.data(), int(key.size()), SQLITE_STATIC);
             step(clear_);
+        }
+        if (guarded_) {
             sqlite3_bind_int64(entry_, 1, std::time(nullptr));
             sqlite3_bind_text(entry_, 2, osUser_.data(), int(osUser_.size()), SQLITE_STATIC);
             sqlite3_bind_text(entry_, 3, host_.data(), int(host_.size()), SQLITE_STATIC);
             sqlite3_bind_blob(entry_, 4, name.data(), int(name.size()), SQLITE_STATIC);
             step(entry_);
-            step(commit_);
         }
+        if (counted)
+            step(commit_);
         return true;
     }
 
@@ -272,12 +278,14 @@ private:
         return s;
     }
 
-    void step(sqlite3_stmt *s)
+    // Whether it gave a row.
+    bool step(sqlite3_stmt *s)
     {
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(db_));
+        return rc == SQLITE_ROW;
     }
 
     sqlite3 *db_ = nullptr;

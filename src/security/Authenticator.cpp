@@ -54,7 +54,8 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
         known ? userName : NameDigest(table_, userName, lockout.Policy() || audit.On());
     // A locked name is refused whatever the password, at this machine only.
     std::string refusal;
-    if (const int minutes = lockout.MinutesLeft(recorded)) {
+    const TLockoutState state = lockout.Look(recorded);
+    if (const int minutes = state.MinutesLeft) {
         if (known && !users.PasswordMatches(password) && !checkIsAHash)
             NameDigest(table_, userName, false);
         attempt.Outcome = TLoginOutcome::LockedOut;
@@ -69,8 +70,12 @@ TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
     }
     // What the attempt writes, in one transaction: one commit, and no count
     // without its entry. Reading and checking stay outside it, so that no
-    // other login waits for a hash.
-    if (lockout.Policy() || audit.On())
+    // other login waits for a hash. A success where nothing was counted
+    // writes its entry alone: a failure counted there since is left, as it
+    // came after the count this attempt read.
+    if (attempt.Outcome == TLoginOutcome::LoggedIn && !state.Counted)
+        audit.Write(AuditEvent::Login, recorded);
+    else if (lockout.Policy() || audit.On())
         data::EngineOf(table_).Transaction([&] {
             switch (attempt.Outcome) {
             case TLoginOutcome::LoggedIn:

@@ -65,23 +65,31 @@ void TLockout::SetPolicy(const std::optional<TLockoutPolicy> &policy) const
 int TLockout::MinutesLeft(const std::string &userName, std::int64_t now,
                           const std::string &host) const
 {
+    return Look(userName, now, host).MinutesLeft;
+}
+
+TLockoutState TLockout::Look(const std::string &userName, std::int64_t now,
+                             const std::string &host) const
+{
     const auto policy = Policy();
     if (!policy)
-        return 0;
+        return {};
     namespace LockoutColumn = security::LockoutColumn;
     const auto row = security::SideOf(table_, security::LockoutTable())
                          .Find(security::LockoutKey(host, userName));
     if (!row)
-        return 0;
+        return {};
+    TLockoutState state;
+    state.Counted = true;
     const std::int64_t count = security::IntegerOf((*row)[LockoutColumn::Count]);
     const std::int64_t since = security::IntegerOf((*row)[LockoutColumn::Since]);
     if (count < policy->Failures)
-        return 0;
+        return state;
     const std::int64_t left = since + std::int64_t(policy->Minutes) * 60 - now;
     // A clock set back must not lock a name for longer than the window.
-    if (left <= 0 || left > std::int64_t(policy->Minutes) * 60)
-        return 0;
-    return int((left + 59) / 60);
+    if (left > 0 && left <= std::int64_t(policy->Minutes) * 60)
+        state.MinutesLeft = int((left + 59) / 60);
+    return state;
 }
 
 void TLockout::Failed(const std::string &userName, std::int64_t now,

@@ -35,6 +35,12 @@ struct GATEHOLD_EXPORT TLockoutPolicy {
 // Seconds since 1970, UTC.
 GATEHOLD_EXPORT std::int64_t UtcNow();
 
+// What the lockout holds of a name at a machine.
+struct TLockoutState {
+    int MinutesLeft = 0;  // as TLockout::MinutesLeft
+    bool Counted = false; // failures are counted there, in the window or not
+};
+
 // The lockout of one open users table. Does nothing when the table has no
 // lockout setting (or one that cannot be read: a table written by a newer
 // program is not locked by a rule this one does not know).
@@ -56,6 +62,9 @@ public:
     // `host`; 0 when it is not.
     int MinutesLeft(const std::string &userName, std::int64_t now = UtcNow(),
                     const std::string &host = AuditHost()) const;
+    // The same, and whether a success there has a count to clear.
+    TLockoutState Look(const std::string &userName, std::int64_t now = UtcNow(),
+                       const std::string &host = AuditHost()) const;
     // A failed login at `host`: counted in the window that the first failure
     // there opened, or opens a new one when that has passed.
     void Failed(const std::string &userName, std::int64_t now = UtcNow(),

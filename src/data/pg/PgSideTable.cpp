@@ -80,35 +80,17 @@ public:
 
     void Append(const std::vector<Value> &row, std::int64_t keep) override
     {
-        owner_.Transaction([&] {
-            make();
-            // The ids are shared by every table on the server, so the rows
-            // beyond `keep` are counted, not computed from the newest id.
-            // Counting reads `keep` index entries: it is done only when the
-            // new id passes a multiple of `step` beyond this table's previous
-            // entry, which happens at least once every `step` entries of it.
-            // The subquery sees the log as it was before this row.
-            Result r = owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_
-                                      + ") VALUES (" + Marks(def_.columns.size() + 1)
-                                      + ") RETURNING id, (SELECT max(p.id) FROM " + name_
-                                      + " p WHERE p.table_name = ?)",
-                                  withName(params(row)));
-            const std::int64_t step = std::max<std::int64_t>(1, keep / kTrimSteps);
-            const std::int64_t id = ReadInteger(r.get(), 0, 0);
-            if (PQgetisnull(r.get(), 0, 1) || id / step == ReadInteger(r.get(), 0, 1) / step)
-                return;
-            // Programs whose entries are not yet committed see the same
-            // previous entry, and pass the same multiple: one trims, and the
-            // others leave it to him rather than wait to delete the same rows.
-            Result mine = owner_.run(
-                "SELECT pg_catalog.pg_try_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
-                {Param{kText, def_.name + " trim " + *owner_.nameParam().bytes}});
-            if (ReadInteger(mine.get(), 0, 0) == 0)
-                return;
-            owner_.run("DELETE FROM " + name_ + scope_ + " AND id <= (SELECT id FROM " + name_
-                           + scope_ + " ORDER BY id DESC OFFSET ? LIMIT 1)",
-                       {owner_.nameParam(), owner_.nameParam(), IntParam(keep)});
-        });
+        // Made and alone, the entry is one statement, committed on its own;
+        // the trim that it may call for follows in a transaction of its own.
+        if (!made_ || owner_.connection().inTransaction()) {
+            owner_.Transaction([&] {
+                make();
+                if (append(row, keep))
+                    trim(keep);
+            });
+        } else if (append(row, keep)) {
+            owner_.Transaction([&] { trim(keep); });
+        }
     }
 
     std::vector<Row> From(int column, std::int64_t value) override
@@ -126,6 +108,40 @@ public:
 
 private:
     std::string column(std::size_t i) const { return SideColumnName(def_.columns.at(i), true); }
+
+    // Appends the row. The ids are shared by every table on the server, so
+    // the rows beyond `keep` are counted, not computed from the newest id;
+    // counting reads `keep` index entries. So the log is trimmed only when
+    // the new id passes a multiple of `step` beyond this table's previous
+    // entry (as the statement sees it, without this row), which happens at
+    // least once every `step` entries of it: then it returns true.
+    bool append(const std::vector<Value> &row, std::int64_t keep)
+    {
+        Result r = owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_
+                                  + ") VALUES (" + Marks(def_.columns.size() + 1)
+                                  + ") RETURNING id, (SELECT max(p.id) FROM " + name_
+                                  + " p WHERE p.table_name = ?)",
+                              withName(params(row)));
+        const std::int64_t step = std::max<std::int64_t>(1, keep / kTrimSteps);
+        const std::int64_t id = ReadInteger(r.get(), 0, 0);
+        return !PQgetisnull(r.get(), 0, 1) && id / step != ReadInteger(r.get(), 0, 1) / step;
+    }
+
+    // Drops the rows beyond the newest `keep`. Programs whose entries were
+    // not yet committed when the others wrote theirs pass the same multiple:
+    // one trims, and the others leave it to him rather than wait to delete
+    // the same rows.
+    void trim(std::int64_t keep)
+    {
+        Result mine = owner_.run(
+            "SELECT pg_catalog.pg_try_advisory_xact_lock(pg_catalog.hashtextextended(?, 0))",
+            {Param{kText, def_.name + " trim " + *owner_.nameParam().bytes}});
+        if (ReadInteger(mine.get(), 0, 0) == 0)
+            return;
+        owner_.run("DELETE FROM " + name_ + scope_ + " AND id <= (SELECT id FROM " + name_
+                       + scope_ + " ORDER BY id DESC OFFSET ? LIMIT 1)",
+                   {owner_.nameParam(), owner_.nameParam(), IntParam(keep)});
+    }
 
     Param param(std::size_t i, const Value &value) const
     {
