@@ -39,6 +39,7 @@
 
 #include "Guarded.h"
 #include "PgServer.h"
+#include "PgWireCounter.h"
 #include "UsersFill.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,6 +458,7 @@ public:
     // of the table files.
     const std::string &uri() const { return uri_; }
     const std::string &directory() { return dir_.path(); }
+    testing::PgServer &server() { return server_; }
     int rows() const { return rows_; }
 
 private:
@@ -477,7 +480,17 @@ Setup &setup()
 struct Round {
     double loginsPerSecond = 0;
     double p50Us = 0, p99Us = 0;
+    double clientCpuUs = 0; // the clients' own CPU time per login (user and system)
 };
+
+// The CPU time of the ended children waited for so far, in microseconds.
+double childrenCpuUs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
 
 double percentile(std::vector<std::int64_t> &times, double p)
 {
@@ -531,6 +544,7 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
     Setup &s = setup();
     const double seconds = benchSeconds();
     std::vector<Child> children;
+    const double cpuBefore = childrenCpuUs();
     const auto reap = [&] {
         for (Child &c : children) {
             ::close(c.in);
@@ -566,6 +580,7 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
         round.loginsPerSecond = double(times.size()) / seconds;
         round.p50Us = percentile(times, 0.50);
         round.p99Us = percentile(times, 0.99);
+        round.clientCpuUs = times.empty() ? 0 : (childrenCpuUs() - cpuBefore) / double(times.size());
         return round;
     } catch (...) {
         for (Child &c : children)
@@ -573,6 +588,36 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
         reap();
         throw;
     }
+}
+
+// The round trips of one login through the library on the server, counted
+// on the wire (PgWireCounter) over 200 logins after a first one.
+double roundTripsPerLogin(bool guarded)
+{
+    Setup &s = setup();
+    bench::PgWireCounter wire(s.server().SocketFile(), s.server().Port());
+    std::string uri = s.uri();
+    const std::string direct = "host=" + s.server().SocketDirectory();
+    uri.replace(uri.find(direct), direct.size(), "host=" + wire.SocketDirectory());
+    TDatabase db;
+    db.SetDatabaseName(guarded ? "counted-guarded" : "counted-plain");
+    db.SetDriverName("STANDARD");
+    db.Params().Add("PATH=" + uri);
+    db.Open();
+    TTable t;
+    t.SetDatabaseName(db.DatabaseName());
+    t.SetTableName(guarded ? kGuardedTable : kPlainTable);
+    t.SetIndexFieldNames(UsersIndex::ByUserName);
+    t.Open();
+    const TAuthenticator authenticator(t);
+    constexpr int kCounted = 200;
+    authenticator.Attempt(bench::BenchUserName(0), kPassword);
+    const std::int64_t before = wire.RoundTrips();
+    for (int i = 1; i <= kCounted; ++i)
+        if (authenticator.Attempt(bench::BenchUserName(i), kPassword).Outcome
+            != TLoginOutcome::LoggedIn)
+            throw std::runtime_error("a counted login failed");
+    return double(wire.RoundTrips() - before) / kCounted;
 }
 
 // Both sides in each repetition, one after the other, the first in turn.
@@ -600,6 +645,8 @@ void BM_PgClients(benchmark::State &state)
             state.counters["gatehold_p99_us"] = gatehold.p99Us;
             state.counters["raw_p50_us"] = raw.p50Us;
             state.counters["raw_p99_us"] = raw.p99Us;
+            state.counters["gatehold_client_cpu_us"] = gatehold.clientCpuUs;
+            state.counters["raw_client_cpu_us"] = raw.clientCpuUs;
         }
     });
 }
@@ -629,21 +676,30 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-48s %14s %10s %10s %14s %10s %10s %7s\n", "median of the rounds",
-                    "Gatehold /s", "p50 us", "p99 us", "raw /s", "p50 us", "p99 us", "ratio");
+        std::printf("\n%-48s %12s %8s %8s %8s %12s %8s %8s %8s %7s\n", "median of the rounds",
+                    "Gatehold /s", "p50 us", "p99 us", "cpu us", "raw /s", "p50 us", "p99 us",
+                    "cpu us", "ratio");
         for (const Median &m : medians_) {
             const auto value = [&](const char *name) {
                 const auto it = m.counters.find(name);
                 return it == m.counters.end() ? 0.0 : it->second.value;
             };
             const double ratio = value("ratio");
-            std::printf("%-48s %14.0f %10.0f %10.0f %14.0f %10.0f %10.0f %7.2f %s\n",
+            std::printf("%-48s %12.0f %8.0f %8.0f %8.0f %12.0f %8.0f %8.0f %8.0f %7.2f %s\n",
                         (m.name.substr(0, m.name.find("/iterations")) + " " + m.label).c_str(),
                         value("gatehold_per_s"), value("gatehold_p50_us"),
-                        value("gatehold_p99_us"), value("raw_per_s"), value("raw_p50_us"),
-                        value("raw_p99_us"), ratio, ratio >= kTarget ? "met" : "MISSED");
+                        value("gatehold_p99_us"), value("gatehold_client_cpu_us"),
+                        value("raw_per_s"), value("raw_p50_us"), value("raw_p99_us"),
+                        value("raw_client_cpu_us"), ratio, ratio >= kTarget ? "met" : "MISSED");
         }
         std::printf("(target: ratio >= %.2f)\n", kTarget);
+        try {
+            std::printf("Round trips of a login through the library on the server: %.2f plain,"
+                        " %.2f with lockout and the trail (the peer: 1 and 3)\n",
+                        roundTripsPerLogin(false), roundTripsPerLogin(true));
+        } catch (const std::exception &e) {
+            std::printf("Round trips not counted: %s\n", e.what());
+        }
     }
 
 private:

@@ -95,7 +95,7 @@ public:
 
     // Logs: appends one row, then drops the oldest beyond the newest `keep`.
     // On a server, where counting them is not cheap, that is done once in
-    // every keep/100 entries: up to that many more are kept meanwhile.
+    // every keep/10 entries: up to that many more are kept meanwhile.
     virtual void Append(const std::vector<Value> &row, std::int64_t keep) = 0;
     // The rows whose integer `column` is at least `value`, in the order they
     // were appended; each Row's rowId is its number.

@@ -324,7 +324,7 @@ TEST_P(LockoutAuditTest, TheTrailListsEntriesInOrderSinceATimeAndKeepsTheNewest)
     EXPECT_EQ(names(*openUsers()), SampleOrders()[0].expected);
 }
 
-// The trail keeps its newest entries and at most a hundredth more between
+// The trail keeps its newest entries and at most a tenth more between
 // trims, also when another table in the same place (on a server, numbering
 // its entries from the same sequence) writes between them.
 TEST_P(LockoutAuditTest, TheTrailStaysWithinItsBoundAsEntriesCome)
@@ -336,7 +336,7 @@ TEST_P(LockoutAuditTest, TheTrailStaysWithinItsBoundAsEntriesCome)
     for (TTable *table : {users.get(), staff.get()})
         TAuditTrail(*table).SetOn(true);
     std::vector<std::string> written;
-    for (int i = 0; i < kKept + 24; ++i) {
+    for (int i = 0; i < kKept + 45; ++i) {
         written.push_back("u" + std::to_string(i));
         TAuditTrail(*users, kKept).Write(AuditEvent::Login, written.back());
         // Now one, now two entries of the other table between them.
@@ -349,12 +349,12 @@ TEST_P(LockoutAuditTest, TheTrailStaysWithinItsBoundAsEntriesCome)
         for (const TAuditRecord &r : TAuditTrail(*openUsers("users.db")).Since(0))
             kept.push_back(r.UserName);
         ASSERT_GE(kept.size(), std::size_t(kKept));
-        ASSERT_LE(kept.size(), std::size_t(kKept + kKept / 100));
+        ASSERT_LE(kept.size(), std::size_t(kKept + kKept / 10));
         // The newest, in order, none lost.
         EXPECT_TRUE(std::equal(kept.rbegin(), kept.rend(), written.rbegin()));
         const auto others = TAuditTrail(*openUsers("staff.db")).Since(0).size();
         EXPECT_GE(others, std::size_t(kKept));
-        EXPECT_LE(others, std::size_t(kKept + kKept / 100));
+        EXPECT_LE(others, std::size_t(kKept + kKept / 10));
     }
 }
 

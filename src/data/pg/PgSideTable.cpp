@@ -13,8 +13,9 @@ namespace gatehold::engine::pg {
 namespace {
 
 // A log is trimmed back to the rows it keeps once in every this many parts
-// of them.
-constexpr std::int64_t kTrimSteps = 100;
+// of them: counting them reads as many index entries, so each entry pays for
+// ten, and the log holds at most a tenth more than it keeps.
+constexpr std::int64_t kTrimSteps = 10;
 
 // A side table on the server: one table of its name for every table there,
 // each row marked with its table's name.
