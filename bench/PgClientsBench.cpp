@@ -297,6 +297,15 @@ private:
     std::string host_, osUser_;
 };
 
+// The CPU time of this process so far (user and system), in microseconds.
+double cpuUs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
 bool readAll(int fd, void *data, std::size_t size)
 {
     auto *p = static_cast<char *>(data);
@@ -324,7 +333,8 @@ void writeAll(int fd, const void *data, std::size_t size)
 
 // Runs in the child: makes ready, says so on stdout, waits for the word on
 // stdin, logs in until the time is up, then writes each login's time in
-// nanoseconds (the count first) on stdout.
+// nanoseconds (the count first), and the CPU time that the logins took, on
+// stdout.
 int runClient(const ClientOrder &order)
 {
     const std::string table =
@@ -367,6 +377,7 @@ int runClient(const ClientOrder &order)
         return 3;
     std::vector<std::int64_t> times;
     times.reserve(1 << 16);
+    const double cpuBefore = cpuUs();
     const Clock::time_point end =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(
                            std::chrono::duration<double>(order.seconds));
@@ -378,9 +389,11 @@ int runClient(const ClientOrder &order)
         times.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(done - now).count());
         now = done;
     }
+    const double cpu = cpuUs() - cpuBefore;
     const std::uint64_t count = times.size();
     writeAll(STDOUT_FILENO, &count, sizeof count);
     writeAll(STDOUT_FILENO, times.data(), times.size() * sizeof(std::int64_t));
+    writeAll(STDOUT_FILENO, &cpu, sizeof cpu);
     return 0;
 }
 
@@ -483,14 +496,7 @@ struct Round {
     double clientCpuUs = 0; // the clients' own CPU time per login (user and system)
 };
 
-// The CPU time of the ended children waited for so far, in microseconds.
-double childrenCpuUs()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
-    return us(usage.ru_utime) + us(usage.ru_stime);
-}
+
 
 double percentile(std::vector<std::int64_t> &times, double p)
 {
@@ -544,7 +550,6 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
     Setup &s = setup();
     const double seconds = benchSeconds();
     std::vector<Child> children;
-    const double cpuBefore = childrenCpuUs();
     const auto reap = [&] {
         for (Child &c : children) {
             ::close(c.in);
@@ -566,6 +571,7 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
         for (Child &c : children)
             writeAll(c.in, "G", 1);
         std::vector<std::int64_t> times;
+        double cpu = 0;
         for (Child &c : children) {
             std::uint64_t count = 0;
             if (!readAll(c.out, &count, sizeof count))
@@ -574,13 +580,17 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
             times.resize(first + count);
             if (!readAll(c.out, times.data() + first, count * sizeof(std::int64_t)))
                 throw std::runtime_error("a client's times were cut short");
+            double its = 0;
+            if (!readAll(c.out, &its, sizeof its))
+                throw std::runtime_error("a client's CPU time is missing");
+            cpu += its;
         }
         reap();
         Round round;
         round.loginsPerSecond = double(times.size()) / seconds;
         round.p50Us = percentile(times, 0.50);
         round.p99Us = percentile(times, 0.99);
-        round.clientCpuUs = times.empty() ? 0 : (childrenCpuUs() - cpuBefore) / double(times.size());
+        round.clientCpuUs = times.empty() ? 0 : cpu / double(times.size());
         return round;
     } catch (...) {
         for (Child &c : children)

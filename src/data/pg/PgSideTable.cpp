@@ -35,9 +35,11 @@ public:
     {
         if (!exists())
             return std::nullopt;
-        // Held until the transaction that reads it writes it.
+        // Inside a transaction, held until it writes it; outside, a lock
+        // would end with the statement.
         Result r = owner_.run("SELECT " + columns_ + " FROM " + name_ + scope_ + " AND "
-                                  + column(0) + " = ? FOR UPDATE",
+                                  + column(0) + " = ?"
+                                  + (owner_.connection().inTransaction() ? " FOR UPDATE" : ""),
                               {owner_.nameParam(), param(0, key)});
         if (PQntuples(r.get()) == 0)
             return std::nullopt;
