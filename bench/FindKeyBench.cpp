@@ -374,8 +374,8 @@ void BM_Open_Gatehold(benchmark::State &state)
 // which SQLite gives once it has read the file's schema; then it closes the
 // file, as the table does. It checks nothing, where opening through the
 // library checks the file's format and version, the layout a cursor relies
-// on and the table password. Until this peer only prepared and stepped
-// "SELECT 1 FROM data LIMIT 0": a step more than it needs, and no layout.
+// on and the table password. It steps nothing: the layout needs no row and
+// no read of the table, only the schema that preparing reads.
 int openRaw(const std::string &file)
 {
     sqlite3 *db = nullptr;
