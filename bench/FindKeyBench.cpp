@@ -1,6 +1,9 @@
 // Logging in is one FindKey on the users table. It must cost about what the
 // bare SQLite point query under it costs, whatever the size of the table, and
-// opening the table must not depend on its size either.
+// opening the table must not depend on its size either: at most 1.5 times
+// what opening the file and reading its layout costs SQLite itself, at each
+// size. The summary at the end gives that ratio for each size, from the
+// medians and from the paired runs (BM_Open_Paired).
 //
 // GATEHOLD_BENCH_ROWS sets the size of the large table (1,000,000 by default);
 // a small one of 1,000 rows runs beside it.
@@ -13,6 +16,7 @@
 #include <UsersTable.h>
 
 #include "Guarded.h"
+#include "PairedReporter.h"
 #include "UsersFill.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -363,25 +368,111 @@ void BM_Open_Gatehold(benchmark::State &state)
         }
     });
 }
-BENCHMARK(BM_Open_Gatehold)->Apply(tableSizes);
 
-// What opening costs SQLite itself: the connection and a first look at the
-// schema, which every statement needs.
+// The least a program does to read the table through SQLite itself: it
+// opens the file and reads the table's layout, the fields and their types,
+// which SQLite gives once it has read the file's schema; then it closes the
+// file, as the table does. It checks nothing, where opening through the
+// library checks the file's format and version, the layout a cursor relies
+// on and the table password. It steps nothing: the layout needs no row and
+// no read of the table, only the schema that preparing reads.
+int openRaw(const std::string &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *select = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v3(db, "SELECT * FROM data", -1, 0, &select, nullptr);
+    int typed = 0;
+    if (rc == SQLITE_OK)
+        for (int i = 0; i < sqlite3_column_count(select); ++i)
+            typed += sqlite3_column_name(select, i) && sqlite3_column_decltype(select, i);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK || typed == 0)
+        throw std::runtime_error("cannot open " + file);
+    return typed;
+}
+
 void BM_Open_RawSqlite(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
         const std::string file = tables().file(int(state.range(0)));
-        for (auto _ : state) {
-            sqlite3 *db = nullptr;
-            int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_exec(db, "SELECT 1 FROM data LIMIT 0", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            if (rc != SQLITE_OK)
-                throw std::runtime_error("cannot open " + file);
-        }
+        for (auto _ : state)
+            benchmark::DoNotOptimize(openRaw(file));
     });
 }
-BENCHMARK(BM_Open_RawSqlite)->Apply(tableSizes);
+
+// Both in each iteration, a short run of opens through the library and then
+// as many raw ones (or the other way round, in turn), each run timed on its
+// own: on a machine doing other work, the comparison that the load weighs on
+// alike.
+constexpr int kPairedRun = 8;
+
+void BM_Open_Paired(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        using Clock = std::chrono::steady_clock;
+        const int rows = int(state.range(0));
+        const std::string file = tables().file(rows);
+        Connected connected;
+        TTable t;
+        t.SetDatabaseName(kDatabaseName);
+        t.SetTableName(tables().table(rows));
+        t.SetIndexFieldNames("User Name");
+        Clock::duration gateholdTime{}, rawTime{};
+        bool gateholdFirst = true;
+        for (auto _ : state) {
+            for (const bool gateholdNow : {gateholdFirst, !gateholdFirst}) {
+                const Clock::time_point start = Clock::now();
+                for (int i = 0; i < kPairedRun; ++i) {
+                    if (gateholdNow) {
+                        t.Open();
+                        t.Close();
+                    } else {
+                        benchmark::DoNotOptimize(openRaw(file));
+                    }
+                }
+                (gateholdNow ? gateholdTime : rawTime) += Clock::now() - start;
+            }
+            gateholdFirst = !gateholdFirst;
+        }
+        const auto us = [&](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count()
+                   / double(std::max<benchmark::IterationCount>(state.iterations(), 1))
+                   / kPairedRun;
+        };
+        state.counters["gatehold_us"] = us(gateholdTime);
+        state.counters["raw_us"] = us(rawTime);
+        state.counters["ratio"] = rawTime.count() > 0
+                                      ? double(gateholdTime.count()) / double(rawTime.count())
+                                      : 0.0;
+        state.SetItemsProcessed(state.iterations() * kPairedRun * 2);
+    });
+}
+
+// Repeated, the repetitions of all shuffled together (see main), so that
+// what else the machine is doing weighs on each alike; the medians compare.
+void openRuns(benchmark::internal::Benchmark *b)
+{
+    tableSizes(b);
+    b->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_Open_Gatehold)->Apply(openRuns);
+BENCHMARK(BM_Open_RawSqlite)->Apply(openRuns);
+BENCHMARK(BM_Open_Paired)->Apply(openRuns);
 
 } // namespace
+
+// Opening a table should cost at most this many times what the raw peer
+// pays, at every size.
+constexpr double kOpenTarget = 1.5;
+
+int main(int argc, char **argv)
+{
+    gatehold::bench::PairedReporter reporter(
+        {"BM_Open_Gatehold", "BM_Open_RawSqlite", "Opening a users table", "raw SQLite",
+         kOpenTarget},
+        nullptr, "rows");
+    return gatehold::bench::RunInterleaved(argc, argv, reporter);
+}

@@ -3,7 +3,8 @@
 // What the benchmarks that set a login beside its floor share: the
 // console's report with, at its end, the login's cost beside the floor's
 // (the ratio of their median wall times, and the median ratio of the paired
-// runs), and a main that shuffles the repetitions together.
+// runs), and a main that shuffles the repetitions together. A benchmark run
+// at several arguments (table sizes) gets these lines for each argument.
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +33,13 @@ class PairedReporter : public benchmark::ConsoleReporter {
 public:
     // `extraLine` prints the benchmark's own line after the ratios, once a
     // median is there; it is left out when it throws, as when its figures
-    // could not be had.
-    PairedReporter(PairedNames names, std::function<void()> extraLine)
+    // could not be had. `argumentUnit` names what a benchmark's argument
+    // counts, as "rows", in the lines of each argument.
+    PairedReporter(PairedNames names, std::function<void()> extraLine,
+                   std::string argumentUnit = {})
         // Colours only on a terminal: a file or a pipe gets plain text.
         : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
-          names_(names), extraLine_(std::move(extraLine))
+          names_(names), extraLine_(std::move(extraLine)), argumentUnit_(std::move(argumentUnit))
     {
     }
 
@@ -46,9 +49,10 @@ public:
         for (const Run &run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Aggregate
                 && run.aggregate_name == "median") {
-                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                Figures &figures = byArgument_[run.run_name.args];
+                figures.medians[run.run_name.function_name] = run.GetAdjustedRealTime();
                 if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
-                    pairedRatio_ = ratio->second.value;
+                    figures.pairedRatio = ratio->second.value;
             }
     }
 
@@ -57,19 +61,29 @@ public:
         ConsoleReporter::Finalize();
         const double target = names_.target;
         const auto verdict = [target](double ratio) { return ratio <= target ? "met" : "MISSED"; };
-        const auto gatehold = medians_.find(names_.gateholdBenchmark);
-        const auto peer = medians_.find(names_.peerBenchmark);
-        if (gatehold != medians_.end() && peer != medians_.end() && peer->second > 0) {
-            const double ratio = gatehold->second / peer->second;
-            std::printf("\n%s (median wall time): Gatehold %.1f us, %s %.1f us, ratio %.2f"
-                        " (target <= %.2f: %s)\n",
-                        names_.what, gatehold->second, names_.peer, peer->second, ratio, target,
-                        verdict(ratio));
+        std::printf("\n");
+        for (const auto &[argument, figures] : byArgument_) {
+            const std::string what = argument.empty()
+                                         ? std::string(names_.what)
+                                         : names_.what + (", " + argument) + " " + argumentUnit_;
+            const auto gatehold = figures.medians.find(names_.gateholdBenchmark);
+            const auto peer = figures.medians.find(names_.peerBenchmark);
+            if (gatehold != figures.medians.end() && peer != figures.medians.end()
+                && peer->second > 0) {
+                const double ratio = gatehold->second / peer->second;
+                std::printf("%s (median wall time): Gatehold %.1f us, %s %.1f us, ratio %.2f"
+                            " (target <= %.2f: %s)\n",
+                            what.c_str(), gatehold->second, names_.peer, peer->second, ratio,
+                            target, verdict(ratio));
+            }
+            if (figures.pairedRatio > 0) {
+                const std::string paired = argument.empty() ? "Paired" : what + ", paired";
+                std::printf("%s, in turn in each iteration: ratio %.2f (target <= %.2f: %s)\n",
+                            paired.c_str(), figures.pairedRatio, target,
+                            verdict(figures.pairedRatio));
+            }
         }
-        if (pairedRatio_ > 0)
-            std::printf("Paired, in turn in each iteration: ratio %.2f (target <= %.2f: %s)\n",
-                        pairedRatio_, target, verdict(pairedRatio_));
-        if (medians_.empty() || !extraLine_)
+        if (byArgument_.empty() || !extraLine_)
             return;
         try {
             extraLine_();
@@ -78,10 +92,22 @@ public:
     }
 
 private:
+    struct Figures {
+        std::map<std::string, double> medians; // by benchmark
+        double pairedRatio = 0;
+    };
+    // Numeric arguments in numeric order: the shorter first.
+    struct ArgumentOrder {
+        bool operator()(const std::string &a, const std::string &b) const
+        {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        }
+    };
+
     PairedNames names_;
     std::function<void()> extraLine_;
-    std::map<std::string, double> medians_;
-    double pairedRatio_ = 0;
+    std::string argumentUnit_;
+    std::map<std::string, Figures, ArgumentOrder> byArgument_;
 };
 
 // Runs the benchmarks that the command line picks with `reporter`, their

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 using namespace gatehold;
 using namespace gatehold::testing;
@@ -166,6 +167,114 @@ TEST_F(TableFileTest, ForeignDamagedAndTruncatedFilesGiveAnEngineErrorAndStayAsT
         EXPECT_FALSE(CheckTable(path(file), UsersTableDef()).empty());
         EXPECT_EQ(ReadFile(path(file)), before);
     }
+}
+
+struct MalformedCase {
+    const char *file;
+    std::vector<std::string> sql; // run on a new file through plain SQLite
+    TDBErrorCode code;
+    const char *says; // a part of the message
+};
+
+// Opening names what is wrong with a file that is not one of our tables, or
+// not a sound one, whichever rule it breaks, and leaves the file as it was.
+TEST_F(TableFileTest, OpeningAMalformedFileSaysWhatIsWrongWithIt)
+{
+    const std::string header[] = {"PRAGMA application_id = 1196705860", "PRAGMA user_version = 1"};
+    const std::string meta =
+        "CREATE TABLE gatehold_meta (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
+    const std::string data = "CREATE TABLE data (\"User Name\" TEXT NOT NULL) STRICT";
+    const auto ours = [&](std::vector<std::string> more) {
+        std::vector<std::string> sql(std::begin(header), std::end(header));
+        sql.insert(sql.end(), more.begin(), more.end());
+        return sql;
+    };
+    const MalformedCase cases[] = {
+        {"foreign.db", {data, meta}, TDBErrorCode::NotATable, "is not a Gatehold table file"},
+        {"future.db",
+         {"PRAGMA application_id = 1196705860", "PRAGMA user_version = 2", meta, data},
+         TDBErrorCode::NotATable, "has format version 2, which this version"},
+        {"nometa.db", ours({data}), TDBErrorCode::NotATable, "its data or metadata is missing"},
+        {"nodata.db", ours({meta}), TDBErrorCode::NotATable, "its data or metadata is missing"},
+        {"dataview.db",
+         ours({meta, "CREATE TABLE rows (\"User Name\" TEXT NOT NULL) STRICT",
+               "CREATE VIEW data AS SELECT * FROM rows"}),
+         TDBErrorCode::NotATable, "its data or metadata is missing"},
+        {"metaview.db", ours({data, "CREATE VIEW gatehold_meta AS SELECT 'k' AS key, 'v' AS value"}),
+         TDBErrorCode::NotATable, "its data or metadata is missing"},
+        {"othercase.db",
+         ours({meta, "CREATE TABLE Data (\"User Name\" TEXT NOT NULL) STRICT"}),
+         TDBErrorCode::NotATable, "its data or metadata is missing"},
+        {"norowid.db",
+         ours({meta, "CREATE TABLE data (\"User Name\" TEXT NOT NULL PRIMARY KEY) STRICT,"
+                     " WITHOUT ROWID"}),
+         TDBErrorCode::NotATable, "its rows have no row id"},
+        {"loose.db", ours({meta, "CREATE TABLE data (\"User Name\" TEXT NOT NULL)"}),
+         TDBErrorCode::NotATable, "its fields do not keep to their types"},
+        {"nullable.db", ours({meta, "CREATE TABLE data (\"User Name\" TEXT) STRICT"}),
+         TDBErrorCode::NotATable, "field 'User Name' allows empty (NULL) values"},
+        {"real.db",
+         ours({meta, "CREATE TABLE data (\"User Name\" TEXT NOT NULL, Score REAL NOT NULL) STRICT"}),
+         TDBErrorCode::NotATable, "field 'Score' has the unknown type 'REAL'"},
+        {"reserved.db",
+         ours({meta, "CREATE TABLE data (\"User Name\" TEXT NOT NULL, oid INTEGER NOT NULL) STRICT"}),
+         TDBErrorCode::NotATable, "field name 'oid' is reserved"},
+        {"twokeys.db",
+         ours({meta, "CREATE TABLE data (Id INTEGER NOT NULL, \"User Name\" TEXT NOT NULL,"
+                     " PRIMARY KEY (Id, \"User Name\")) STRICT"}),
+         TDBErrorCode::NotATable, "its key has more than one field"},
+        {"badverifier.db",
+         ours({meta, data, "INSERT INTO gatehold_meta VALUES ('password-verifier', 'not one')"}),
+         TDBErrorCode::NotATable, "its password verifier is unreadable"},
+        {"verifiergone.db",
+         ours({meta, data, "INSERT INTO gatehold_meta VALUES ('password-protected', '1')"}),
+         TDBErrorCode::InvalidPassword, "its password verifier is missing"},
+    };
+    SessionPassword key{TEncipheredPassword("any")};
+    for (const MalformedCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        {
+            RawConnection raw(path(c.file));
+            for (const std::string &sql : c.sql)
+                raw.exec(sql);
+        }
+        const std::string before = ReadFile(path(c.file));
+        TTable table;
+        table.SetDatabaseName("dbTest");
+        table.SetTableName(c.file);
+        try {
+            table.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << e.Message();
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(c.file), std::string::npos) << e.Message();
+        }
+        EXPECT_FALSE(table.Active());
+        EXPECT_EQ(database_->DataSetCount(), 0);
+        EXPECT_EQ(ReadFile(path(c.file)), before);
+    }
+
+    // No file at all, or a directory where the file should be.
+    std::filesystem::create_directory(path("directory.db"));
+    const std::tuple<const char *, TDBErrorCode, const char *> places[] = {
+        {"missing.db", TDBErrorCode::TableNotFound, "not found"},
+        {"directory.db", TDBErrorCode::NotATable, "is not a file"},
+    };
+    for (const auto &[file, code, says] : places) {
+        SCOPED_TRACE(file);
+        TTable table;
+        table.SetDatabaseName("dbTest");
+        table.SetTableName(file);
+        try {
+            table.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), code) << e.Message();
+            EXPECT_NE(e.Message().find(says), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("missing.db")));
 }
 
 TEST_F(TableFileTest, ATableLackingAFieldItsUseNeedsIsRefusedNamingTheField)

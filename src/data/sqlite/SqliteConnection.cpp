@@ -68,10 +68,12 @@ void Connection::exec(const char *sql)
         raise(rc);
 }
 
-Statement::Statement(const Connection &connection, const std::string &sql) : connection_(connection)
+Statement::Statement(const Connection &connection, const std::string &sql, Use use)
+    : connection_(connection)
 {
     const int rc = sqlite3_prepare_v3(connection.get(), sql.c_str(), int(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+                                      use == Kept ? SQLITE_PREPARE_PERSISTENT : 0, &stmt_,
+                                      nullptr);
     if (rc != SQLITE_OK)
         connection.raise(rc);
 }

@@ -42,7 +42,11 @@ private:
 
 class Statement {
 public:
-    Statement(const Connection &connection, const std::string &sql);
+    // How long a statement lives: Kept (cached, run again and again) or
+    // Once (run once and finalized), which SQLite may place more cheaply.
+    enum Use { Kept, Once };
+
+    Statement(const Connection &connection, const std::string &sql, Use use = Kept);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;

@@ -40,69 +40,92 @@ TFieldType fieldType(const Connection &c, const std::string &name, const std::st
 FileLayout ReadLayout(const Connection &c)
 {
     FileLayout layout;
+    // Plain PRAGMA statements, not the pragma_* table functions: each of
+    // those declares a virtual table on the new connection, which cost more
+    // than the rest of the look together. Every statement here runs once.
+    //
+    // The first statement stays on its row until the end, which keeps one
+    // read transaction open: every read below sees the same state of the
+    // file, and the file's lock is taken once rather than for each read.
+    Statement header(c, "PRAGMA application_id", Statement::Once);
+    if (!header.step() || header.columnInt(0) != kApplicationId)
+        notATable(c, "is not a Gatehold table file");
     {
-        Statement header(c, "SELECT application_id, user_version"
-                            " FROM pragma_application_id, pragma_user_version");
-        if (!header.step() || header.columnInt(0) != kApplicationId)
-            notATable(c, "is not a Gatehold table file");
-        const auto version = header.columnInt(1);
+        Statement format(c, "PRAGMA user_version", Statement::Once);
+        const auto version = format.step() ? format.columnInt(0) : 0;
         if (version != kFormatVersion)
             notATable(c, "has format version " + std::to_string(version)
                              + ", which this version of Gatehold does not read (it reads "
                              + std::to_string(kFormatVersion) + ")");
     }
     {
-        Statement meta(c, "SELECT count(*) FROM sqlite_schema"
-                          " WHERE type = 'table' AND name = 'gatehold_meta'");
-        Statement data(c, "SELECT wr, strict FROM pragma_table_list"
-                          " WHERE schema = 'main' AND name = 'data' AND type = 'table'");
-        if (!meta.step() || meta.columnInt(0) != 1 || !data.step())
+        // Names compared exactly, as SQLite keeps them: schema, name, type,
+        // ncol, wr, strict.
+        Statement tables(c, "PRAGMA main.table_list", Statement::Once);
+        bool meta = false, data = false, withoutRowId = false, strict = false;
+        while (tables.step()) {
+            if (tables.columnBytes(2) != "table")
+                continue;
+            const std::string name = tables.columnBytes(1);
+            if (name == kMetaTable) {
+                meta = true;
+            } else if (name == kDataTable) {
+                data = true;
+                withoutRowId = tables.columnInt(4) != 0;
+                strict = tables.columnInt(5) != 0;
+            }
+        }
+        if (!meta || !data)
             notATable(c, "is not a Gatehold table: its data or metadata is missing");
         // A cursor finds rows by their row id, which a WITHOUT ROWID table lacks.
-        if (data.columnInt(0) != 0)
+        if (withoutRowId)
             notATable(c, "is not a Gatehold table: its rows have no row id");
         // A cursor walks rows in the order of their values as they read; a
         // field holding another type (a fraction, bytes for text) would break it.
-        if (data.columnInt(1) == 0)
+        if (!strict)
             notATable(c, "is not a Gatehold table: its fields do not keep to their types");
     }
-    Statement fields(c, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('data')"
-                        " ORDER BY cid");
-    int primaryKeys = 0;
-    while (fields.step()) {
-        TFieldDef field;
-        field.Name = fields.columnBytes(0);
-        if (IsReservedName(field.Name))
-            notATable(c, "is not a Gatehold table: field name '" + field.Name + "' is reserved");
-        const bool primaryKey = fields.columnInt(3) != 0;
-        primaryKeys += primaryKey;
-        field.DataType = fieldType(c, field.Name, fields.columnBytes(1), primaryKey,
-                                   fields.columnInt(2) != 0);
-        layout.fields.push_back(std::move(field));
+    {
+        // cid, name, type, notnull, dflt_value, pk; in field order.
+        Statement fields(c, "PRAGMA main.table_info(data)", Statement::Once);
+        int primaryKeys = 0;
+        while (fields.step()) {
+            TFieldDef field;
+            field.Name = fields.columnBytes(1);
+            if (IsReservedName(field.Name))
+                notATable(c, "is not a Gatehold table: field name '" + field.Name
+                                 + "' is reserved");
+            const bool primaryKey = fields.columnInt(5) != 0;
+            primaryKeys += primaryKey;
+            field.DataType = fieldType(c, field.Name, fields.columnBytes(2), primaryKey,
+                                       fields.columnInt(3) != 0);
+            layout.fields.push_back(std::move(field));
+        }
+        if (primaryKeys > 1)
+            for (TFieldDef &field : layout.fields)
+                if (field.DataType == ftAutoInc)
+                    notATable(c, "is not a Gatehold table: its key has more than one field");
+        if (layout.fields.empty())
+            notATable(c, "is not a Gatehold table: it has no fields");
     }
-    if (primaryKeys > 1)
-        for (TFieldDef &field : layout.fields)
-            if (field.DataType == ftAutoInc)
-                notATable(c, "is not a Gatehold table: its key has more than one field");
-    if (layout.fields.empty())
-        notATable(c, "is not a Gatehold table: it has no fields");
 
-    Statement verifier(c, "SELECT value FROM gatehold_meta WHERE key = ?");
-    verifier.bindText(kVerifierKey);
-    if (verifier.step()) {
-        layout.verifier = verifier.columnBytes(0);
-        if (layout.verifier.size() >= crypto_pwhash_STRBYTES
-            || layout.verifier.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0)
-            notATable(c, "is damaged: its password verifier is unreadable");
-    }
-    Statement settings(c, "SELECT key, value FROM gatehold_meta WHERE key <> ?");
-    settings.bindText(kVerifierKey);
-    while (settings.step()) {
-        std::string key = settings.columnBytes(0);
-        if (key == engine::kProtectedMarkKey)
+    // The verifier, the protection mark and the settings in one read. Only
+    // a text key names the verifier or the mark, as a comparison in SQL with
+    // a text value would have it.
+    Statement meta(c, "SELECT key, value FROM gatehold_meta", Statement::Once);
+    while (meta.step()) {
+        std::string key = meta.columnBytes(0);
+        const bool text = sqlite3_column_type(meta.get(), 0) == SQLITE_TEXT;
+        if (text && key == kVerifierKey) {
+            layout.verifier = meta.columnBytes(1);
+            if (layout.verifier.size() >= crypto_pwhash_STRBYTES
+                || layout.verifier.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0)
+                notATable(c, "is damaged: its password verifier is unreadable");
+        } else if (key == engine::kProtectedMarkKey) {
             layout.markedProtected = true;
-        else
-            layout.settings[std::move(key)] = settings.columnBytes(1);
+        } else {
+            layout.settings[std::move(key)] = meta.columnBytes(1);
+        }
     }
     return layout;
 }
