@@ -20,9 +20,10 @@
 // durable settings: fsync and synchronous commit on, so that each commit
 // waits for its flush, for both sides alike. The table files are in a
 // scratch directory, with SQLite's defaults on both sides (a rollback
-// journal, synchronous FULL), the peer waiting up to 5 s for the lock as
-// the library does. The clients are this program
-// run again (--client ...), started before the clock and released together.
+// journal, synchronous FULL); like the library, the peer waits up to 5 s
+// for the lock and takes the write lock at the start of its writes (BEGIN
+// IMMEDIATE). The clients are this program run again (--client ...),
+// started before the clock and released together.
 //
 // GATEHOLD_BENCH_ROWS sets the number of users (100,000 by default);
 // GATEHOLD_BENCH_SECONDS how long each side runs in each round (3).
@@ -254,8 +255,12 @@ public:
         }
         if (crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) != 0)
             return false;
-        if (counted) {
+        // The write lock taken at the start, as the library takes it: a
+        // write that starts as a read waits on the others' reads, and
+        // SQLite's busy handler makes it wait long.
+        if (guarded_)
             step(begin_);
+        if (counted) {
             sqlite3_bind_blob(clear_, 1, key.data(), int(key.size()), SQLITE_STATIC);
             step(clear_);
         }
@@ -265,9 +270,8 @@ public:
             sqlite3_bind_text(entry_, 3, host_.data(), int(host_.size()), SQLITE_STATIC);
             sqlite3_bind_blob(entry_, 4, name.data(), int(name.size()), SQLITE_STATIC);
             step(entry_);
-        }
-        if (counted)
             step(commit_);
+        }
         return true;
     }
 
