@@ -39,6 +39,8 @@
 #include <UsersTableFile.h>
 
 #include "Guarded.h"
+#include "LibpqBench.h"
+#include "PairedReporter.h"
 #include "PgServer.h"
 #include "PgWireCounter.h"
 #include "UsersFill.h"
@@ -93,32 +95,8 @@ double benchSeconds()
 
 // ---------------------------------------------------------------- libpq
 
-struct PgConnDeleter {
-    void operator()(PGconn *c) const noexcept { PQfinish(c); }
-};
-using Connection = std::unique_ptr<PGconn, PgConnDeleter>;
-
-struct ResultDeleter {
-    void operator()(PGresult *r) const noexcept { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-Connection connect(const std::string &uri)
-{
-    Connection c(PQconnectdb(uri.c_str()));
-    if (PQstatus(c.get()) != CONNECTION_OK)
-        throw std::runtime_error("cannot connect: " + std::string(PQerrorMessage(c.get())));
-    return c;
-}
-
-Result exec(PGconn *c, const std::string &sql)
-{
-    Result r(PQexec(c, sql.c_str()));
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(sql.substr(0, 60) + "...: " + PQerrorMessage(c));
-    return r;
-}
+using bench::Connection;
+using bench::Result;
 
 // ---------------------------------------------------------------- a client
 
@@ -137,7 +115,7 @@ struct ClientOrder {
 class RawClient {
 public:
     RawClient(const std::string &uri, bool guarded, std::string table)
-        : conn_(connect(uri)), guarded_(guarded), table_(std::move(table)),
+        : conn_(bench::Connect(uri)), guarded_(guarded), table_(std::move(table)),
           host_(AuditHost()), osUser_(AuditOsUser())
     {
         if (sodium_init() < 0)
@@ -158,11 +136,12 @@ public:
             return false;
         const std::string key = host_ + '\0' + name;
         const bool counted = guarded_ && PQntuples(run("count", {table_, key}, {0, 1}).get()) > 0;
-        const std::string stored(PQgetvalue(row.get(), 0, 2), std::size_t(PQgetlength(row.get(), 0, 2)));
+        const std::string stored(PQgetvalue(row.get(), 0, 2),
+                                 std::size_t(PQgetlength(row.get(), 0, 2)));
         if (crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) != 0)
             return false;
         if (counted) {
-            exec(conn_.get(), "BEGIN");
+            bench::Exec(conn_.get(), "BEGIN");
             run("clear", {table_, key}, {0, 1});
         }
         if (guarded_)
@@ -170,7 +149,7 @@ public:
                           name, ""},
                 {0, 0, 0, 0, 0, 1, 0});
         if (counted)
-            exec(conn_.get(), "COMMIT");
+            bench::Exec(conn_.get(), "COMMIT");
         return true;
     }
 
@@ -411,7 +390,7 @@ public:
               rows_(bench::BenchRows(100'000))
     {
         uri_ = server_.CreateDatabase();
-        Connection c = connect(uri_);
+        Connection c = bench::Connect(uri_);
         std::string hash;
         for (const char *table : {kPlainTable, kGuardedTable}) {
             const bool guarded = std::string(table) == kGuardedTable;
@@ -423,23 +402,24 @@ public:
                              {{"template", "Template", kPassword, 10}}, TKdfLimit::Min,
                              {true, TKdfLimit::Min}, settings);
             if (hash.empty()) {
-                Result r = exec(c.get(), std::string("SELECT encode(\"Password\", 'escape') FROM \"")
-                                             + table + "\"");
+                Result r = bench::Exec(c.get(), std::string("SELECT encode(\"Password\", 'escape')"
+                                                            " FROM \"")
+                                                    + table + "\"");
                 hash = PQgetvalue(r.get(), 0, 0);
                 if (hash.rfind("$argon2id$", 0) != 0)
                     throw std::runtime_error("the template's password is not an Argon2id hash");
             }
-            exec(c.get(), std::string("INSERT INTO \"") + table
+            bench::Exec(c.get(), std::string("INSERT INTO \"") + table
                               + "\" (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
                                 " SELECT 'user' || lpad(i::text, 7, '0'), 'User ' || i,"
                                 " convert_to('"
                               + hash + "', 'UTF8'), i % 11 FROM generate_series(0, "
                               + std::to_string(rows_ - 1) + ") AS s(i) ORDER BY random()");
-            exec(c.get(), std::string("VACUUM ANALYZE \"") + table + "\"");
+            bench::Exec(c.get(), std::string("VACUUM ANALYZE \"") + table + "\"");
         }
-        exec(c.get(), "CREATE TABLE peer_lockout (LIKE gatehold_lockout INCLUDING ALL)");
-        exec(c.get(), "CREATE TABLE peer_audit (LIKE gatehold_audit INCLUDING ALL)");
-        exec(c.get(), "CHECKPOINT");
+        bench::Exec(c.get(), "CREATE TABLE peer_lockout (LIKE gatehold_lockout INCLUDING ALL)");
+        bench::Exec(c.get(), "CREATE TABLE peer_audit (LIKE gatehold_audit INCLUDING ALL)");
+        bench::Exec(c.get(), "CHECKPOINT");
 
         // The same users in table files, made the same way.
         for (const char *table : {kPlainTable, kGuardedTable}) {
@@ -748,17 +728,7 @@ int main(int argc, char **argv)
         return 1;
     }
     ClientsReporter reporter;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    int status = 0;
-    try {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        status = 1;
-    }
-    benchmark::Shutdown();
+    const int status = bench::RunInterleaved(argc, argv, reporter);
     setupInstance.reset(); // stops the server and removes its directory
     return status;
 }

@@ -33,6 +33,7 @@
 #include "PgServer.h"
 #include "PgWireCounter.h"
 #include "Guarded.h"
+#include "LibpqBench.h"
 #include "PairedReporter.h"
 #include "UsersFill.h"
 
@@ -66,31 +67,8 @@ constexpr std::size_t kKeyCount = std::size_t(1) << 16;
 constexpr int kCountedLogins = 1000;
 constexpr double kTarget = 1.5;
 
-struct PgConnDeleter {
-    void operator()(PGconn *c) const noexcept { PQfinish(c); }
-};
-using Connection = std::unique_ptr<PGconn, PgConnDeleter>;
-
-struct ResultDeleter {
-    void operator()(PGresult *r) const noexcept { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-Connection connect(const std::string &uri)
-{
-    Connection c(PQconnectdb(uri.c_str()));
-    if (PQstatus(c.get()) != CONNECTION_OK)
-        throw std::runtime_error("cannot connect: " + std::string(PQerrorMessage(c.get())));
-    return c;
-}
-
-void exec(PGconn *c, const std::string &sql)
-{
-    Result r(PQexec(c, sql.c_str()));
-    const ExecStatusType status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(sql.substr(0, 60) + "...: " + PQerrorMessage(c));
-}
+using bench::Connection;
+using bench::Result;
 
 // The server, and on it a protected users table made by the library and
 // filled in one statement: varied real names and access levels, ten
@@ -106,9 +84,9 @@ public:
         const auto start = std::chrono::steady_clock::now();
         CreateTable(TTableLocation{uri_, kTable}, UsersTableDef(), TEncipheredPassword(kTablePassword),
                     TKdfLimit::Min);
-        Connection c = connect(uri_);
-        exec(c.get(), "SELECT setseed(0.5)");
-        exec(c.get(),
+        Connection c = bench::Connect(uri_);
+        bench::Exec(c.get(), "SELECT setseed(0.5)");
+        bench::Exec(c.get(),
              "INSERT INTO \"" + std::string(kTable)
                  + "\" (\"User Name\", \"Real Name\", \"Password\", \"Access\")"
                    " SELECT 'user' || lpad(i::text, 7, '0'),"
@@ -126,7 +104,7 @@ public:
                  + std::to_string(rows_ - 1) + ") AS s(i) ORDER BY random()");
         // Visibility and statistics settled, so the first lookups do not pay
         // for them.
-        exec(c.get(), "VACUUM ANALYZE \"" + std::string(kTable) + "\"");
+        bench::Exec(c.get(), "VACUUM ANALYZE \"" + std::string(kTable) + "\"");
         fillSeconds_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "%d rows on the server in %.1f s\n", rows_, fillSeconds_);
@@ -220,7 +198,7 @@ bool loginGatehold(TTable &t, const std::string &key, LoginRow &row)
 // form, the row returned in binary form.
 class RawLogin {
 public:
-    explicit RawLogin(const std::string &uri) : conn_(connect(uri))
+    explicit RawLogin(const std::string &uri) : conn_(bench::Connect(uri))
     {
         const Oid text = 25;
         const std::string sql =
