@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Gateholdres.h"
 #include "Login.h"
+#include "PasswordCheckAhead_p.h"
 #include "ServerSecured.h"
 #include "ServerUri.h"
 #include "Usersadm.h"
@@ -23,6 +24,7 @@
 
 #include <QLineEdit>
 
+#include <exception>
 #include <memory>
 
 namespace gatehold {
@@ -98,8 +100,29 @@ bool TGatehold::Login()
     const bool secured = ServerSecured();
     // On a server-secured table the table opens at the login; OpenTable
     // still refuses a URI under UseAppDir.
-    if (!secured || d->useAppDir)
+    const bool opensHere = !secured || d->useAppDir;
+    // The table password's Argon2id check takes tens of milliseconds (and
+    // its memory): it runs on a worker while the dialog shows, and the table
+    // opens once it is done. A table that cannot open for another reason
+    // still fails before any dialog.
+    std::function<void()> onChecked;
+    std::unique_ptr<TPasswordCheckAhead> checkAhead;
+    // Only a file table's check runs ahead: a server's table opens on the
+    // server, and a table that opens without a password has nothing to wait
+    // for.
+    if (opensHere && !Designing() && !d->UsersTable->Active() && !d->tablePassword.Value().Empty()
+        && !d->tableName.empty() && !IsServerLocation(d->tableDir)
+        && !d->UsersDatabase->Directory().empty())
+        checkAhead = TPasswordCheckAhead::Start(d->UsersDatabase->Directory(), d->tableName,
+                                                [&onChecked] {
+                                                    if (onChecked)
+                                                        onChecked();
+                                                });
+    if (opensHere && !checkAhead)
         OpenTable();
+    // What opening the table raised while the dialog showed; the dialog
+    // closes at once and Login raises it, as it would have before.
+    std::exception_ptr openFailed;
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
@@ -107,8 +130,25 @@ bool TGatehold::Login()
     bool success = false;
     {
         HeldForm<TLogin> dialog(uLogin);
+        if (checkAhead)
+            onChecked = [this, &openFailed, form = uLogin] {
+                try {
+                    OpenTable();
+                } catch (...) {
+                    openFailed = std::current_exception();
+                    form->SetModalResult(mrCancel);
+                }
+            };
         for (int tries = 1; !success && tries < 4; ++tries) {
             dialog->ShowModal();
+            if (checkAhead) {
+                // OK may come before the check ends: the login waits for it.
+                onChecked = nullptr;
+                checkAhead.reset();
+                if (openFailed)
+                    std::rethrow_exception(openFailed);
+                OpenTable();
+            }
             if (dialog->ModalResult() == mrCancel)
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
