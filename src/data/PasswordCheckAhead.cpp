@@ -13,9 +13,8 @@
 
 namespace gatehold {
 
-std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Start(const std::string &directory,
-                                                               const std::string &tableName,
-                                                               std::function<void()> done)
+std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Prepare(const std::string &directory,
+                                                                 const std::string &tableName)
 {
     std::string verifier;
     try {
@@ -30,10 +29,16 @@ std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Start(const std::strin
     }
     if (verifier.empty())
         return nullptr;
-    std::unique_ptr<TPasswordCheckAhead> check(new TPasswordCheckAhead);
-    QObject *receiver = check->receiver_.get();
-    check->worker_ = std::thread([verifier = std::move(verifier), passwords = Session->Passwords(),
-                                  done = std::move(done), receiver]() mutable {
+    return std::unique_ptr<TPasswordCheckAhead>(new TPasswordCheckAhead(std::move(verifier)));
+}
+
+void TPasswordCheckAhead::Start(std::function<void()> done)
+{
+    if (started_)
+        return;
+    started_ = true;
+    worker_ = std::thread([verifier = verifier_, passwords = Session->Passwords(),
+                           done = std::move(done), receiver = receiver_.get()]() mutable {
         for (const std::string &password : passwords)
             if (engine::Verifies(verifier, password))
                 break;
@@ -42,7 +47,6 @@ std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Start(const std::strin
         // The receiver outlives this thread: the destructor joins first.
         QMetaObject::invokeMethod(receiver, std::move(done), Qt::QueuedConnection);
     });
-    return check;
 }
 
 TPasswordCheckAhead::~TPasswordCheckAhead()

@@ -21,27 +21,30 @@ namespace gatehold {
 // table for anyone, and nothing it finds is reported but through `done`.
 class GATEHOLD_EXPORT TPasswordCheckAhead {
 public:
-    // Starts the check of the table file `tableName` in `directory`, or
+    // Reads the verifier of the table file `tableName` in `directory`, or
     // returns null when there is nothing to run ahead: the table has no
-    // verifier, or it cannot be read (its opening will say why). `done` runs
-    // on the calling thread, from its event loop, once the check has
-    // finished, unless the object is gone by then.
-    static std::unique_ptr<TPasswordCheckAhead> Start(const std::string &directory,
-                                                      const std::string &tableName,
-                                                      std::function<void()> done);
-    // Waits for the worker.
+    // verifier, or it cannot be read (its opening will say why).
+    static std::unique_ptr<TPasswordCheckAhead> Prepare(const std::string &directory,
+                                                        const std::string &tableName);
+    // Waits for the worker, if one started.
     ~TPasswordCheckAhead();
     TPasswordCheckAhead(const TPasswordCheckAhead &) = delete;
     TPasswordCheckAhead &operator=(const TPasswordCheckAhead &) = delete;
 
-    // Returns once the check has finished.
+    // Starts the check on a worker, once; later calls do nothing. `done`
+    // runs on the calling thread, from its event loop, once the check has
+    // finished, unless the object is gone by then.
+    void Start(std::function<void()> done);
+    // Returns once a started check has finished.
     void Wait();
 
 private:
-    TPasswordCheckAhead() = default;
+    explicit TPasswordCheckAhead(std::string verifier) : verifier_(std::move(verifier)) {}
 
+    std::string verifier_;
     // Lives on the starting thread; a call queued to it is dropped with it.
     std::unique_ptr<QObject> receiver_ = std::make_unique<QObject>();
+    bool started_ = false;
     std::thread worker_;
 };
 

@@ -10,6 +10,8 @@
 #include <Table.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -250,18 +252,22 @@ TEST_F(LoginTest, ATableThatCannotOpenFailsBeforeAnyDialog)
 }
 
 // Records each showing of the login dialog, however short, and whether the
-// table was open when it first showed.
+// table was open when it first showed and when it first painted.
 class ShowingsSeen : public QObject {
 public:
     explicit ShowingsSeen(const TTable &table) : table_(table) { qApp->installEventFilter(this); }
     int count = 0;
     bool openAtFirstShowing = false;
+    int paints = 0;
+    bool openAtFirstPaint = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched->objectName() == "Login" && count++ == 0)
             openAtFirstShowing = table_.Active();
+        if (event->type() == QEvent::Paint && watched->objectName() == "Login" && paints++ == 0)
+            openAtFirstPaint = table_.Active();
         return false;
     }
 
@@ -319,20 +325,36 @@ TEST_F(LoginTest, AWrongTablePasswordIsFoundWhileTheDialogShowsAndRefusesTheTabl
     }
 }
 
-// The right table password: the dialog shows while the table is still
-// closed, and the table is open by the time the login is done.
+// The right table password: the dialog shows and paints while the table is
+// still closed, the check runs by itself once it has painted, and a login
+// whose OK comes first waits for it.
 TEST_F(LoginTest, TheDialogShowsBeforeTheTablePasswordIsCheckedAndTheLoginWaitsForIt)
 {
-    auto gatehold = bound();
-    gatehold->CloseTable();
-    ShowingsSeen seen(usersTable(*gatehold));
-    DialogScript person;
-    typeLogin(person, "amy", "pw-amy");
-    EXPECT_TRUE(LoginAs(*gatehold, person));
-    EXPECT_EQ(seen.count, 1);
-    EXPECT_FALSE(seen.openAtFirstShowing);
-    EXPECT_TRUE(usersTable(*gatehold).Active());
-    ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+    for (const bool typedAtOnce : {true, false}) {
+        SCOPED_TRACE(typedAtOnce ? "typed at once" : "typed once the table has opened");
+        auto gatehold = bound();
+        gatehold->CloseTable();
+        ShowingsSeen seen(usersTable(*gatehold));
+        DialogScript person;
+        bool openBeforeTyping = false;
+        if (!typedAtOnce)
+            person.waitFor("Login").check([&](QWidget *) {
+                // Nobody touches the dialog: the check ends and opens the
+                // table on its own.
+                const QDeadlineTimer deadline(5000);
+                while (!usersTable(*gatehold).Active() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                openBeforeTyping = usersTable(*gatehold).Active();
+            });
+        typeLogin(person, "amy", "pw-amy");
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_FALSE(seen.openAtFirstShowing);
+        EXPECT_FALSE(seen.openAtFirstPaint);
+        EXPECT_EQ(openBeforeTyping, !typedAtOnce);
+        EXPECT_TRUE(usersTable(*gatehold).Active());
+        ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+    }
 }
 
 TEST_F(LoginTest, TheDialogIsFreedWhenATableOperationFails)
