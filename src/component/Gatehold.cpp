@@ -43,6 +43,15 @@ int CountExactly(const TComponent *owner, const char *className)
     return count;
 }
 
+// While a description with AutoLogin loads, the table is left to the login
+// that Loaded() runs at once: that login opens it while its dialog shows,
+// the table password's check on a worker (see Login).
+bool OpensAtAutoLogin(const TComponent &component, bool autoLogin)
+{
+    return autoLogin && component.ComponentState().testFlag(csLoading)
+           && !component.ComponentState().testFlag(csDesigning);
+}
+
 } // namespace
 
 TGatehold::TGatehold(TComponent *owner) : TGatehold(owner, staticMetaObject) {}
@@ -135,7 +144,8 @@ void TGatehold::SetTableDir(const std::string &value)
         SetUsersPath(d->tableDir);
     if (!d->tableName.empty()) {
         CloseTable();
-        OpenTable();
+        if (!OpensAtAutoLogin(*this, d->autoLogin))
+            OpenTable();
     }
 }
 
@@ -167,7 +177,8 @@ void TGatehold::SetTableName(const std::string &value)
     if (CompareStr(LastTableDir, d->tableDir) != 0 && !d->useAppDir)
         SetTableDir(LastTableDir);
     CloseTable();
-    OpenTable();
+    if (!OpensAtAutoLogin(*this, d->autoLogin))
+        OpenTable();
 }
 
 void TGatehold::SetTablePassword(const std::string &value)

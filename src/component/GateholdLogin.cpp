@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Gateholdres.h"
 #include "Login.h"
+#include "PasswordCheckAhead_p.h"
 #include "ServerSecured.h"
 #include "ServerUri.h"
 #include "Usersadm.h"
@@ -21,11 +22,43 @@
 #include "Table.h"
 #include "UsersTable.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace gatehold {
+
+namespace {
+
+// Runs `then` from the event loop once `window` has painted for the first
+// time; it is the window's child, and goes with it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> then)
+        : QObject(window), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued, so the paint of the whole window is done first.
+            QMetaObject::invokeMethod(this, std::move(then_), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace
 
 void TGatehold::Loaded()
 {
@@ -98,8 +131,23 @@ bool TGatehold::Login()
     const bool secured = ServerSecured();
     // On a server-secured table the table opens at the login; OpenTable
     // still refuses a URI under UseAppDir.
-    if (!secured || d->useAppDir)
+    const bool opensHere = !secured || d->useAppDir;
+    // The table password's Argon2id check takes tens of milliseconds (and
+    // its memory): it runs on a worker while the dialog shows, and the table
+    // opens once it is done. A table that cannot open for another reason
+    // still fails before any dialog. Only a file table's check runs ahead: a
+    // server's table opens on the server, and a table that opens without a
+    // password has nothing to wait for.
+    std::unique_ptr<TPasswordCheckAhead> checkAhead;
+    if (opensHere && !Designing() && !d->UsersTable->Active() && !d->tablePassword.Value().Empty()
+        && !d->tableName.empty() && !IsServerLocation(d->tableDir)
+        && !d->UsersDatabase->Directory().empty())
+        checkAhead = TPasswordCheckAhead::Prepare(d->UsersDatabase->Directory(), d->tableName);
+    if (opensHere && !checkAhead)
         OpenTable();
+    // What opening the table raised while the dialog showed; the dialog
+    // closes at once and Login raises it, as it would have before.
+    std::exception_ptr openFailed;
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
@@ -107,8 +155,32 @@ bool TGatehold::Login()
     bool success = false;
     {
         HeldForm<TLogin> dialog(uLogin);
+        // Argon2id's memory is faulted in as it is allocated, which stalls
+        // this thread's own mappings (fonts, the first paint): the check
+        // starts once the dialog is on screen and ready for typing.
+        if (checkAhead)
+            new AfterFirstPaint(uLogin, [this, &checkAhead, &openFailed, form = uLogin] {
+                if (!checkAhead)
+                    return; // the dialog closed before it painted
+                checkAhead->Start([this, &openFailed, form] {
+                    try {
+                        OpenTable();
+                    } catch (...) {
+                        openFailed = std::current_exception();
+                        form->SetModalResult(mrCancel);
+                    }
+                });
+            });
         for (int tries = 1; !success && tries < 4; ++tries) {
             dialog->ShowModal();
+            if (checkAhead) {
+                // OK may come before the check ends: the login waits for it
+                // (or checks here, when it never started).
+                checkAhead.reset();
+                if (openFailed)
+                    std::rethrow_exception(openFailed);
+                OpenTable();
+            }
             if (dialog->ModalResult() == mrCancel)
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();

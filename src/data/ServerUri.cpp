@@ -1,6 +1,6 @@
 #include "ServerUri.h"
 
-#include <libpq-fe.h>
+#include "pg/LibPq_p.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +22,7 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kSchemes[] = {"postgresql://", "postgres://"};
 
 struct OptionsFree {
-    void operator()(PQconninfoOption *options) const noexcept { PQconninfoFree(options); }
+    void operator()(PQconninfoOption *options) const noexcept { libpq::PQconninfoFree(options); }
 };
 using Options = std::unique_ptr<PQconninfoOption, OptionsFree>;
 
@@ -31,8 +31,8 @@ using Options = std::unique_ptr<PQconninfoOption, OptionsFree>;
 Options read(const std::string &conninfo)
 {
     char *error = nullptr;
-    Options options(PQconninfoParse(conninfo.c_str(), &error));
-    PQfreemem(error);
+    Options options(libpq::PQconninfoParse(conninfo.c_str(), &error));
+    libpq::PQfreemem(error);
     return options;
 }
 

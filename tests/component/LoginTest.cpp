@@ -10,6 +10,8 @@
 #include <Table.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -247,6 +249,112 @@ TEST_F(LoginTest, ATableThatCannotOpenFailsBeforeAnyDialog)
     DialogScript nobody;
     EXPECT_THROW(nobody.run([&] { return gatehold.Login(); }), EGateholdError);
     EXPECT_EQ(uLogin, nullptr);
+}
+
+// Records each showing of the login dialog, however short, and whether the
+// table was open when it first showed and when it first painted.
+class ShowingsSeen : public QObject {
+public:
+    explicit ShowingsSeen(const TTable &table) : table_(table) { qApp->installEventFilter(this); }
+    int count = 0;
+    bool openAtFirstShowing = false;
+    int paints = 0;
+    bool openAtFirstPaint = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == "Login" && count++ == 0)
+            openAtFirstShowing = table_.Active();
+        if (event->type() == QEvent::Paint && watched->objectName() == "Login" && paints++ == 0)
+            openAtFirstPaint = table_.Active();
+        return false;
+    }
+
+private:
+    const TTable &table_;
+};
+
+// The table password's check runs while the dialog shows. A wrong one still
+// refuses the table with OpenTable's own error and its cause: the dialog
+// closes by itself, or, when OK came first, the login waits for the check
+// and logs no one in.
+TEST_F(LoginTest, AWrongTablePasswordIsFoundWhileTheDialogShowsAndRefusesTheTable)
+{
+    const std::vector<std::pair<const char *, std::function<void(DialogScript &)>>> people = {
+        {"nobody types", [](DialogScript &) {}},
+        {"a name and password typed at once", [](DialogScript &p) { typeLogin(p, "amy", "pw-amy"); }},
+    };
+    const std::string message = "Could not open table users.db in " + dir_.path().toStdString();
+    const std::string cause = "Table '" + dir_.path().toStdString()
+                              + "/users.db' is protected, and no password of the session fits";
+    for (const auto &[what, script] : people) {
+        SCOPED_TRACE(what);
+        auto gatehold = bound();
+        gatehold->CloseTable();
+        gatehold->SetTablePassword("guess");
+        ShowingsSeen seen(usersTable(*gatehold));
+        DialogScript person;
+        script(person);
+        std::string said, saidUnder;
+        try {
+            person.run([&] { return gatehold->Login(); });
+            ADD_FAILURE() << "the login did not fail";
+        } catch (const EGateholdError &e) {
+            said = e.what();
+            try {
+                std::rethrow_if_nested(e);
+            } catch (const std::exception &under) {
+                saidUnder = under.what();
+            }
+        }
+        EXPECT_EQ(said, message);
+        EXPECT_EQ(saidUnder, cause);
+        EXPECT_EQ(seen.count, 1); // shown before the check said no
+        EXPECT_FALSE(seen.openAtFirstShowing);
+        EXPECT_FALSE(usersTable(*gatehold).Active());
+        EXPECT_EQ(uLogin, nullptr);
+        ExpectUser(gatehold->CurrentUser(), "", "", 0, 10, "");
+        // Its own OpenTable says the same.
+        try {
+            gatehold->OpenTable();
+            ADD_FAILURE() << "the table opened";
+        } catch (const EGateholdError &e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+// The right table password: the dialog shows and paints while the table is
+// still closed, the check runs by itself once it has painted, and a login
+// whose OK comes first waits for it.
+TEST_F(LoginTest, TheDialogShowsBeforeTheTablePasswordIsCheckedAndTheLoginWaitsForIt)
+{
+    for (const bool typedAtOnce : {true, false}) {
+        SCOPED_TRACE(typedAtOnce ? "typed at once" : "typed once the table has opened");
+        auto gatehold = bound();
+        gatehold->CloseTable();
+        ShowingsSeen seen(usersTable(*gatehold));
+        DialogScript person;
+        bool openBeforeTyping = false;
+        if (!typedAtOnce)
+            person.waitFor("Login").check([&](QWidget *) {
+                // Nobody touches the dialog: the check ends and opens the
+                // table on its own.
+                const QDeadlineTimer deadline(5000);
+                while (!usersTable(*gatehold).Active() && !deadline.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                openBeforeTyping = usersTable(*gatehold).Active();
+            });
+        typeLogin(person, "amy", "pw-amy");
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_EQ(seen.count, 1);
+        EXPECT_FALSE(seen.openAtFirstShowing);
+        EXPECT_FALSE(seen.openAtFirstPaint);
+        EXPECT_EQ(openBeforeTyping, !typedAtOnce);
+        EXPECT_TRUE(usersTable(*gatehold).Active());
+        ExpectUser(gatehold->CurrentUser(), "amy", "Pond, Amy", 2, 3, "pw-amy");
+    }
 }
 
 TEST_F(LoginTest, TheDialogIsFreedWhenATableOperationFails)

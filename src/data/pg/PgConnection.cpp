@@ -42,13 +42,13 @@ std::string numbered(const std::string &sql)
 std::string uriOptions(const std::string &uri)
 {
     char *error = nullptr;
-    PQconninfoOption *parsed = PQconninfoParse(uri.c_str(), &error);
-    PQfreemem(error);
+    PQconninfoOption *parsed = libpq::PQconninfoParse(uri.c_str(), &error);
+    libpq::PQfreemem(error);
     std::string options;
     for (const PQconninfoOption *o = parsed; o && o->keyword; ++o)
         if (std::string_view(o->keyword) == "options" && o->val)
             options = o->val;
-    PQconninfoFree(parsed);
+    libpq::PQconninfoFree(parsed);
     return options;
 }
 
@@ -73,18 +73,18 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         "-c lock_timeout=" + std::to_string(lockTimeoutMs_) + "ms " + uriOptions(uri);
     const char *const keywords[] = {"connect_timeout", "dbname", "options", nullptr};
     const char *const values[] = {"10", uri.c_str(), options.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keywords, values, 1);
+    conn_ = libpq::PQconnectdbParams(keywords, values, 1);
     if (!conn_)
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        const std::string detail = trimmed(PQerrorMessage(conn_));
+    if (libpq::PQstatus(conn_) != CONNECTION_OK) {
+        const std::string detail = trimmed(libpq::PQerrorMessage(conn_));
         // A server that asked for the password and then refused the
         // connection refused the name or the password; it does not say
         // which, and neither do we. One that asked when none was given
         // wants one: the caller may ask the person for it.
         const bool refused =
-            PQconnectionUsedPassword(conn_) != 0 || PQconnectionNeedsPassword(conn_) != 0;
-        PQfinish(conn_);
+            libpq::PQconnectionUsedPassword(conn_) != 0 || libpq::PQconnectionNeedsPassword(conn_) != 0;
+        libpq::PQfinish(conn_);
         conn_ = nullptr;
         if (refused)
             Raise(TDBErrorCode::LoginRefused,
@@ -94,12 +94,12 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
               "Table '" + name_ + "': cannot connect to the server: " + detail);
     }
     // Notices ("already exists, skipping") are not for the user's terminal.
-    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
+    libpq::PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
 }
 
 ServerConnection::~ServerConnection()
 {
-    PQfinish(conn_);
+    libpq::PQfinish(conn_);
 }
 
 Result ServerConnection::run(const std::string &sql, const std::vector<Param> &params, bool once)
@@ -119,7 +119,7 @@ Result ServerConnection::run(const std::string &sql, const std::vector<Param> &p
 
 bool ServerConnection::reconnect()
 {
-    PQreset(conn_);
+    libpq::PQreset(conn_);
     if (lost())
         return false;
     prepared_.clear();
@@ -140,7 +140,7 @@ Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param
         key += "\x1f" + std::to_string(p.type);
     }
     if (once) {
-        Result r(PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
+        Result r(libpq::PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
                               values.data(), lengths.data(), formats.data(), 1));
         check(r.get());
         return r;
@@ -149,19 +149,19 @@ Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param
     if (it == prepared_.end() && seen_.insert(key).second) {
         // The first time, in one round trip unprepared: many statements of
         // a short session (a login) run once only.
-        Result r(PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
+        Result r(libpq::PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
                               values.data(), lengths.data(), formats.data(), 1));
         check(r.get());
         return r;
     }
     if (it == prepared_.end()) {
         const std::string name = "gatehold_" + std::to_string(prepared_.size() + 1);
-        Result r(PQprepare(conn_, name.c_str(), numbered(sql).c_str(), int(types.size()),
+        Result r(libpq::PQprepare(conn_, name.c_str(), numbered(sql).c_str(), int(types.size()),
                            types.data()));
         check(r.get());
         it = prepared_.emplace(key, name).first;
     }
-    Result r(PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
+    Result r(libpq::PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
                             lengths.data(), formats.data(), 1));
     check(r.get());
     return r;
@@ -173,7 +173,7 @@ void ServerConnection::exec(const std::string &sql)
         reconnect();
     if (sql == "COMMIT" || sql == "ROLLBACK")
         inTransaction_ = false;
-    Result r(PQexec(conn_, sql.c_str()));
+    Result r(libpq::PQexec(conn_, sql.c_str()));
     check(r.get());
     if (sql == "BEGIN")
         inTransaction_ = true;
@@ -198,32 +198,32 @@ void ServerConnection::transaction(const std::function<void()> &writes)
 void ServerConnection::rollback() noexcept
 {
     inTransaction_ = false;
-    if (PQstatus(conn_) == CONNECTION_OK)
-        PQclear(PQexec(conn_, "ROLLBACK"));
+    if (libpq::PQstatus(conn_) == CONNECTION_OK)
+        libpq::PQclear(libpq::PQexec(conn_, "ROLLBACK"));
 }
 
 std::string ServerConnection::verifier(const std::string &user,
                                       const std::string &password) const
 {
-    char *made = PQencryptPasswordConn(conn_, password.c_str(), user.c_str(), "scram-sha-256");
+    char *made = libpq::PQencryptPasswordConn(conn_, password.c_str(), user.c_str(), "scram-sha-256");
     if (!made)
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': cannot compute a password verifier: "
-                                         + trimmed(PQerrorMessage(conn_)));
+                                         + trimmed(libpq::PQerrorMessage(conn_)));
     std::string result(made);
-    PQfreemem(made);
+    libpq::PQfreemem(made);
     return result;
 }
 
 void ServerConnection::check(const PGresult *r) const
 {
-    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    const ExecStatusType status = r ? libpq::PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return;
-    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char *state = r ? libpq::PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const std::string code = state ? state : "";
-    const std::string detail = trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_));
+    const std::string detail = trimmed(r ? libpq::PQresultErrorMessage(r) : libpq::PQerrorMessage(conn_));
     const std::string where = "Table '" + name_ + "'";
-    if (PQstatus(conn_) != CONNECTION_OK || code.starts_with("08"))
+    if (libpq::PQstatus(conn_) != CONNECTION_OK || code.starts_with("08"))
         Raise(TDBErrorCode::IOError, where + ": the connection to the server failed: " + detail);
     if (code == "23505")
         Raise(TDBErrorCode::KeyViolation, "Key violation in table '" + name_ + "': " + detail);

@@ -4,7 +4,7 @@
 
 #include "PgValues_p.h"
 
-#include <libpq-fe.h>
+#include "pg/LibPq_p.h"
 
 #include <functional>
 #include <map>
@@ -54,7 +54,7 @@ public:
     void check(const PGresult *r) const;
 
 private:
-    bool lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
+    bool lost() const { return libpq::PQstatus(conn_) == CONNECTION_BAD; }
     // Whether a new session could be opened; it starts with no statements.
     bool reconnect();
     // `once`: a statement run once or seldom (reading the layout, setting

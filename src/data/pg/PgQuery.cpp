@@ -97,7 +97,7 @@ bool ServerQuery::holdsEmptyValues()
             Result r = table_.run("SELECT " + name(field) + " IS NULL FROM " + table_.table()
                                       + " ORDER BY " + name(field) + " NULLS FIRST LIMIT 1",
                                   {});
-            if (PQntuples(r.get()) > 0 && ReadInteger(r.get(), 0, 0) != 0)
+            if (libpq::PQntuples(r.get()) > 0 && ReadInteger(r.get(), 0, 0) != 0)
                 holdsEmpty_ = true;
         }
     }
@@ -121,7 +121,7 @@ std::vector<Row> ServerQuery::Range(const Row *from, bool forward, std::int64_t 
                               + where(from ? beyond(*from, forward, amongEmpty) : std::string())
                               + " ORDER BY " + orderBy(forward) + " LIMIT ? OFFSET ?",
                           params);
-    const int count = PQntuples(r.get());
+    const int count = libpq::PQntuples(r.get());
     rows.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
         rows.push_back(table_.readRow(r.get(), i));
@@ -142,7 +142,7 @@ std::optional<Row> ServerQuery::Seek(const Value &key)
                               + (unique ? std::string() : " ORDER BY " + orderBy(true))
                               + " LIMIT 1",
                           params);
-    if (PQntuples(r.get()) == 0)
+    if (libpq::PQntuples(r.get()) == 0)
         return std::nullopt;
     return table_.readRow(r.get(), 0);
 }

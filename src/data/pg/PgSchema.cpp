@@ -75,7 +75,7 @@ std::vector<TIndexDef> readIndexes(ServerConnection &c, const std::string &table
         " WHERE n.nspname = pg_catalog.current_schema())",
         {Param{kText, tableName}});
     std::vector<TIndexDef> indexes;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
+    for (int i = 0; i < libpq::PQntuples(r.get()); ++i) {
         const engine::Value fields = ReadValue(r.get(), i, 1);
         if (const auto *names = std::get_if<std::string>(&fields))
             indexes.push_back({*names, ReadInteger(r.get(), i, 0) != 0});
@@ -97,7 +97,7 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
                              "Table '" + c.name() + "' is not a Gatehold table: " + why);
     };
     Result columns = c.run(kColumnsSql, {Param{kText, tableName}}, true);
-    const int count = PQntuples(columns.get());
+    const int count = libpq::PQntuples(columns.get());
     if (count == 0)
         Raise(TDBErrorCode::TableNotFound, "Table '" + c.name() + "' not found");
     if (std::get<std::string>(ReadValue(columns.get(), 0, 5)) == "v") {
@@ -130,7 +130,7 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
     }
     ServerLayout layout;
     std::string format;
-    for (int i = 0; i < PQntuples(meta.get()); ++i) {
+    for (int i = 0; i < libpq::PQntuples(meta.get()); ++i) {
         const std::string key = std::get<std::string>(ReadValue(meta.get(), i, 0));
         const std::string value = std::get<std::string>(ReadValue(meta.get(), i, 1));
         if (key == kFormatKey)
@@ -208,7 +208,7 @@ void CreateServerTable(const TableAddress &address, const TTableDef &definition,
     ServerConnection &c = *connection;
     // Found out before anything is written; CREATE TABLE still refuses a
     // table that appears meanwhile.
-    if (PQntuples(c.run(kColumnsSql, {Param{kText, tableName}}).get()) > 0)
+    if (libpq::PQntuples(c.run(kColumnsSql, {Param{kText, tableName}}).get()) > 0)
         Raise(TDBErrorCode::TableExists, "Cannot create table '" + display + "': it exists");
 
     const std::string table = QuoteIdent(tableName);
@@ -301,7 +301,7 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
     const std::string rowId = QuoteIdent(layout.rowId);
     // Rows are named by their row id, which a users table shows as UserId.
     const auto report = [&](const Result &r, const std::string &problem, bool showValue) {
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
+        for (int i = 0; i < libpq::PQntuples(r.get()); ++i) {
             if (i == kRowsNamed) {
                 problems.push_back("more rows where " + problem);
                 return;

@@ -363,7 +363,7 @@ bool isSuperuser(ServerConnection &c)
 {
     Result r = c.run("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = current_user", {},
                      true);
-    return PQntuples(r.get()) == 1 && ReadInteger(r.get(), 0, 0) != 0;
+    return libpq::PQntuples(r.get()) == 1 && ReadInteger(r.get(), 0, 0) != 0;
 }
 
 } // namespace
@@ -375,7 +375,7 @@ std::optional<std::string> SecuredRolePrefix(ServerConnection &c, const std::str
                      " (SELECT n.oid FROM pg_catalog.pg_namespace n"
                      " WHERE n.nspname = pg_catalog.current_schema())",
                      {Param{kText, tableName}}, true);
-    if (PQntuples(r.get()) != 1)
+    if (libpq::PQntuples(r.get()) != 1)
         return std::nullopt;
     const Value comment = ReadValue(r.get(), 0, 0);
     const auto *text = std::get_if<std::string>(&comment);
@@ -431,7 +431,7 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
         for (const std::string &role : roleNames(prefix)) {
             Result r = c.run("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?",
                              {Param{kText, role}}, true);
-            if (PQntuples(r.get()) > 0)
+            if (libpq::PQntuples(r.get()) > 0)
                 Raise(TDBErrorCode::TableExists,
                       "Cannot make '" + display + "': the role '" + role + "' exists on the server");
         }
@@ -495,7 +495,7 @@ std::vector<std::string> DropSecuredTable(const std::string &uri, const std::str
         Result r = c.run(sql("SELECT r.rolname::text FROM {people} p JOIN pg_catalog.pg_roles r"
                              " ON r.oid = p.role ORDER BY 1"),
                          {}, true);
-        for (int i = 0; i < PQntuples(r.get()); ++i)
+        for (int i = 0; i < libpq::PQntuples(r.get()); ++i)
             persons.push_back(std::get<std::string>(ReadValue(r.get(), i, 0)));
         const bool superuser = isSuperuser(c);
         // DROP OWNED needs the rights of each role it names.

@@ -57,9 +57,9 @@ public:
         Result r = owner_.run("SELECT id" + columns + " FROM " + audit_ + " WHERE "
                                   + kColumnsSql[0] + " >= ? ORDER BY id",
                               {IntParam(value)});
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
+        for (int i = 0; i < libpq::PQntuples(r.get()); ++i) {
             Row row{ReadInteger(r.get(), i, 0), {}};
-            for (int c = 1; c < PQnfields(r.get()); ++c)
+            for (int c = 1; c < libpq::PQnfields(r.get()); ++c)
                 row.values.push_back(ReadValue(r.get(), i, c));
             rows.push_back(std::move(row));
         }

@@ -41,7 +41,7 @@ public:
                                   + column(0) + " = ?"
                                   + (owner_.connection().inTransaction() ? " FOR UPDATE" : ""),
                               {owner_.nameParam(), param(0, key)});
-        if (PQntuples(r.get()) == 0)
+        if (libpq::PQntuples(r.get()) == 0)
             return std::nullopt;
         return readValues(r.get(), 0, 0);
     }
@@ -104,7 +104,7 @@ public:
         Result r = owner_.run("SELECT id, " + columns_ + " FROM " + name_ + scope_ + " AND "
                                   + this->column(column) + " >= ? ORDER BY id",
                               {owner_.nameParam(), IntParam(value)});
-        for (int i = 0; i < PQntuples(r.get()); ++i)
+        for (int i = 0; i < libpq::PQntuples(r.get()); ++i)
             rows.push_back({ReadInteger(r.get(), i, 0), readValues(r.get(), i, 1)});
         return rows;
     }

@@ -30,7 +30,7 @@ std::optional<Row> ServerTable::Fetch(std::int64_t rowId)
 {
     Result r = run("SELECT " + columns_ + " FROM " + table_ + " WHERE " + rowId_ + " = ?",
                    {IntParam(rowId)});
-    if (PQntuples(r.get()) == 0)
+    if (libpq::PQntuples(r.get()) == 0)
         return std::nullopt;
     return readRow(r.get(), 0);
 }
@@ -86,7 +86,7 @@ void ServerTable::Update(std::int64_t rowId, const Row &original, const std::vec
     Result r = run("UPDATE " + table_ + " SET " + given.assignments + " WHERE " + rowId_ + " = ?"
                        + StillHolds(fields_, "IS NOT DISTINCT FROM"),
                    params);
-    if (std::strcmp(PQcmdTuples(r.get()), "0") != 0)
+    if (std::strcmp(libpq::PQcmdTuples(r.get()), "0") != 0)
         return;
     RaiseRowNotWritten(FileName(), !Fetch(rowId));
 }
@@ -94,7 +94,7 @@ void ServerTable::Update(std::int64_t rowId, const Row &original, const std::vec
 void ServerTable::Delete(std::int64_t rowId)
 {
     Result r = run("DELETE FROM " + table_ + " WHERE " + rowId_ + " = ?", {IntParam(rowId)});
-    if (std::strcmp(PQcmdTuples(r.get()), "0") == 0)
+    if (std::strcmp(libpq::PQcmdTuples(r.get()), "0") == 0)
         RaiseRowNotWritten(FileName(), true);
 }
 

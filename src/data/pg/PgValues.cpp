@@ -65,11 +65,11 @@ Param FieldParam(const TFieldDef &field, const Value &value)
 
 Value ReadValue(const PGresult *r, int row, int column)
 {
-    if (PQgetisnull(r, row, column))
+    if (libpq::PQgetisnull(r, row, column))
         return std::monostate();
-    const char *p = PQgetvalue(r, row, column);
-    const int size = PQgetlength(r, row, column);
-    switch (PQftype(r, column)) {
+    const char *p = libpq::PQgetvalue(r, row, column);
+    const int size = libpq::PQgetlength(r, row, column);
+    switch (libpq::PQftype(r, column)) {
     case kInt8:
     case kInt4:
     case kInt2:

@@ -8,7 +8,7 @@
 #include "Engine.h"
 #include "FieldDefs.h"
 
-#include <libpq-fe.h>
+#include "pg/LibPq_p.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText
 [[noreturn]] void Raise(TDBErrorCode code, const std::string &message);
 
 struct ResultDeleter {
-    void operator()(PGresult *r) const noexcept { PQclear(r); }
+    void operator()(PGresult *r) const noexcept { libpq::PQclear(r); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
