@@ -127,7 +127,7 @@ private:
                               withName(params(row)));
         const std::int64_t step = std::max<std::int64_t>(1, keep / kTrimSteps);
         const std::int64_t id = ReadInteger(r.get(), 0, 0);
-        return !PQgetisnull(r.get(), 0, 1) && id / step != ReadInteger(r.get(), 0, 1) / step;
+        return !libpq::PQgetisnull(r.get(), 0, 1) && id / step != ReadInteger(r.get(), 0, 1) / step;
     }
 
     // Drops the rows beyond the newest `keep`. Programs whose entries were
