@@ -345,8 +345,15 @@ void TDataSet::SetFiltered(bool filtered)
 {
     if (filtered == d->filtered)
         return;
-    if (Active()) {
+    if (Active())
         d->checkBrowseMode();
+    // Without a filter text the rows seen stay the same: nothing to read
+    // again, nothing to tell.
+    if (!d->filterTree) {
+        d->filtered = filtered;
+        return;
+    }
+    if (Active()) {
         d->query = d->table->Prepare(d->order, filtered ? d->filterTree.get() : nullptr);
         d->fetched = false;
     }

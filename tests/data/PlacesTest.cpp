@@ -195,6 +195,48 @@ TEST_P(PlacesTest, ReadsBeforeAnyCountAgreeWithTheWalkAndSoDoCountsAfterOtherWri
         EXPECT_EQ(check(filter), *filter == 0 ? 1 : 0);
 }
 
+// A count taken before stands for a filter of the same text and values
+// while nothing has written the rows: not for another value, not after the
+// dataset's own writes, nor after another table object's on the same file.
+TEST_P(PlacesTest, CountsTakenBeforeStandOnlyWhileTheRowsStayTheSame)
+{
+    const char *const filters[] = {"",           "[Access]<>4",        "[Access]<>5",
+                                   "[Access]>=4", "[User Name]<>'u7'", "[User Name]<>'U7'"};
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char *filter : filters) {
+                SCOPED_TRACE(filter);
+                table_->SetFilter(filter);
+                table_->SetFiltered(*filter != 0);
+                const int walked = int(walk().size());
+                table_->SetFilter("[UserId]>0"); // a new query: nothing known of its rows
+                table_->SetFilter(filter);
+                EXPECT_EQ(table_->RecordCount(), walked);
+            }
+        }
+    };
+    check("at first");
+
+    auto other = openUsers();
+    other->SetRecNo(3);
+    other->Delete();
+    other->Insert();
+    other->FieldByName("User Name").SetAsString("a-new");
+    other->FieldByName("Access").SetAsInteger(4);
+    other->Post();
+    check("after another table object's writes");
+
+    table_->SetFiltered(false);
+    table_->Insert();
+    table_->FieldByName("User Name").SetAsString("b-new");
+    table_->FieldByName("Access").SetAsInteger(5);
+    table_->Post();
+    table_->SetRecNo(7);
+    table_->Delete();
+    check("after its own writes");
+}
+
 TEST_P(PlacesTest, RecNoFollowsEveryKindOfMove)
 {
     table_->SetIndexFieldNames("Real Name");
