@@ -1,18 +1,25 @@
-// The users administration window on a table of 100,000 users, beside what a
-// Qt developer would write for the same list: a QTableView over a
-// QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
-// columns. Opening the window must paint its first rows no later than the
-// peer does, scrolling to the last user must not cost more memory than the
-// peer, and a change of order must repaint about as fast as the window opens.
+// The users administration window on tables of 100,000 and 1,000,000 users,
+// beside what a Qt developer would write for the same list: a QTableView over
+// a QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
+// columns. Opening the window must paint its first rows about as soon as the
+// peer does at either size (the peer never counts its rows; the window's grid
+// counts them only after that paint), scrolling to the last user must not cost
+// more memory than the peer, and a change of order must repaint about as fast
+// as the window opens.
 //
 // Times are from what starts the action to the end of the viewport's paint
 // that shows its result, measured by a filter on the application (the window
 // is made inside UsersAdm, out of reach before it shows). The connection to
 // the file is open before each run, for both: the component's OpenTable, the
 // peer's QSqlDatabase::open. Each benchmark runs once untimed first, so that
-// fonts, styles and SQLite's page cache are warm for both.
+// fonts, styles and SQLite's page cache are warm for both. The first paints
+// are paired: the window and the peer open in turn, the first to go changing
+// each time, and the run reports the ratio of their medians ("ratio") and the
+// median of the ratios of each pair ("paired_ratio"); with
+// --benchmark_repetitions, the median over the repetitions is the figure.
 //
-// GATEHOLD_BENCH_ROWS sets the number of users (100,000 by default).
+// Each size's table is filled once, on first use. GATEHOLD_BENCH_ROWS runs
+// one size of its own instead of the two.
 
 #include <DBGrid.h>
 #include <Exceptions.h>
@@ -51,9 +58,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -75,10 +85,20 @@ constexpr std::uint64_t kSeed = 20240612;
 // fails the run instead of hanging it.
 constexpr int kWaitMs = 60'000;
 
-// The users table of this run, built on first use and deleted at exit: made
-// by the library with its master user, then filled.
+// The sizes of a run: two, or the one that GATEHOLD_BENCH_ROWS sets.
+std::vector<int> Sizes()
+{
+    if (const int rows = bench::BenchRows(0); rows > 0)
+        return {rows};
+    return {100'000, 1'000'000};
+}
+
+// A users table of one size, built on first use and deleted at exit: made by
+// the library with its master user, then filled.
 class UsersFile {
 public:
+    explicit UsersFile(int rows) : rows_(rows) {}
+
     const std::string &dir()
     {
         if (!built_) {
@@ -87,7 +107,7 @@ public:
                              {TUserEntry{"master", "Master", "master", kStrongestAccess}},
                              TKdfLimit::Min, kLegacyCipher);
             // What AddUser would store in it: the enciphered password.
-            bench::FillUsers(file, bench::BenchRows(100'000), kSeed, [](int number, std::mt19937_64 &) {
+            bench::FillUsers(file, rows_, kSeed, [](int number, std::mt19937_64 &) {
                 return EncryptPassword("pw-" + std::to_string(number));
             });
             built_ = true;
@@ -98,14 +118,27 @@ public:
     std::string file() { return dir() + "/" + kTableName; }
 
 private:
+    int rows_;
     bench::ScratchDir dir_;
     bool built_ = false;
 };
 
-UsersFile &usersFile()
+UsersFile &usersFile(int rows)
 {
-    static UsersFile instance;
-    return instance;
+    static std::map<int, std::unique_ptr<UsersFile>> files;
+    std::unique_ptr<UsersFile> &file = files[rows];
+    if (!file)
+        file = std::make_unique<UsersFile>(rows);
+    return *file;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
 long statusKiB(const char *key)
@@ -258,11 +291,11 @@ void CloseLater(QWidget *window)
 // application has it once it has logged a user in.
 struct Component {
     TGatehold gatehold;
-    Component()
+    explicit Component(int rows)
     {
         gatehold.SetName("Gatehold1");
         gatehold.SetDatabaseName("dbUsers");
-        gatehold.SetTableDir(usersFile().dir());
+        gatehold.SetTableDir(usersFile(rows).dir());
         gatehold.SetTablePassword(kTablePassword);
         gatehold.SetTableName(kTableName);
         gatehold.OpenTable();
@@ -285,18 +318,6 @@ Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> 
     if (!watch.Seen())
         throw std::runtime_error("the administration window never painted its rows");
     return *watch.Seen() - start;
-}
-
-void BM_AdminFirstPaint_Gatehold(benchmark::State &state)
-{
-    bench::Guarded(state, [&] {
-        Component c;
-        PaintWatch watch(AdminGrid);
-        const auto close = [] { CloseLater(UsersAdministration); };
-        RunAdmin(c, watch, close);
-        for (auto _ : state)
-            state.SetIterationTime(seconds(RunAdmin(c, watch, close)));
-    });
 }
 
 // One open and Ctrl+End in the grid; the time of the scroll alone, and the
@@ -332,7 +353,7 @@ ScrollRun ScrollAdmin(Component &c, PaintWatch &watch)
 void BM_AdminScrollToEnd_Gatehold(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
-        Component c;
+        Component c(int(state.range(0)));
         PaintWatch watch(AdminGrid);
         ScrollAdmin(c, watch);
         double growth = 0;
@@ -352,7 +373,7 @@ void BM_AdminScrollToEnd_Gatehold(benchmark::State &state)
 void BM_AdminReorder_Gatehold(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
-        Component c;
+        Component c(int(state.range(0)));
         PaintWatch watch(AdminGrid);
         std::exception_ptr failure;
         const auto reorder = [&](int key) {
@@ -389,10 +410,10 @@ void BM_AdminReorder_Gatehold(benchmark::State &state)
 // A connection of its own to the users file, open for the benchmark's life.
 class PeerConnection {
 public:
-    PeerConnection()
+    explicit PeerConnection(int rows)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
-        db.setDatabaseName(QString::fromStdString(usersFile().file()));
+        db.setDatabaseName(QString::fromStdString(usersFile(rows).file()));
         if (!db.open())
             throw std::runtime_error("QSQLITE: " + db.lastError().text().toStdString());
     }
@@ -456,15 +477,45 @@ Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then)
     return *watch.Seen() - start;
 }
 
-void BM_AdminFirstPaint_Peer(benchmark::State &state)
+// The window and the peer open in turn on the same table, the first to go
+// changing each time; the time is the window's, the counters set it beside
+// the peer's.
+void BM_AdminFirstPaint(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
-        PeerConnection connection;
-        PaintWatch watch(PeerGrid);
-        const auto close = [] { CloseLater(peerWindow); };
-        RunPeer(watch, close);
-        for (auto _ : state)
-            state.SetIterationTime(seconds(RunPeer(watch, close)));
+        const int rows = int(state.range(0));
+        Component c(rows);
+        PeerConnection connection(rows);
+        PaintWatch adminWatch(AdminGrid), peerWatch(PeerGrid);
+        const auto admin = [&] {
+            return seconds(RunAdmin(c, adminWatch, [] { CloseLater(UsersAdministration); }));
+        };
+        const auto peer = [&] {
+            return seconds(RunPeer(peerWatch, [] { CloseLater(peerWindow); }));
+        };
+        admin();
+        peer();
+        std::vector<double> ours, theirs, ratios;
+        bool peerFirst = false;
+        for (auto _ : state) {
+            double mine = 0, its = 0;
+            if (peerFirst) {
+                its = peer();
+                mine = admin();
+            } else {
+                mine = admin();
+                its = peer();
+            }
+            peerFirst = !peerFirst;
+            ours.push_back(mine);
+            theirs.push_back(its);
+            ratios.push_back(mine / its);
+            state.SetIterationTime(mine);
+        }
+        const double peerMedian = Median(theirs);
+        state.counters["peer_ms"] = peerMedian * 1e3;
+        state.counters["ratio"] = peerMedian > 0 ? Median(ours) / peerMedian : 0;
+        state.counters["paired_ratio"] = Median(ratios);
     });
 }
 
@@ -498,9 +549,14 @@ ScrollRun ScrollPeer(PaintWatch &watch)
 void BM_AdminScrollToEnd_Peer(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
-        PeerConnection connection;
+        PeerConnection connection(int(state.range(0)));
         PaintWatch watch(PeerGrid);
-        ScrollPeer(watch);
+        // Fetching a million rows takes the peer seconds: on such a table
+        // its warm-up only opens it.
+        if (state.range(0) < 1'000'000)
+            ScrollPeer(watch);
+        else
+            RunPeer(watch, [] { CloseLater(peerWindow); });
         double growth = 0;
         for (auto _ : state) {
             const ScrollRun run = ScrollPeer(watch);
@@ -514,12 +570,24 @@ void BM_AdminScrollToEnd_Peer(benchmark::State &state)
 
 constexpr benchmark::TimeUnit kMs = benchmark::kMillisecond;
 
-// Each pair side by side; few runs, as each opens a window on the whole table.
-BENCHMARK(BM_AdminFirstPaint_Gatehold)->UseManualTime()->Iterations(20)->Unit(kMs);
-BENCHMARK(BM_AdminFirstPaint_Peer)->UseManualTime()->Iterations(20)->Unit(kMs);
-BENCHMARK(BM_AdminScrollToEnd_Gatehold)->UseManualTime()->Iterations(10)->Unit(kMs);
-BENCHMARK(BM_AdminScrollToEnd_Peer)->UseManualTime()->Iterations(3)->Unit(kMs);
-BENCHMARK(BM_AdminReorder_Gatehold)->UseManualTime()->Iterations(10)->Unit(kMs);
+// Each size in turn, each pair side by side; few runs, as each opens a window
+// on the whole table, and the peer's scroll to the end fetches every row.
+void RegisterAll()
+{
+    for (const int rows : Sizes()) {
+        const auto add = [rows](const char *name, void (*run)(benchmark::State &), int times) {
+            benchmark::RegisterBenchmark(name, run)
+                ->Arg(rows)
+                ->UseManualTime()
+                ->Iterations(times)
+                ->Unit(kMs);
+        };
+        add("BM_AdminFirstPaint", BM_AdminFirstPaint, 20);
+        add("BM_AdminScrollToEnd_Gatehold", BM_AdminScrollToEnd_Gatehold, 10);
+        add("BM_AdminScrollToEnd_Peer", BM_AdminScrollToEnd_Peer, rows < 1'000'000 ? 3 : 1);
+        add("BM_AdminReorder_Gatehold", BM_AdminReorder_Gatehold, 10);
+    }
+}
 
 QtMessageHandler qtHandler = nullptr;
 
@@ -548,6 +616,7 @@ int main(int argc, char **argv)
     }
     qtHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
+    RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

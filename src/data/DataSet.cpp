@@ -345,8 +345,15 @@ void TDataSet::SetFiltered(bool filtered)
 {
     if (filtered == d->filtered)
         return;
-    if (Active()) {
+    if (Active())
         d->checkBrowseMode();
+    // Without a filter text the rows seen stay the same: nothing to read
+    // again, nothing to tell.
+    if (!d->filterTree) {
+        d->filtered = filtered;
+        return;
+    }
+    if (Active()) {
         d->query = d->table->Prepare(d->order, filtered ? d->filterTree.get() : nullptr);
         d->fetched = false;
     }
@@ -383,7 +390,7 @@ void TDataSet::SetRecNo(int recNo)
     d->checkBrowseMode();
     const std::int64_t place = std::int64_t(recNo) - 1;
     std::vector<Row> rows;
-    if (place >= 0 && place < d->total())
+    if (place >= 0)
         rows = d->readAt(place, 1);
     if (rows.empty())
         throw EDatabaseError("There is no row at place " + std::to_string(recNo) + " (of "
@@ -404,9 +411,9 @@ std::vector<TRowText> TDataSet::ReadRows(int first, int count)
 {
     CheckActive();
     std::vector<TRowText> out;
-    if (first < 0 || count <= 0 || first >= d->total())
+    if (first < 0 || count <= 0)
         return out;
-    for (Row &row : d->readAt(first, std::min<std::int64_t>(count, d->total() - first))) {
+    for (Row &row : d->readAt(first, count)) {
         TRowText text;
         text.RowId = row.rowId;
         text.Values.reserve(row.values.size());

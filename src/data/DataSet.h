@@ -94,6 +94,8 @@ public:
     // The rows that the filter lets through, counted once for each change of
     // the rows that the dataset sees (its own writes, a new order or filter,
     // Refresh); rows that another program adds show after a Refresh.
+    // Whether there is any row at all is IsEmpty's, which reads one row
+    // instead of counting them all.
     int RecordCount();
 
     // The current row's place among the rows the filter lets through, from
@@ -107,6 +109,9 @@ public:
     // Up to `count` rows from place `first` (from 0) on, in the order, without
     // moving the current row. Reading near rows read before, or near either
     // end, costs what reading those rows costs, however far down they are.
+    // The first rows, and those next to rows read before, are read without
+    // counting the rows: a grid shows its first rows before anything has
+    // counted them.
     std::vector<TRowText> ReadRows(int first, int count);
 
     int FieldCount() const;

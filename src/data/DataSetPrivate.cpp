@@ -96,10 +96,17 @@ std::int64_t TDataSet::Private::total()
 }
 
 // Up to `n` rows from place `first` on, reached from whichever known
-// place (an end, or a row read before) has the fewest rows between.
+// place (an end, or a row read before) has the fewest rows between. The
+// rows are counted only when the window is far from every known row: the
+// first rows, and those next to rows read before, are read without.
 std::vector<Row> TDataSet::Private::readAt(std::int64_t first, std::int64_t n)
 {
-    const std::int64_t last = first + n - 1;
+    if (count) {
+        if (first >= *count)
+            return {};
+        n = std::min(n, *count - first);
+    }
+    std::int64_t last = first + n - 1;
     // A row known inside the window (the current one, most often): the
     // rows before it and after it are its neighbours.
     if (auto inside = anchors.lower_bound(first);
@@ -107,14 +114,16 @@ std::vector<Row> TDataSet::Private::readAt(std::int64_t first, std::int64_t n)
         const std::int64_t at = inside->first;
         const Row known = inside->second;
         std::vector<Row> rows = query->Range(&known, false, 0, at - first);
-        std::reverse(rows.begin(), rows.end());
-        rows.push_back(known);
-        for (Row &row : query->Range(&known, true, 0, last - at))
-            rows.push_back(std::move(row));
         // Fewer rows before it than its place says: places are not what
-        // they were, and the ends are asked instead.
-        if (std::int64_t(rows.size()) == n || at - first == 0)
+        // they were, and the ends are asked instead. Fewer after it is the
+        // end of the rows.
+        if (std::int64_t(rows.size()) == at - first) {
+            std::reverse(rows.begin(), rows.end());
+            rows.push_back(known);
+            for (Row &row : query->Range(&known, true, 0, last - at))
+                rows.push_back(std::move(row));
             return remember(first, std::move(rows));
+        }
         anchors.clear();
     }
     const Row *from = nullptr;
@@ -127,12 +136,26 @@ std::vector<Row> TDataSet::Private::readAt(std::int64_t first, std::int64_t n)
             skip = passed;
         }
     };
-    consider(nullptr, false, total() - 1 - last);
-    if (auto above = anchors.lower_bound(last + 1); above != anchors.end())
-        consider(&above->second, false, above->first - last - 1);
-    if (auto below = anchors.lower_bound(first); below != anchors.begin()) {
-        --below;
-        consider(&below->second, true, first - below->first - 1);
+    const auto nearRows = [&] {
+        if (auto above = anchors.lower_bound(last + 1); above != anchors.end())
+            consider(&above->second, false, above->first - last - 1);
+        if (auto below = anchors.lower_bound(first); below != anchors.begin()) {
+            --below;
+            consider(&below->second, true, first - below->first - 1);
+        }
+    };
+    nearRows();
+    if (skip > 0) {
+        const std::int64_t all = total();
+        if (first >= all)
+            return {};
+        n = std::min(n, all - first);
+        last = first + n - 1;
+        from = nullptr;
+        forward = true;
+        skip = first;
+        consider(nullptr, false, all - 1 - last);
+        nearRows();
     }
     std::vector<Row> rows = query->Range(from, forward, skip, n);
     if (!forward)

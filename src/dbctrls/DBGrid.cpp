@@ -92,6 +92,33 @@ void TDBGrid::showEvent(QShowEvent *event)
     }
 }
 
+void TDBGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // The first rows are on screen: now the rest may be counted, queued so
+    // that this paint ends first, and ahead of whatever is queued after it.
+    if (!model_->Counted() && !countQueued_) {
+        countQueued_ = true;
+        QMetaObject::invokeMethod(this, &TDBGrid::CountRows, Qt::QueuedConnection);
+    }
+}
+
+void TDBGrid::CountRows()
+{
+    countQueued_ = false;
+    if (model_->Counted())
+        return;
+    model_->CountRows();
+    // The scroll bar now, not at the view's next layout.
+    executeDelayedItemsLayout();
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    CountRows();
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 TColumn &TDBGrid::AddColumn(const std::string &fieldName, int width)
 {
     TColumn column;
@@ -200,7 +227,11 @@ void TDBGrid::FollowCursor()
     if (set)
         Guarded([&] { row = set->RecNo() - 1; });
     if (row >= model_->rowCount())
+        CountRows(); // the row lies beyond the first block
+    if (row >= model_->rowCount()) {
         Reload(); // rows came from elsewhere since they were counted
+        CountRows();
+    }
     model_->SetCurrentRow(row);
     following_ = true;
     if (row >= 0) {

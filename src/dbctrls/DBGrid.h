@@ -33,8 +33,11 @@ public:
 // indicator, whole-row selection, columns that can be resized. The grid's
 // current row and the dataset's cursor move together, whichever moves first.
 // Rows are read in blocks as they come into view, and only a few blocks are
-// kept, so a table of any size opens and scrolls in the same time and memory;
-// the scroll bar knows the number of rows from the start.
+// kept, so a table of any size opens and scrolls in the same time and memory.
+// The first rows are painted before anything counts the rows; the count
+// follows right after that paint, before any key, click or other event
+// queued after it reaches the grid, so the scroll bar knows the number of
+// rows from the moment they show.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBGrid : public QTableView {
     Q_OBJECT
     // The columns as a form's description stores them, one entry each.
@@ -66,12 +69,17 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Moves by key need every row: the rows are counted first.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void Reload();
     void ColumnsChanged();
     void ApplyWidths();
     void FitRows();
+    // The rows beyond the first block, counted, and the scroll bar set.
+    void CountRows();
     // The dataset moved: the grid follows.
     void FollowCursor();
 
@@ -80,6 +88,7 @@ private:
     std::unique_ptr<dbctrls::TDBGridModel> model_;
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
+    bool countQueued_ = false; // CountRows is queued after a paint
 };
 
 } // namespace gatehold

@@ -34,13 +34,49 @@ void TDBGridModel::Reload()
     blocks_.clear();
     rows_ = 0;
     currentRow_ = -1;
+    counted_ = true;
     ColumnsChanged();
     if (TDataSet *set = dataSet()) {
-        // A count that fails (the file went away) shows an empty grid; the
-        // error is the application's to hear.
-        Guarded([&] { rows_ = set->RecordCount(); });
+        // The first block, which the first paint needs anyway, says how many
+        // rows there are when it is not full. A read that fails (the file
+        // went away) shows an empty grid; the error is the application's to
+        // hear.
+        Guarded([&] {
+            Block first;
+            first.rows = set->ReadRows(0, kBlockRows);
+            first.lastUse = ++uses_;
+            rows_ = int(first.rows.size());
+            counted_ = rows_ < kBlockRows;
+            blocks_.emplace(0, std::move(first));
+        });
     }
     endResetModel();
+}
+
+void TDBGridModel::CountRows()
+{
+    if (counted_)
+        return;
+    counted_ = true;
+    TDataSet *set = dataSet();
+    if (!set)
+        return;
+    int rows = rows_;
+    // A count that fails keeps the rows read so far; the error is the
+    // application's to hear.
+    Guarded([&] { rows = set->RecordCount(); });
+    if (rows > rows_) {
+        beginInsertRows({}, rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (rows < rows_) {
+        // Rows went away since the first block was read.
+        beginRemoveRows({}, rows, rows_ - 1);
+        rows_ = rows;
+        if (currentRow_ >= rows_)
+            currentRow_ = -1;
+        endRemoveRows();
+    }
 }
 
 void TDBGridModel::ColumnsChanged()

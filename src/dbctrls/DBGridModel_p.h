@@ -15,8 +15,10 @@ class TDBGrid;
 namespace gatehold::dbctrls {
 
 // The rows of a grid's dataset, read by place in blocks as the view asks for
-// them. The number of rows is counted once per change of the rows, and a
-// bounded number of blocks is kept, the least recently used dropped first.
+// them. The first block is read when the rows change; when it is full, the
+// rows are counted once (CountRows) only after the grid has shown it, so a
+// table of any size shows its first rows at once. A bounded number of
+// blocks is kept, the least recently used dropped first.
 class TDBGridModel final : public QAbstractTableModel {
 public:
     static constexpr int kBlockRows = 64;
@@ -29,8 +31,15 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The rows changed: count them again and forget what was read.
+    // The rows changed: forget what was read, and read the first block.
     void Reload();
+    // Whether rowCount() is the number of rows, not just those of a full
+    // first block.
+    bool Counted() const noexcept { return counted_; }
+    // Counts the rows, once per change of the rows; the rows beyond the
+    // first block come in as inserted rows, so the current row and the
+    // selection stay.
+    void CountRows();
     // The columns changed: resolve their fields again.
     void ColumnsChanged();
     // The current row, or -1; the row indicator and the row being edited
@@ -46,6 +55,7 @@ private:
 
     TDBGrid &grid_;
     int rows_ = 0;
+    bool counted_ = true;
     int currentRow_ = -1;
     std::vector<int> fieldIndex_; // per column: the field's index, or -1
     std::vector<TFieldType> fieldType_;

@@ -174,7 +174,8 @@ void TUsersAdministration::Call(TNotifyEvent onShowAcessLevels, TTable &table)
 
 void TUsersAdministration::ApplyEnablingRule()
 {
-    const bool any = Table().RecordCount() > 0;
+    // Whether there is any user is one row's read, not a count of them all.
+    const bool any = !Table().IsEmpty();
     for (QWidget *w : {static_cast<QWidget *>(sbChangeData), static_cast<QWidget *>(sbChangeAccess),
                        static_cast<QWidget *>(sbDeleteUser), static_cast<QWidget *>(pc)})
         w->setEnabled(any);

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -580,6 +581,54 @@ TEST_P(UsersAdmEngineTest, AnEditOvertakenByAnotherUserIsNotWrittenAndTheRowShow
         << Texts(person)[0];
     EXPECT_EQ(stored("zed", "Real Name"), "Brown, Zedekiah");
     EXPECT_EQ(stored("zeda", "Real Name"), "<no row>");
+}
+
+// Another program deletes or adds users while the component's table stays
+// open: the window opened next enables its commands by the users there now,
+// and its grid, right after showing them, knows every one.
+TEST_P(UsersAdmEngineTest, TheWindowShowsWhatAnotherProgramWroteWhileTheTableWasOpen)
+{
+    struct Case {
+        const char *what;
+        std::string sql;
+        std::string enabled;
+        int users; // in the grid, master aside
+    };
+    const Case cases[] = {
+        {"every user but master deleted", "DELETE FROM {table} WHERE \"User Name\" <> 'master'",
+         "0000", 0},
+        {"one user added", "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
+                           " \"Access\") SELECT 'dora', 'Day, Dora', \"Password\", 10"
+                           " FROM {table} WHERE \"User Name\" = 'master'",
+         "1111", 1},
+        // More than the grid reads at first.
+        {"150 users added", "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
+                            " \"Access\") SELECT 'user' || n, 'Real', \"Password\", 10"
+                            " FROM {table}, (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL"
+                            " SELECT n + 1 FROM c WHERE n < 150) SELECT n FROM c) AS c"
+                            " WHERE \"User Name\" = 'master'",
+         "1111", 151},
+        {"the first user deleted", "DELETE FROM {table} WHERE \"User Name\" = 'dora'", "1111",
+         150},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        execElsewhere("users.db", c.sql);
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([&](QWidget *) {
+            TDBGrid *grid = Window().DBGrid1;
+            EXPECT_EQ(Enabled(), c.enabled);
+            EXPECT_EQ(grid->model()->rowCount(), c.users);
+            EXPECT_EQ(table().RecordCount(), c.users);
+            EXPECT_FALSE(GridNames().contains("master"));
+            if (c.users > 0) {
+                EXPECT_EQ(grid->verticalScrollBar()->maximum()
+                              + grid->verticalScrollBar()->pageStep(),
+                          std::max(c.users, grid->verticalScrollBar()->pageStep()));
+            }
+        });
+        run(person);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UsersAdmEngineTest,

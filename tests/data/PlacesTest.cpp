@@ -113,6 +113,130 @@ TEST_P(PlacesTest, ReadingBlocksInAnyOrderGivesTheWalkOfEachOrderAndFilter)
     }
 }
 
+// A grid reads its first rows before anything has counted them, and reads
+// past the end of the rows it has not counted. Such reads, and RecordCount
+// and IsEmpty after them, agree with the walk under every filter, an empty
+// one included, and again after another program's inserts and deletes once
+// the dataset is refreshed.
+TEST_P(PlacesTest, ReadsBeforeAnyCountAgreeWithTheWalkAndSoDoCountsAfterOtherWriters)
+{
+    const int idField = fieldIndex("UserId");
+    const auto ids = [&](const std::vector<TRowText> &rows) {
+        std::vector<std::string> out;
+        for (const TRowText &row : rows)
+            out.push_back(row.Values[std::size_t(idField)]);
+        return out;
+    };
+    const auto slice = [](const std::vector<std::string> &all, int from, int n) {
+        from = std::min(from, int(all.size()));
+        const int to = std::min(from + n, int(all.size()));
+        return std::vector<std::string>(all.begin() + from, all.begin() + to);
+    };
+    // A new filter: nothing is known of the rows it lets through.
+    const auto refilter = [&](const char *filter) {
+        table_->SetFilter("[UserId]>0");
+        table_->SetFilter(filter);
+        table_->SetFiltered(*filter != 0);
+    };
+    const auto check = [&](const char *filter) {
+        SCOPED_TRACE(filter);
+        refilter(filter);
+        const std::vector<std::string> all = walk();
+        const int n = int(all.size());
+
+        refilter(filter);
+        EXPECT_EQ(ids(table_->ReadRows(0, 16)), slice(all, 0, 16));
+        EXPECT_EQ(ids(table_->ReadRows(8, 100000)), slice(all, 8, 100000))
+            << "from a row read before, past the end";
+        refilter(filter);
+        EXPECT_EQ(ids(table_->ReadRows(std::max(n - 5, 1), 16)), slice(all, std::max(n - 5, 1), 16))
+            << "far from every row read, past the end";
+        refilter(filter);
+        EXPECT_TRUE(table_->ReadRows(n, 3).empty());
+        EXPECT_TRUE(table_->ReadRows(n + 40, 3).empty());
+        refilter(filter);
+        EXPECT_THROW(table_->SetRecNo(n + 1), EDatabaseError);
+        if (n > 0) {
+            table_->SetRecNo(n);
+            EXPECT_EQ(userId(), all.back());
+        }
+        EXPECT_EQ(table_->IsEmpty(), n == 0);
+        EXPECT_EQ(table_->RecordCount(), n);
+        return n;
+    };
+    const char *const filters[] = {"", "[User Name]<>'u7'", "[Access]>=4 AND [User Name]<>'u7'",
+                                   "[User Name]='nobody'"};
+    for (const char *filter : filters)
+        check(filter);
+
+    // Another program adds rows and deletes others: the dataset sees them
+    // once refreshed, under each filter.
+    table_->SetFilter("[User Name]<>'u7'");
+    table_->SetFiltered(true);
+    const int before = table_->RecordCount();
+    execElsewhere("users.db", "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
+                              " \"Access\") SELECT 'a-new-' || \"User Name\", \"Real Name\","
+                              " \"Password\", \"Access\" FROM {table} WHERE \"User Name\" < 'u2'");
+    execElsewhere("users.db", "DELETE FROM {table} WHERE \"User Name\" >= 'u5'");
+    EXPECT_EQ(table_->RecordCount(), before) << "counted once until refreshed";
+    table_->Refresh();
+    EXPECT_NE(table_->RecordCount(), before);
+    for (const char *filter : filters)
+        check(filter);
+    // Every row goes but one, which the filter holds back.
+    execElsewhere("users.db", "DELETE FROM {table} WHERE \"User Name\" = 'u7'");
+    execElsewhere("users.db", "UPDATE {table} SET \"User Name\" = 'u7' WHERE \"UserId\" ="
+                              " (SELECT min(\"UserId\") FROM {table})");
+    execElsewhere("users.db", "DELETE FROM {table} WHERE \"User Name\" <> 'u7'");
+    table_->Refresh();
+    EXPECT_TRUE(table_->IsEmpty());
+    EXPECT_EQ(table_->RecordCount(), 0);
+    for (const char *filter : filters)
+        EXPECT_EQ(check(filter), *filter == 0 ? 1 : 0);
+}
+
+// A count taken before stands for a filter of the same text and values
+// while nothing has written the rows: not for another value, not after the
+// dataset's own writes, nor after another table object's on the same file.
+TEST_P(PlacesTest, CountsTakenBeforeStandOnlyWhileTheRowsStayTheSame)
+{
+    const char *const filters[] = {"",           "[Access]<>4",        "[Access]<>5",
+                                   "[Access]>=4", "[User Name]<>'u7'", "[User Name]<>'U7'"};
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char *filter : filters) {
+                SCOPED_TRACE(filter);
+                table_->SetFilter(filter);
+                table_->SetFiltered(*filter != 0);
+                const int walked = int(walk().size());
+                table_->SetFilter("[UserId]>0"); // a new query: nothing known of its rows
+                table_->SetFilter(filter);
+                EXPECT_EQ(table_->RecordCount(), walked);
+            }
+        }
+    };
+    check("at first");
+
+    auto other = openUsers();
+    other->SetRecNo(3);
+    other->Delete();
+    other->Insert();
+    other->FieldByName("User Name").SetAsString("a-new");
+    other->FieldByName("Access").SetAsInteger(4);
+    other->Post();
+    check("after another table object's writes");
+
+    table_->SetFiltered(false);
+    table_->Insert();
+    table_->FieldByName("User Name").SetAsString("b-new");
+    table_->FieldByName("Access").SetAsInteger(5);
+    table_->Post();
+    table_->SetRecNo(7);
+    table_->Delete();
+    check("after its own writes");
+}
+
 TEST_P(PlacesTest, RecNoFollowsEveryKindOfMove)
 {
     table_->SetIndexFieldNames("Real Name");

@@ -7,6 +7,8 @@
 #include <DBEdit.h>
 #include <DBGrid.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -126,6 +128,113 @@ TEST_F(DBGridTest, TheCursorAndTheGridMoveTogetherEitherWay)
     grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->maximum());
     EXPECT_EQ(cell(299, 0), "user00299");
     EXPECT_EQ(cell(0, 0), "user00000");
+}
+
+// The grid's paints that show rows: what it knew of its rows as each one
+// ended, and again in a call queued right after it, as whatever a person does
+// next is.
+class RowPaints : public QObject {
+public:
+    struct Seen {
+        int rowsAtPaint = 0, rowsAfter = 0, scrollMaximum = 0, pageStep = 0;
+    };
+
+    explicit RowPaints(TDBGrid *const &grid) : grid_(grid) { qApp->installEventFilter(this); }
+    ~RowPaints() override { qApp->removeEventFilter(this); }
+
+    const std::vector<Seen> &seen() const { return seen_; }
+    // Runs the event loop until a paint and the call after it have been seen.
+    bool waitForOne()
+    {
+        const std::size_t before = done_;
+        return QTest::qWaitFor([&] { return done_ > before; });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || painting_ || !grid_ || watched != grid_->viewport())
+            return false;
+        painting_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        painting_ = false;
+        const int rows = grid_->model()->rowCount();
+        if (rows > 0) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, rows] {
+                    QScrollBar *bar = grid_->verticalScrollBar();
+                    seen_.push_back({rows, grid_->model()->rowCount(), bar->maximum(),
+                                     bar->pageStep()});
+                    ++done_;
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+
+private:
+    TDBGrid *const &grid_;
+    std::vector<Seen> seen_;
+    std::size_t done_ = 0;
+    bool painting_ = false;
+};
+
+// The first rows are painted before the rows are counted (a table of any
+// size shows them at once); right after that paint, the grid knows every
+// row, and its scroll bar spans them all, under a filter too.
+TEST_F(DBGridTest, TheScrollBarSpansEveryRowRightAfterTheFirstPaint)
+{
+    struct Case {
+        int rows;
+        const char *filter;
+        int shown; // the rows the filter lets through
+    };
+    // 64 rows make a block; [Access]<>3 holds back every eleventh row, from
+    // the fourth.
+    const Case cases[] = {{1, "", 1},    {63, "", 63},   {64, "", 64},
+                          {65, "", 65},  {300, "", 300}, {70, "[Access]<>3", 63},
+                          {300, "[Access]<>3", 273}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, filter " + c.filter);
+        window_ = std::make_unique<QWidget>();
+        grid_ = nullptr;
+        source_.SetDataSet(nullptr);
+        table_.reset();
+        QFile::remove(QString::fromStdString(path("users.db")));
+        open(Numbered(c.rows));
+        table_->SetFilter(c.filter);
+        table_->SetFiltered(*c.filter != 0);
+
+        RowPaints paints(grid_);
+        build();
+        ASSERT_TRUE(paints.waitForOne());
+        const RowPaints::Seen first = paints.seen().front();
+        EXPECT_EQ(first.rowsAtPaint, std::min(c.shown, 64)) << "the first block, uncounted";
+        EXPECT_EQ(first.rowsAfter, c.shown);
+        EXPECT_EQ(grid_->model()->rowCount(), c.shown);
+        // Scrolled by rows: the maximum leaves the last page of rows in view.
+        EXPECT_EQ(first.scrollMaximum + first.pageStep, std::max(c.shown, first.pageStep));
+        EXPECT_EQ(table_->RecordCount(), c.shown);
+
+        QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(gridRow(), c.shown - 1);
+        EXPECT_EQ(table_->RecNo(), c.shown);
+        EXPECT_EQ(cell(c.shown - 1, 0).toStdString(), current());
+    }
+
+    // Another program adds rows; once the dataset is refreshed, the grid
+    // counts them right after its next paint.
+    RowPaints paints(grid_);
+    execElsewhere("users.db", "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
+                              " \"Access\") SELECT 'a-' || \"User Name\", \"Real Name\","
+                              " \"Password\", \"Access\" FROM {table}");
+    table_->Refresh();
+    ASSERT_TRUE(paints.waitForOne());
+    EXPECT_EQ(paints.seen().front().rowsAfter, 2 * 273);
+    EXPECT_EQ(grid_->model()->rowCount(), 2 * 273);
+    EXPECT_EQ(grid_->verticalScrollBar()->maximum() + grid_->verticalScrollBar()->pageStep(),
+              2 * 273);
 }
 
 TEST_F(DBGridTest, WritesAndDeletesShowAtOnce)

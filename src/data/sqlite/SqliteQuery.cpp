@@ -5,6 +5,7 @@
 #include "sqlite/SqliteValues_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace gatehold::sqlite {
@@ -163,7 +164,27 @@ bool SqliteQuery::countAllBut()
     return !*allButHoldsEmpty_;
 }
 
+// The filter as the table keeps counts by: its SQL, then each value.
+std::string SqliteQuery::countKey() const
+{
+    std::string key = where_;
+    for (const Literal &literal : binds_) {
+        std::uint64_t realBits = 0;
+        static_assert(sizeof realBits == sizeof literal.real);
+        std::memcpy(&realBits, &literal.real, sizeof realBits);
+        key += '\0' + std::to_string(int(literal.kind)) + ':' + std::to_string(literal.integer)
+               + ':' + std::to_string(realBits) + ':' + std::to_string(literal.bytes.size()) + ':'
+               + literal.bytes;
+    }
+    return key;
+}
+
 std::int64_t SqliteQuery::Count()
+{
+    return table_.knownCount(countKey(), [this] { return countRows(); });
+}
+
+std::int64_t SqliteQuery::countRows()
 {
     const bool allBut = countAllBut();
     Statement &s = statement(CountAll, false, [&] {

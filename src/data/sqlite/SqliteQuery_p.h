@@ -40,6 +40,8 @@ private:
         engine::Literal value;
     };
     bool countAllBut();
+    std::string countKey() const;
+    std::int64_t countRows();
 
     std::string orderBy(bool forward) const;
     std::string where(const std::string &condition) const;

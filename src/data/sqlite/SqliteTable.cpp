@@ -126,6 +126,31 @@ SideTable &SqliteTable::Side(const SideTableDef &definition)
     return *side;
 }
 
+std::int64_t SqliteTable::knownCount(const std::string &filter,
+                                     const std::function<std::int64_t()> &count)
+{
+    // Read before counting: a commit in between makes the count newer than
+    // the version kept with it, and the next call counts again.
+    Statement &version = cached("PRAGMA data_version");
+    std::int64_t dataVersion = 0;
+    {
+        ResetGuard guard(version);
+        version.step();
+        dataVersion = version.columnInt(0);
+    }
+    // Every row this connection writes, in any table and whether or not its
+    // transaction commits: a write to the rows is never missed.
+    const std::int64_t changes = sqlite3_total_changes64(connection_->get());
+    if (const auto it = counts_.find(filter); it != counts_.end()
+        && it->second.dataVersion == dataVersion && it->second.changes == changes)
+        return it->second.rows;
+    const std::int64_t rows = count();
+    if (counts_.size() >= 16)
+        counts_.clear(); // a few filters are in use at a time
+    counts_[filter] = KnownCount{dataVersion, changes, rows};
+    return rows;
+}
+
 Statement &SqliteTable::cached(const std::string &sql)
 {
     auto it = statements_.find(sql);

@@ -6,6 +6,7 @@
 #include "Engine.h"
 #include "sqlite/SqliteConnection_p.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,13 @@ public:
     // The transaction's write lock holds the whole file already.
     void Hold(const std::string &, const std::string &) override {}
 
+    // The number of rows that a filter (its SQL and values, as `filter`)
+    // lets through: `count`'s, unless it was taken before on the same rows,
+    // with nothing written since through this connection and no commit by
+    // another (the file's data version). A window opened again on an
+    // unchanged table counts nothing.
+    std::int64_t knownCount(const std::string &filter, const std::function<std::int64_t()> &count);
+
     // Statements are kept for the life of the table, so a repeated operation
     // costs one bind and one step.
     Statement &cached(const std::string &sql);
@@ -57,6 +65,12 @@ private:
     std::map<std::string, std::string> settings_;
     std::string columns_;
     std::map<std::string, std::unique_ptr<Statement>> statements_;
+    struct KnownCount {
+        std::int64_t dataVersion = 0; // PRAGMA data_version when counted
+        std::int64_t changes = 0;     // this connection's total changes then
+        std::int64_t rows = 0;
+    };
+    std::map<std::string, KnownCount> counts_;
     // After the statements: a side table's are finalized first, all before
     // the connection closes.
     std::map<std::string, std::unique_ptr<engine::SideTable>> sideTables_;
