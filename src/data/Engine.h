@@ -65,6 +65,14 @@ struct SideTableDef {
     bool keyed = true;
 };
 
+// How many entries a log takes between its trims: a tenth of what it keeps.
+// Finding the oldest beyond `keep` reads `keep` index entries on a server,
+// and dropping one row at every entry writes a page more at each.
+inline std::int64_t LogTrimStep(std::int64_t keep)
+{
+    return keep >= 20 ? keep / 10 : 1;
+}
+
 // A table kept beside a table, in its file or on its server, apart from its
 // rows, so every program on it and every restart sees the same. It is made
 // at its first write and reads as empty before; it shares the table's
@@ -93,9 +101,9 @@ public:
     // table's trail) refuses it, as it refuses every other write.
     virtual void RemoveWhere(int column, const Value &value);
 
-    // Logs: appends one row, then drops the oldest beyond the newest `keep`.
-    // On a server, where counting them is not cheap, that is done once in
-    // every keep/10 entries: up to that many more are kept meanwhile.
+    // Logs: appends one row, and drops the oldest beyond the newest `keep`
+    // once in every LogTrimStep(keep) entries: up to that many more are kept
+    // meanwhile.
     virtual void Append(const std::vector<Value> &row, std::int64_t keep) = 0;
     // The rows whose integer `column` is at least `value`, in the order they
     // were appended; each Row's rowId is its number.

@@ -4,18 +4,12 @@
 
 #include "SqlText_p.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
 namespace gatehold::engine::pg {
 
 namespace {
-
-// A log is trimmed back to the rows it keeps once in every this many parts
-// of them: counting them reads as many index entries, so each entry pays for
-// ten, and the log holds at most a tenth more than it keeps.
-constexpr std::int64_t kTrimSteps = 10;
 
 // A side table on the server: one table of its name for every table there,
 // each row marked with its table's name.
@@ -125,7 +119,7 @@ private:
                                   + ") RETURNING id, (SELECT max(p.id) FROM " + name_
                                   + " p WHERE p.table_name = ?)",
                               withName(params(row)));
-        const std::int64_t step = std::max<std::int64_t>(1, keep / kTrimSteps);
+        const std::int64_t step = LogTrimStep(keep);
         const std::int64_t id = ReadInteger(r.get(), 0, 0);
         return !libpq::PQgetisnull(r.get(), 0, 1) && id / step != ReadInteger(r.get(), 0, 1) / step;
     }

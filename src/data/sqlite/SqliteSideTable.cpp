@@ -107,9 +107,12 @@ public:
             }
             // The row id is never reused while the newest row stays, so the
             // oldest beyond `keep` are those numbered that far below it.
+            const std::int64_t id = sqlite3_last_insert_rowid(connection_.get());
+            if (id % engine::LogTrimStep(keep) != 0)
+                return;
             Statement &trim = cached("DELETE FROM " + name_ + " WHERE id <= ?");
             ResetGuard guard(trim);
-            trim.bindInt(sqlite3_last_insert_rowid(connection_.get()) - keep);
+            trim.bindInt(id - keep);
             trim.step();
         });
     }
