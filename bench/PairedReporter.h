@@ -51,6 +51,7 @@ public:
                 && run.aggregate_name == "median") {
                 Figures &figures = byArgument_[run.run_name.args];
                 figures.medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                figures.unit = benchmark::GetTimeUnitString(run.time_unit);
                 if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end())
                     figures.pairedRatio = ratio->second.value;
             }
@@ -71,10 +72,10 @@ public:
             if (gatehold != figures.medians.end() && peer != figures.medians.end()
                 && peer->second > 0) {
                 const double ratio = gatehold->second / peer->second;
-                std::printf("%s (median wall time): Gatehold %.1f us, %s %.1f us, ratio %.2f"
+                std::printf("%s (median wall time): Gatehold %.1f %s, %s %.1f %s, ratio %.2f"
                             " (target <= %.2f: %s)\n",
-                            what.c_str(), gatehold->second, names_.peer, peer->second, ratio,
-                            target, verdict(ratio));
+                            what.c_str(), gatehold->second, figures.unit, names_.peer,
+                            peer->second, figures.unit, ratio, target, verdict(ratio));
             }
             if (figures.pairedRatio > 0) {
                 const std::string paired = argument.empty() ? "Paired" : what + ", paired";
@@ -94,6 +95,7 @@ public:
 private:
     struct Figures {
         std::map<std::string, double> medians; // by benchmark
+        const char *unit = "us";                 // theirs
         double pairedRatio = 0;
     };
     // Numeric arguments in numeric order: the shorter first.
