@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -28,6 +30,25 @@ struct PairedNames {
     const char *peer;              // the floor's name in the summary, as "raw libpq"
     double target;                 // the ratio the login should stay within
 };
+
+// What a paired benchmark reports of its two sides once its iterations are
+// done: each side's time per call in microseconds (`gatehold_us`, and the
+// peer's under `peerCounter`), the ratio that the summary reads, and the
+// calls made. `run` is how many calls each side made in a row per iteration.
+template <typename Duration>
+void ReportPaired(benchmark::State &state, Duration gateholdTime, Duration peerTime, int run,
+                  const char *peerCounter = "raw_us")
+{
+    const auto us = [&](Duration d) {
+        return std::chrono::duration<double, std::micro>(d).count()
+               / double(std::max<benchmark::IterationCount>(state.iterations(), 1)) / run;
+    };
+    state.counters["gatehold_us"] = us(gateholdTime);
+    state.counters[peerCounter] = us(peerTime);
+    state.counters["ratio"] =
+        peerTime.count() > 0 ? double(gateholdTime.count()) / double(peerTime.count()) : 0.0;
+    state.SetItemsProcessed(state.iterations() * run * 2);
+}
 
 class PairedReporter : public benchmark::ConsoleReporter {
 public:

@@ -390,17 +390,7 @@ void BM_PgLogin_Paired(benchmark::State &state)
                 break;
             }
         }
-        const auto us = [&](Clock::duration d) {
-            return std::chrono::duration<double, std::micro>(d).count()
-                   / double(std::max<benchmark::IterationCount>(state.iterations(), 1))
-                   / kPairedRun;
-        };
-        state.counters["gatehold_us"] = us(gateholdTime);
-        state.counters["raw_us"] = us(rawTime);
-        state.counters["ratio"] = rawTime.count() > 0
-                                      ? double(gateholdTime.count()) / double(rawTime.count())
-                                      : 0.0;
-        state.SetItemsProcessed(state.iterations() * kPairedRun * 2);
+        bench::ReportPaired(state, gateholdTime, rawTime, kPairedRun);
     });
 }
 

@@ -309,23 +309,16 @@ void BM_SecuredLogin_Paired(benchmark::State &state)
             next += kPairedRun;
             gateholdFirst = !gateholdFirst;
         }
-        const auto us = [&](Clock::duration d) {
-            return std::chrono::duration<double, std::micro>(d).count()
-                   / double(std::max<benchmark::IterationCount>(state.iterations(), 1))
-                   / kPairedRun;
-        };
-        state.counters["gatehold_us"] = us(gateholdTime);
-        state.counters["open_us"] = us(openTime);
-        state.counters["peer_us"] = us(peerTime);
-        state.counters["ratio"] = peerTime.count() > 0
-                                      ? double(gateholdTime.count()) / double(peerTime.count())
-                                      : 0.0;
+        bench::ReportPaired(state, gateholdTime, peerTime, kPairedRun, "peer_us");
+        state.counters["open_us"] = std::chrono::duration<double, std::micro>(openTime).count()
+                                    / double(std::max<benchmark::IterationCount>(
+                                        state.iterations(), 1))
+                                    / kPairedRun;
         const RoundTrips &trips = roundTrips();
         state.counters["gatehold_round_trips"] = trips.open + trips.level;
         state.counters["peer_round_trips"] = trips.peer;
         state.counters["gatehold_turns"] = trips.openTurns + trips.levelTurns;
         state.counters["peer_turns"] = trips.peerTurns;
-        state.SetItemsProcessed(state.iterations() * kPairedRun * 2);
     });
 }
 
