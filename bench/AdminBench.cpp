@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The users administration window on tables of 100,000 and 1,000,000 users,
 // beside what a Qt developer would write for the same list: a QTableView over
 // a QSqlTableModel (QSQLITE) on the same file, with the same filter, order and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The cipher runs on every login and password change: it must stay far below
 // the cost of the table lookup beside it.
 

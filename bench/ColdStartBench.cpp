@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // From process start to a login dialog ready for typing (shown, painted once,
 // the focus in the user name): an application that logs in through
 // TGatehold, beside one that shows a bare QDialog with two QLineEdits. Each

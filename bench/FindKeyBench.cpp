@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Logging in is one FindKey on the users table. It must cost about what the
 // bare SQLite point query under it costs, whatever the size of the table, and
 // opening the table must not depend on its size either: at most 1.5 times

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // What a login costs by how the users table stores passwords: the legacy
 // cipher, and an Argon2id hash at each cost a table can be created with.
 // A login is what TGatehold::Login asks of the table once the dialog is

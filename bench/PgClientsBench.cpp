@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Many programs logging in at once against one users table, on a PostgreSQL
 // server or in a table file: N client processes (1, 8, 32, 64), each with its own connection,
 // logging in as random users for a few seconds, first through the library

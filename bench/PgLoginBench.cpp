@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A login against a users table on a PostgreSQL server: FindKey on the user
 // name, then the five fields a login reads (User Name, Real Name, Password,
 // UserId, Access). Beside it, in the same run on the same table and keys,

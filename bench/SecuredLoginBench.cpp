@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A login on a server-secured users table (ServerSecured.h), where each
 // person is a role of the server and logs in to it as himself with
 // SCRAM-SHA-256. Through the library a login is: a database whose PATH is

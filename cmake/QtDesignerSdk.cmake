@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
+
 # Gives the target gatehold_qtdesigner_sdk: Qt Designer's plugin interfaces
 # (QtDesigner, QtUiPlugin). Qt's own package for them also requires the
 # OpenGL widgets, which a plugin like ours does not use and which Debian

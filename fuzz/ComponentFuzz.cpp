@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Component descriptions are files that an application reads at start-up.
 // Any bytes must either build a component or be refused with EReadError; what
 // is built must write a description that reads back to the same description.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Filter expressions come from applications and, through them, from people;
 // the parser must refuse any text with EDatabaseError and nothing else.
 

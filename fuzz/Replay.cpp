@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Runs each file of the given corpus directories (or files) once through the
 // harness, as libFuzzer does when it replays a corpus. Built with any
 // compiler, so the seed corpus is replayed on every test run, under the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
 # Configures and builds Gatehold in build/ (or $GATEHOLD_BUILD_DIR): all of
 # it, or only the targets named (e.g. `build.sh gatehold-demo`) and what they
 # need.

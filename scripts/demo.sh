@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds what the demo needs (not the tests or the
 # benchmarks), and runs the demo application on its built-in users table (made
 # in build/examples/demo/demo-data/ on first run). Without a display it shows

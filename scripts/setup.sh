@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that Gatehold builds and tests with, when
 # any is missing. Runs as root (or through sudo when available).
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test. Exits non-zero on
 # any failure. With GATEHOLD_SANITIZE set (e.g. address,undefined) it builds
 # and runs the whole suite with those sanitizers, in build-sanitize/ unless

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The floor of a cold start: a bare QDialog with the login's two edits, as
 // an application would make one without the library.
 

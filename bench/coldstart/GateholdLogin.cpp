@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A cold start through the library: an application whose form holds a
 // TGatehold with AutoLogin, loaded from its description (argv[1]), so the
 // login dialog shows while the component loads, as it does in a program.

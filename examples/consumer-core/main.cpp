@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Uses the installed core headers and library the way a headless program
 // (a server job, a setup script's helper) does.
 

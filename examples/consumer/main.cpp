@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Uses the installed headers and library the way an application does.
 
 #include <gatehold/Authenticator.h>

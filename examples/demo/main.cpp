@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Gatehold demo: the security component as an application uses it. On first
 // run it makes its built-in users table in demo-data/ beside the program;
 // then the stored component logs the person in before the main window opens.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A form made in Qt Designer with TGatehold on it: the component and its six
 // properties live in MainForm.ui, and uic's code makes it. When the form is
 // first shown the component logs the person in (AutoLogin); a failed login

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Login, the access check, the own password change and the administration
 // window: the operations that show dialogs.
 

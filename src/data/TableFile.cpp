@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Tables wherever they lie: the public functions of TableFile.h that make,
 // check and copy a table through the driver that serves its location.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Table files: creating one, checking one, and the layout of the users table.

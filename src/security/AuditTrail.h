@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The audit trail of a users table: who did what to which user, and when.

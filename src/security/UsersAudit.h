@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The audit trail of the changes made to users through a table's own writes.

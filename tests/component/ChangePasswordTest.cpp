@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The own password change, end to end through the dialog and the table.
 
 #include "GateholdFixture.h"

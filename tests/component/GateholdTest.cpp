@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Binding the component to its users table: construction, the setters, the
 // session's passwords, opening the table and its errors, descriptions.
 

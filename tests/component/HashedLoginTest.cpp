@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Logging in and changing one's own password on a table that stores hashes,
 // or is moving over to them: through the real dialogs, on both engines.
 

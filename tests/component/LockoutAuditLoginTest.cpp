@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Lockout and the audit trail through the real dialogs: login, the own
 // password change and the administration window, on both engines.
 

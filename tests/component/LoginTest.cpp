@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Logging in through the real dialog with real keys, the access check, and
 // the automatic login of a loaded component.
 

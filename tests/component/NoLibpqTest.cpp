@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A login on a table file in a program that does not link libpq itself: the
 // library maps libpq (and what it pulls in) only once a server is named.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The component on a server-secured users table, through the real dialogs:
 // each person logs in to the server as himself, changes his own password
 // there, and administers people only when the server says he may.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The users administration window, opened by the component on its own table
 // and driven as an administrator would: clicks on the toolbar, the grid and
 // the tabs, keys in the lists and edits, answers to the message boxes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Tables made with their first rows, and copied from one engine to the
 // other: whole or not at all, with their ids and their table password.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Engines are chosen by the location a database names, through the driver
 // registry: a table opens through the driver that serves its location, and
 // every other location is the file engine's.

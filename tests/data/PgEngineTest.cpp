@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The PostgreSQL engine, through the public API. TableTest and PlacesTest
 // run their cases on both engines; here are those about filters and table
 // passwords, on both, and what only a server has: its URI and its absence.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Places in the order: RecNo, SetRecNo and ReadRows, which a grid reads rows
 // by, must agree with walking the rows one by one, whatever way a place was
 // reached and whatever changed meanwhile.

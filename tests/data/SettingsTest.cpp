@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A table's settings: kept with the table apart from its rows, on either
 // engine, made with the table, and copied with it.
 

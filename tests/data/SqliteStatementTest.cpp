@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The SQLite wrapper under the engine, reached through the layer's own
 // objects (it is not exported): what a statement keeps of bound values.
 

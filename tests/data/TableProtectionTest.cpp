@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A table made protected stays protected when its verifier is taken away,
 // and a new table file is its owner's alone unless asked otherwise.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Two programs writing one users table at the same time, as two machines
 // share a server table (or two programs on one machine a table file): each
 // writer is a process of its own, driven step by step, so every case runs

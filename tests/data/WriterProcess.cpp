@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Another program writing the same users table, for tests that need two
 // real processes: it opens the table through the public data layer and
 // carries out one step per line read from stdin, so that a test decides

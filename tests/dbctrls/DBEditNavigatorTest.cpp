@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The bound edit and the navigator over a real users table.
 
 #include "DBControlsFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The grid: its rows and columns, and its current row kept in step with the
 // dataset's cursor, whichever of the two a person moves.
 

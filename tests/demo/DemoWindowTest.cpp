@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The demo's window on its built-in users table: functions guarded by access
 // level, the administration window open to level 0 only, the demo's own
 // Access Levels screen behind that window's button, what it says after a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The Qt Designer plugin as Qt Designer finds it: installed under the prefix
 // in Qt's plugin layout, loaded with QPluginLoader. It puts TGatehold in the
 // widget box with its bitmap, makes the stand-in in design mode, and its task

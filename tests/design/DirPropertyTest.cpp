@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The TableDir editor: a directory chooser, driven from the keyboard.
 
 #include "DesignFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The directory chooser and the file-open dialog, on Qt's own file dialog,
 // driven from the keyboard: a path typed into the file name, Enter or Escape.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The TableName editor: a dialog that chooses a table file, driven from the
 // keyboard.
 

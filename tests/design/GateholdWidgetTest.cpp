@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // TGatehold on a form made in Qt Designer: the form's .ui, compiled by uic,
 // makes the component from the stored values and loads it once the form is
 // set up, so AutoLogin logs in when the form is first shown.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // What the library hands a form designer when it is loaded.
 
 #include "DesignFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The editor of a string property, as a property inspector uses it.
 
 #include "DesignFixture.h"

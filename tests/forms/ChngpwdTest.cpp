@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The change-password dialog on its own: the old password test on leaving
 // its edit, the rules of OK, the length limit.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The forms as their .ui files build them, before any showing: names,
 // geometry, design texts, tab order, edits' limits and password character.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The frame each form asks the window system for: a fixed-size dialog with a
 // title and a close box, and no minimise, maximise or help box.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The login dialog on its own: texts, focus, accelerators, the result.
 
 #include <DialogScript.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The new-user dialog on its own: the user-name test on leaving either name
 // edit, the rules of OK, entries of any length.
 

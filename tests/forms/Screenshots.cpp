@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A picture of each dialog as a person sees it. With GATEHOLD_SCREENSHOTS set
 // to a directory, the pictures are written there (the README shows them).
 

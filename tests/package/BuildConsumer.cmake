@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
+
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 

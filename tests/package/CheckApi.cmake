@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
+
 # The API as the package ships it: the headers installed under
 # include/gatehold/, each of which compiles on its own, and the symbols that
 # each library exports. Both are compared with the lists in api/, so the API

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Starts a PostgreSQL server, says where it is (process id, directory,
 // socket file, one a line), and dies by SIGKILL, so that no destructor runs.
 

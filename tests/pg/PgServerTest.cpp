@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The tests' own PostgreSQL server: it starts, keeps databases apart, is
 // reached through its socket with libpq, and leaves nothing behind, whether
 // its owner stops it or dies.

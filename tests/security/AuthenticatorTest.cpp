@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // One login attempt without a dialog, on either engine: what it answers, and
 // what it leaves in the lockout counts, the trail and the current row.
 

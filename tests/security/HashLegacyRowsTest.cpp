@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A users table upgraded to hashes at once: every legacy row becomes a hash
 // without its owner's login, and from then on a cipher form written into a
 // row behind the system's back logs nobody in.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Lockout counts and the audit trail: kept with the table, apart from its
 // rows, on either engine, and seen by every table object on it.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // How a users table stores "Password": the legacy cipher, or Argon2id hashes
 // once the table says so; both read at login while a table moves over.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Server-secured users tables on a real server that checks passwords with
 // SCRAM-SHA-256: what an ordinary person can do through his own session
 // (nothing the server guards), what a level-0 person can, and the table

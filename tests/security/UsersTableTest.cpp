@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The users table: adding users, passwords, finding by name, reading rows
 // fail-closed, creating a table whole or not at all, checking one.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
+
 # cmake -DPROGRAM=FILE -P CheckHeadless.cmake
 # Fails when PROGRAM, or a library that it loads, needs Qt's GUI: a headless
 # program must start where there is no display and no session bus.

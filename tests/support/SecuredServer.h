@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Server-secured users tables on the test program's PostgreSQL server, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Test main for every test executable: real widgets on Qt's offscreen
 // platform, so tests run headless on any machine. The tests of the core
 // library (GATEHOLD_TEST_CORE) get no GUI at all, as a headless program.

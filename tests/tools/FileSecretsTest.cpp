@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The tool's care for secrets and files: only tests make cheap tables, new
 // table files are their owner's, passwords come from files rather than the
 // command line, and a table whose verifier was taken away stays shut.

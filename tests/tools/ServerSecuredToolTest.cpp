@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The tool on server-secured users tables: real tool processes against the
 // test program's own server, which lets each person in only with his own
 // password (SCRAM-SHA-256). What the tool did is looked at through the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The tool on a table on a PostgreSQL server, named by its URI and --table,
 // and copies of a users table between a file and a server: real tool
 // processes against the test program's own server.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // set and audit, and create's --lockout and --audit: real tool processes on
 // a table file and on a server table.
 

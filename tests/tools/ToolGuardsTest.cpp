@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // What the tool refuses to do, and how it names files in what it says.
 
 #include "ToolFixture.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // create, users and check, run as the real executable on real table files.
 
 #include "ToolFixture.h"

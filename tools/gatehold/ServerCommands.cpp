@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // server init and drop, and copy --server-secured: users tables whose server
 // keeps the people, each a role of its own that logs in as himself.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // PostgreSQL connection URIs on the command line, and the passwords they may

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // set and audit: a users table's lockout and audit trail, in a file or on a
 // server.
 

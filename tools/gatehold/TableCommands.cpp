@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // create, check, upgrade and copy: a users table as a whole, in a file or
 // on a server.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // users list, add, passwd, access and delete: the rows of a users table,
 // in a file or on a server.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // gatehold: sets up and inspects what the Gatehold component works on.
 //
 // Exit codes: 0 success, 1 the task failed, 2 bad usage.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // The PostgreSQL engine's driver: it serves libpq URIs, opens their tables
 // (checking the password of a protected one), and hands making and
 // checking tables to PgSchema.

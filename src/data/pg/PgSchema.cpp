@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 #include "PgSchema_p.h"
 
 #include "FieldDefs_p.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Making and dropping server-secured tables: the roles, the view, the tables
 // and the functions through which the server makes every change to people.
 

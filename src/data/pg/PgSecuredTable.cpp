@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // A server-secured table as the engine sees it: the view read as any server
 // table is, and every write a call of the server's functions, which check
 // the caller's level and write the trail themselves.

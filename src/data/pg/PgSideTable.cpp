@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Side tables on a server, and ServerTable::Side, which makes them.
 
 #include "PgTable_p.h"

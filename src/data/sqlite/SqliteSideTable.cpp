@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Side tables in a table file: plain SQLite tables beside "data", made at
 // their first write.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // Lends Application the widgets it does not know: the error box of its
 // default exception handling, and the modal window that a request to end
 // waits for. Lent while this library is loaded, so a program that uses any

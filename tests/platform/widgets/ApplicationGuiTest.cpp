@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
 // What Application does with the widgets library loaded: a request to end
 // waits for a modal window's own loop, and an uncaught exception is shown in
 // an error box.
