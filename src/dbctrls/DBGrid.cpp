@@ -14,6 +14,24 @@ namespace gatehold {
 
 using dbctrls::TDBGridModel;
 
+namespace {
+
+// The row indicator: a column of fixed width. Its size is never measured
+// from its rows' contents, as a header would at each layout of the view and
+// again whenever the current row moves.
+class TIndicatorHeader : public QHeaderView {
+public:
+    explicit TIndicatorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        // As the view's own vertical header is.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
+} // namespace
+
 TDBGrid::TDBGrid(QWidget *parent)
     : QTableView(parent), model_(std::make_unique<TDBGridModel>(*this))
 {
@@ -25,6 +43,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
 
+    setVerticalHeader(new TIndicatorHeader(this));
     QHeaderView *indicator = verticalHeader();
     // Every row is as high as the next: a table of any size is laid out
     // without measuring its rows.

@@ -418,6 +418,10 @@ void TUsersAdministration::cbAccessLevelsChange()
 void TUsersAdministration::btnChangePasswordClick()
 {
     if (btnChangePassword->text().toStdString() != LoadStr(SConfirmPasswordCaption)) {
+        // The mask character as on every password edit, given when the edit
+        // first shows: a style sheet costs the window's opening otherwise.
+        if (edtNovaSenha->styleSheet().isEmpty())
+            edtNovaSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
         lblNewPassword->show();
         edtNovaSenha->show();
         sbRevealPassword->show();

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -453,6 +454,9 @@ TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfi
         EXPECT_EQ(Focus(), w.edtNovaSenha);
         EXPECT_EQ(w.btnChangePassword->text(), "Confirm");
         EXPECT_EQ(w.edtNovaSenha->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w.edtNovaSenha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                     nullptr, w.edtNovaSenha),
+                  '*');
     });
     // Confirm with nothing typed: refused, the edit stays.
     person.click("btnChangePassword").answer(QMessageBox::Ok);
