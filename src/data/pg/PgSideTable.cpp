@@ -124,7 +124,8 @@ private:
                               withName(params(row)));
         const std::int64_t step = LogTrimStep(keep);
         const std::int64_t id = ReadInteger(r.get(), 0, 0);
-        return !libpq::PQgetisnull(r.get(), 0, 1) && id / step != ReadInteger(r.get(), 0, 1) / step;
+        return !libpq::PQgetisnull(r.get(), 0, 1)
+               && id / step != ReadInteger(r.get(), 0, 1) / step;
     }
 
     // Drops the rows beyond the newest `keep`. Programs whose entries were
