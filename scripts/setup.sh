@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-tools-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools # Qt Linguist's lupdate and lrelease, for the catalogs
   libsqlite3-dev libsodium-dev
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev # a server that the tests start for themselves, and its client library

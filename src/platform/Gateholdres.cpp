@@ -89,11 +89,33 @@ const Entry kLockoutEntries[] = {
 
 static_assert(std::size(kLockoutEntries) == SLastLockoutString - SFirstLockoutString + 1);
 
+const Entry kAccessEntries[] = {
+    {SNavFirst, "First record"},
+    {SNavPrior, "Prior record"},
+    {SNavNext, "Next record"},
+    {SNavLast, "Last record"},
+    {SRevealPassword, "Show the typed password"},
+    {SShortcutHint, "%s (%s)"},
+    {SShortcutDescription, "Shortcut: %s"},
+    {SMsgWarning, "Warning"},
+    {SMsgError, "Error"},
+    {SMsgInformation, "Information"},
+    {SMsgConfirm, "Confirm"},
+    {SMsgYes, "&Yes"},
+    {SMsgNo, "&No"},
+    {SMsgOk, "OK"},
+    {SMsgCancel, "Cancel"},
+};
+
+static_assert(std::size(kAccessEntries) == SLastAccessString - SFirstAccessString + 1);
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
         RegisterString(e.id, e.text);
     for (const Entry &e : kLockoutEntries)
+        RegisterString(e.id, e.text);
+    for (const Entry &e : kAccessEntries)
         RegisterString(e.id, e.text);
     return true;
 }();

@@ -75,6 +75,26 @@ inline constexpr int SUserLockedOut = 32120; // "Too many failed logins for this
 inline constexpr int SFirstLockoutString = SUserLockedOut;
 inline constexpr int SLastLockoutString = SUserLockedOut;
 
+// What a screen reader says of controls that show no text of their own, the
+// toolbar's shortcuts, and the message boxes' captions and buttons.
+inline constexpr int SNavFirst = 32140; // "First record"
+inline constexpr int SNavPrior = 32141; // "Prior record"
+inline constexpr int SNavNext = 32142; // "Next record"
+inline constexpr int SNavLast = 32143; // "Last record"
+inline constexpr int SRevealPassword = 32144; // "Show the typed password"
+inline constexpr int SShortcutHint = 32145; // "%s (%s)"
+inline constexpr int SShortcutDescription = 32146; // "Shortcut: %s"
+inline constexpr int SMsgWarning = 32147; // "Warning"
+inline constexpr int SMsgError = 32148; // "Error"
+inline constexpr int SMsgInformation = 32149; // "Information"
+inline constexpr int SMsgConfirm = 32150; // "Confirm"
+inline constexpr int SMsgYes = 32151; // "&Yes"
+inline constexpr int SMsgNo = 32152; // "&No"
+inline constexpr int SMsgOk = 32153; // "OK"
+inline constexpr int SMsgCancel = 32154; // "Cancel"
+inline constexpr int SFirstAccessString = SNavFirst;
+inline constexpr int SLastAccessString = SMsgCancel;
+
 inline constexpr int SFirstString = SMissingTableName;
 inline constexpr int SLastString = SAdmNoAccess;
 
