@@ -39,7 +39,9 @@ TDBGrid::TDBGrid(QWidget *parent)
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
-    setTabKeyNavigation(true);
+    // Tab and Shift+Tab leave the grid: with whole rows selected, moving
+    // between columns showed nothing and kept the keyboard in the grid.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
 

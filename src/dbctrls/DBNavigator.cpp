@@ -5,7 +5,10 @@
 
 #include "Application.h"
 #include "DataLink_p.h"
+#include "Gateholdres.h"
+#include "Strings.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -14,42 +17,51 @@ namespace gatehold {
 
 namespace {
 
-// The four glyphs, drawn rather than taken from a font or a theme, so they
-// look the same everywhere: a bar and a triangle for the ends, a triangle for
-// one step.
-QIcon Glyph(TNavigateBtn which)
+// A glyph drawn in the palette's button-text colours, for a desktop whose icon
+// theme has none: the enabled and disabled states then follow the palette, a
+// dark one too. A bar and a triangle for the ends, a triangle for one step.
+QPixmap DrawGlyph(TNavigateBtn which, const QColor &colour)
 {
     const int size = 16;
-    QIcon icon;
-    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(mode == QIcon::Normal ? QColor(Qt::black) : QColor(160, 160, 160));
-        const bool back = which == nbFirst || which == nbPrior;
-        const bool end = which == nbFirst || which == nbLast;
-        // Drawn pointing right, then mirrored for the backward buttons.
-        if (back) {
-            p.translate(size, 0);
-            p.scale(-1, 1);
-        }
-        QPainterPath triangle;
-        triangle.moveTo(end ? 4 : 5, 3);
-        triangle.lineTo(end ? 10 : 11, 8);
-        triangle.lineTo(end ? 4 : 5, 13);
-        triangle.closeSubpath();
-        p.drawPath(triangle);
-        if (end)
-            p.drawRect(QRectF(10.5, 3, 2, 10));
-        p.end();
-        icon.addPixmap(pixmap, mode);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    const bool back = which == nbFirst || which == nbPrior;
+    const bool end = which == nbFirst || which == nbLast;
+    // Drawn pointing right, then mirrored for the backward buttons.
+    if (back) {
+        p.translate(size, 0);
+        p.scale(-1, 1);
     }
-    return icon;
+    QPainterPath triangle;
+    triangle.moveTo(end ? 4 : 5, 3);
+    triangle.lineTo(end ? 10 : 11, 8);
+    triangle.lineTo(end ? 4 : 5, 13);
+    triangle.closeSubpath();
+    p.drawPath(triangle);
+    if (end)
+        p.drawRect(QRectF(10.5, 3, 2, 10));
+    p.end();
+    return pixmap;
 }
 
+const char *const kThemeNames[] = {"go-first", "go-previous", "go-next", "go-last"};
+const int kTexts[] = {SNavFirst, SNavPrior, SNavNext, SNavLast};
+
 } // namespace
+
+QIcon TDBNavigator::Glyph(TNavigateBtn which, const QPalette &palette)
+{
+    QIcon drawn;
+    drawn.addPixmap(DrawGlyph(which, palette.color(QPalette::Active, QPalette::ButtonText)),
+                    QIcon::Normal);
+    drawn.addPixmap(DrawGlyph(which, palette.color(QPalette::Disabled, QPalette::ButtonText)),
+                    QIcon::Disabled);
+    return QIcon::fromTheme(QString::fromLatin1(kThemeNames[which]), drawn);
+}
 
 TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
 {
@@ -58,13 +70,47 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
         const auto which = TNavigateBtn(i);
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(names[i]));
-        button->setIcon(Glyph(which));
         button->setAutoRaise(false);
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this, [this, which] { BtnClick(which); });
         buttons_[i] = button;
     }
+    SetGlyphs();
+    SetTexts();
     UpdateButtons();
+}
+
+void TDBNavigator::SetGlyphs()
+{
+    for (int i = 0; i < 4; ++i)
+        buttons_[i]->setIcon(Glyph(TNavigateBtn(i), palette()));
+}
+
+// The buttons show no text: what they do is said in a tooltip and to screen
+// readers, in the language in force.
+void TDBNavigator::SetTexts()
+{
+    for (int i = 0; i < 4; ++i) {
+        const QString text = QString::fromStdString(LoadStr(kTexts[i]));
+        buttons_[i]->setToolTip(text);
+        buttons_[i]->setAccessibleName(text);
+    }
+}
+
+void TDBNavigator::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        SetGlyphs();
+        break;
+    case QEvent::LanguageChange:
+        SetTexts();
+        break;
+    default:
+        break;
+    }
 }
 
 TDBNavigator::~TDBNavigator() = default;

@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "gatehold_widgets_export.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,12 +31,18 @@ public:
     QToolButton *Button(TNavigateBtn which) const { return buttons_[which]; }
     // Presses a button as a click would.
     void BtnClick(TNavigateBtn which);
+    // A button's icon: the icon theme's, or else one drawn in the palette's
+    // enabled and disabled button-text colours.
+    static QIcon Glyph(TNavigateBtn which, const QPalette &palette);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void UpdateButtons();
+    void SetGlyphs();
+    void SetTexts();
 
     QPointer<TDataSource> source_;
     QToolButton *buttons_[4];

@@ -136,7 +136,9 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         int key = keyEvent->key();
-        if (auto *button = qobject_cast<QAbstractButton *>(control);
+        // A push button takes Enter as a press; a navigator's tool buttons
+        // pass it on, as any other control of the tab order.
+        if (auto *button = qobject_cast<QPushButton *>(control);
             button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             button->click();
             return true;

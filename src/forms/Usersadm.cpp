@@ -21,11 +21,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -42,24 +44,49 @@ namespace {
 const char *const kIndexes[] = {UsersIndex::ByUserName, UsersIndex::ByRealName,
                                 UsersIndex::ByAccess};
 
-// An open eye, for the button that shows a typed password.
-QIcon EyeIcon()
+// An open eye, for the button that shows a typed password: the icon theme's,
+// or else drawn in the palette's enabled and disabled button-text colours.
+QIcon EyeIcon(const QPalette &palette)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.2));
-    QPainterPath lid;
-    lid.moveTo(1.5, 8);
-    lid.quadTo(8, 1, 14.5, 8);
-    lid.quadTo(8, 15, 1.5, 8);
-    p.drawPath(lid);
-    p.setBrush(Qt::black);
-    p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
-    p.end();
-    return QIcon(pixmap);
+    QIcon drawn;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QColor ink = palette.color(mode == QIcon::Normal ? QPalette::Active : QPalette::Disabled,
+                                         QPalette::ButtonText);
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ink, 1.2));
+        QPainterPath lid;
+        lid.moveTo(1.5, 8);
+        lid.quadTo(8, 1, 14.5, 8);
+        lid.quadTo(8, 15, 1.5, 8);
+        p.drawPath(lid);
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+        p.end();
+        drawn.addPixmap(pixmap, mode);
+    }
+    return QIcon::fromTheme(QStringLiteral("view-reveal-symbolic"),
+                            QIcon::fromTheme(QStringLiteral("password-show-on"), drawn));
 }
+
+// The toolbar's commands from the keyboard. Exit's key is Escape, taken by
+// the window itself (keyPressEvent), so that the new-password edit can keep
+// its own meaning for it.
+struct ToolShortcut {
+    QToolButton *TUsersAdministration::*button;
+    QKeyCombination keys;
+};
+
+const ToolShortcut kToolShortcuts[] = {
+    {&TUsersAdministration::sbNewUser, QKeyCombination(Qt::ControlModifier, Qt::Key_N)},
+    {&TUsersAdministration::sbChangeData, QKeyCombination(Qt::Key_F2)},
+    {&TUsersAdministration::sbChangeAccess, QKeyCombination(Qt::ControlModifier, Qt::Key_L)},
+    {&TUsersAdministration::sbDeleteUser, QKeyCombination(Qt::ControlModifier, Qt::Key_Delete)},
+    {&TUsersAdministration::sbAccessLevels, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_L)},
+    {&TUsersAdministration::sbExit, QKeyCombination(Qt::Key_Escape)},
+};
 
 bool Editing(const TTable &table)
 {
@@ -122,7 +149,26 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     edtNovaSenha->hide();
     sbRevealPassword->hide();
     sbRevealPassword->setText({});
-    sbRevealPassword->setIcon(EyeIcon());
+    sbRevealPassword->setIcon(EyeIcon(palette()));
+    // The toolbar's keys press its buttons at once (a disabled one does
+    // nothing). The buttons take no focus, so a command given from the
+    // keyboard leaves the focus, and a row being edited, where it was, as a
+    // click does.
+    for (const ToolShortcut &s : kToolShortcuts) {
+        if (s.button == &TUsersAdministration::sbExit)
+            continue;
+        auto *shortcut = new QShortcut(QKeySequence(s.keys), this);
+        connect(shortcut, &QShortcut::activated, this->*s.button, &QAbstractButton::click);
+    }
+    // The list page in the order it reads: grid, navigator, index.
+    QWidget *chain[] = {pc->tabBar(), DBGrid1, DBNavigator1->Button(nbFirst),
+                        DBNavigator1->Button(nbPrior), DBNavigator1->Button(nbNext),
+                        DBNavigator1->Button(nbLast), cbIndice};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    // Labels that name the controls without text of their own, for screen readers.
+    lblNewPassword->setBuddy(edtNovaSenha);
+    lblAccessLevel->setBuddy(cbAccessLevels);
 
     OnClick(sbNewUser, [this] { sbNewUserClick(); });
     OnClick(sbChangeData, [this] { sbChangeDataClick(); });
@@ -214,6 +260,18 @@ void TUsersAdministration::FormActivate()
     SetCaption(sbDeleteUser, SAdmDeleteUser);
     SetCaption(sbAccessLevels, SAdmAccessLevels);
     SetCaption(sbExit, SAdmExit);
+    for (const ToolShortcut &s : kToolShortcuts) {
+        QToolButton *button = this->*s.button;
+        const std::string keys =
+            QKeySequence(s.keys).toString(QKeySequence::NativeText).toStdString();
+        button->setToolTip(QString::fromStdString(
+            FmtStr(LoadStr(SShortcutHint), {button->text().toStdString(), keys})));
+        button->setAccessibleDescription(
+            QString::fromStdString(FmtStr(LoadStr(SShortcutDescription), {keys})));
+    }
+    sbRevealPassword->setAccessibleName(QString::fromStdString(LoadStr(SRevealPassword)));
+    sbRevealPassword->setToolTip(sbRevealPassword->accessibleName());
+    DBGrid1->setAccessibleName(pc->tabText(pc->indexOf(tbshtUsersList)));
     cbIndice->clear();
     for (int id : {SAdmByUserName, SAdmByRealName, SAdmByAccessLevel})
         cbIndice->addItem(QString::fromStdString(LoadStr(id)));
@@ -237,21 +295,54 @@ void TUsersAdministration::FormKeyDown(QWidget *sender, int &key, Qt::KeyboardMo
     TForm::FormKeyDown(sender, key, shift); // Enter moves on
     if (key == 0)
         return;
+    if (shift.testFlag(Qt::ControlModifier)
+        && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageDown
+            || key == Qt::Key_PageUp)) {
+        // The other page, from any control: a list or a grid would take the
+        // key for itself before the page control saw it.
+        key = 0;
+        TurnPage();
+        return;
+    }
     if (sender == cbAccessLevels)
         cbAccessLevelsChange(); // cbAccessLevelsKeyDown, before the list acts on the key
-    else if (sender == edtNovaSenha && key == Qt::Key_Escape)
+    else if (sender == edtNovaSenha && key == Qt::Key_Escape) {
         edtNovaSenhaExit(); // edtNovaSenhaKeyDown
+        // Answered here: the key does not go on to leave the window.
+        key = 0;
+    }
+}
+
+// As a click on the other tab, then into the page: the list's grid or the
+// first of the data page's edits. Leaving the data page posts its row.
+void TUsersAdministration::TurnPage()
+{
+    if (!pc->isEnabled())
+        return;
+    pc->setCurrentIndex(1 - pc->currentIndex());
+    QWidget *first = pc->currentWidget() == tbshtUsersList ? static_cast<QWidget *>(DBGrid1)
+                                                           : static_cast<QWidget *>(DBEdit1);
+    first->setFocus(Qt::TabFocusReason);
 }
 
 void TUsersAdministration::keyPressEvent(QKeyEvent *event)
 {
-    // The window has no Cancel button: Escape closes nothing (in the
-    // new-password edit it asks whether to drop the new password).
-    if (event->key() == Qt::Key_Escape) {
+    // Escape that no control took leaves the window as Exit does, posting a
+    // row being edited first (in the new-password edit it only asks whether to
+    // drop the new password: FormKeyDown).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        sbExit->click();
         return;
     }
     TForm::keyPressEvent(event);
+}
+
+void TUsersAdministration::changeEvent(QEvent *event)
+{
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        sbRevealPassword->setIcon(EyeIcon(palette()));
 }
 
 void TUsersAdministration::done(int result)

@@ -96,7 +96,11 @@ protected:
     void edtNovaSenhaExit();
 
     void done(int result) override;
+    // Escape leaves the window as Exit does; the other commands' keys are the
+    // toolbar buttons' shortcuts, shown in their tooltips. Ctrl+Tab (or
+    // Ctrl+PgDown) and Ctrl+Shift+Tab (Ctrl+PgUp) turn to the other page.
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Posts the row being edited; whether it was written.
@@ -104,6 +108,7 @@ private:
     TTable &Table() const;
     void ApplyEnablingRule();
     void SetActivePage(QWidget *page);
+    void TurnPage();
     void EndPasswordChange();
     void RecoverFromFailedInsert(const std::string &userName);
     void FocusChanged(QWidget *old, QWidget *now);

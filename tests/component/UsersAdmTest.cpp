@@ -11,6 +11,7 @@
 
 #include <DBEdit.h>
 #include <DBGrid.h>
+#include <DBNavigator.h>
 #include <Newuser.h>
 #include <Table.h>
 #include <UsersTable.h>
@@ -156,12 +157,39 @@ TEST_F(UsersAdmTest, OpensOnTheListWithTheTableTextsAndWithoutMaster)
         EXPECT_EQ(w.DBGrid1->ColumnTitles(),
                   (QStringList{"User Name", "Real Name", "Password (Encrypted)", "Code",
                                "Access Level"}));
-        for (auto [button, text] : {std::pair{w.sbNewUser, "New User"}, {w.sbExit, "Exit"},
-                                    {w.sbAccessLevels, "Access Levels"}}) {
-            EXPECT_EQ(button->text(), text);
-            EXPECT_FALSE(button->property("hint").toString().isEmpty()); // kept, shown nowhere
-            EXPECT_TRUE(button->toolTip().isEmpty());
+        // Each command's key is in its tooltip and told to screen readers;
+        // the stored Portuguese hints are kept and shown nowhere.
+        struct Tool {
+            QToolButton *button;
+            const char *text, *keys;
+        };
+        for (const Tool &t : {Tool{w.sbNewUser, "New User", "Ctrl+N"},
+                              Tool{w.sbChangeData, "Change Data", "F2"},
+                              Tool{w.sbChangeAccess, "Change Access", "Ctrl+L"},
+                              Tool{w.sbDeleteUser, "Delete User", "Ctrl+Del"},
+                              Tool{w.sbAccessLevels, "Access Levels", "Ctrl+Shift+L"},
+                              Tool{w.sbExit, "Exit", "Esc"}}) {
+            SCOPED_TRACE(t.text);
+            EXPECT_EQ(t.button->text(), t.text);
+            EXPECT_FALSE(t.button->property("hint").toString().isEmpty());
+            EXPECT_EQ(t.button->toolTip(), QString("%1 (%2)").arg(t.text, t.keys));
+            EXPECT_EQ(t.button->accessibleDescription(), QString("Shortcut: %1").arg(t.keys));
         }
+        // Controls that show no text have a name for screen readers.
+        const std::pair<QWidget *, const char *> named[] = {
+            {w.DBNavigator1->Button(nbFirst), "First record"},
+            {w.DBNavigator1->Button(nbPrior), "Prior record"},
+            {w.DBNavigator1->Button(nbNext), "Next record"},
+            {w.DBNavigator1->Button(nbLast), "Last record"},
+            {w.sbRevealPassword, "Show the typed password"},
+            {w.DBGrid1, "Users' List"},
+        };
+        for (const auto &[control, name] : named) {
+            EXPECT_EQ(control->accessibleName(), name);
+            EXPECT_EQ(control->toolTip().isEmpty(), control == w.DBGrid1) << name;
+        }
+        EXPECT_EQ(w.lblAccessLevel->buddy(), w.cbAccessLevels);
+        EXPECT_EQ(w.lblNewPassword->buddy(), w.edtNovaSenha);
         EXPECT_EQ(w.btnChangePassword->text(), "Change Password");
         EXPECT_EQ(w.cbIndice->count(), 3);
         EXPECT_EQ(w.cbIndice->currentText(), "by User Name"); // the order in force
@@ -521,7 +549,15 @@ TEST_F(UsersAdmTest, EnterMovesOnThroughTheListAndTheDataPage)
 {
     DialogScript person;
     person.waitFor("UsersAdministration").check([](QWidget *) { Window().DBGrid1->setFocus(); });
-    person.key(Qt::Key_Return).check([&](QWidget *) { EXPECT_EQ(Focus(), Window().cbIndice); });
+    // Through the navigator's enabled buttons (amy's row is the first),
+    // which Enter does not press.
+    person.key(Qt::Key_Return).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().DBNavigator1->Button(nbNext));
+    });
+    person.key(Qt::Key_Return).key(Qt::Key_Return).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().cbIndice);
+        EXPECT_EQ(Window().DBEdit1->text(), "amy");
+    });
     person.click("sbChangeData");
     person.key(Qt::Key_Return).check([&](QWidget *) { EXPECT_EQ(Focus(), Window().DBEdit2); });
     person.key(Qt::Key_Return).check([&](QWidget *) {
@@ -661,6 +697,120 @@ TEST_F(UsersAdmTest, PicturesOfBothPages)
         EXPECT_EQ(image.size(), QSize(624, 448) * image.devicePixelRatio());
         KeepPicture(image, file, {image.width() / 2, image.height() - 3}, 100);
     }
+}
+
+// An administrator without a mouse: every step below is a key press.
+TEST_F(UsersAdmTest, AKeyboardOnlyAdministratorAddsChangesDeletesAndLeaves)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().pc->tabBar());
+    });
+    // Tab leaves the tab bar for the grid, and Tab and Shift+Tab leave the grid.
+    person.key(Qt::Key_Tab).check([&](QWidget *) { EXPECT_EQ(Focus(), Window().DBGrid1); });
+    person.key(Qt::Key_Tab).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().DBNavigator1->Button(nbNext)); // First and Prior: disabled
+    });
+    person.key(Qt::Key_Backtab).key(Qt::Key_Backtab).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().pc->tabBar());
+    });
+    person.key(Qt::Key_Tab);
+
+    // A new user, through the new-user dialog.
+    person.key(Qt::Key_N, Qt::ControlModifier).waitFor("NewUser").type("dora");
+    person.key(Qt::Key_Return).type("Dora Day").key(Qt::Key_Return).type("pw-dora");
+    person.key(Qt::Key_Return).type("pw-dora").key(Qt::Key_Return).key(Qt::Key_Return);
+    person.answerWithKey(Qt::Key_Return).waitFor("UsersAdministration");
+
+    // Her level, on the data page: found by typing her name in the grid.
+    person.check([&](QWidget *) { EXPECT_EQ(Focus(), Window().DBGrid1); });
+    person.type("dora").key(Qt::Key_L, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(Window().pc->currentWidget(), Window().tbshtUsersData);
+        EXPECT_EQ(Focus(), Window().cbAccessLevels);
+        EXPECT_EQ(Window().DBEdit1->text(), "dora");
+    });
+    person.key(Qt::Key_Home);
+    // Ctrl+Tab back to the list posts the row, as leaving the page does.
+    person.key(Qt::Key_Tab, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(Window().pc->currentWidget(), Window().tbshtUsersList);
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(stored("dora", "Access"), "0");
+        EXPECT_EQ(Focus(), Window().DBGrid1);
+    });
+
+    // Another user deleted: the last in the list.
+    person.key(Qt::Key_End, Qt::ControlModifier).key(Qt::Key_Delete, Qt::ControlModifier);
+    person.answerWithKey(Qt::Key_Return).answerWithKey(Qt::Key_Return);
+
+    // A change left in the edit is posted by Escape, which leaves the window.
+    person.waitFor("UsersAdministration").key(Qt::Key_Home, Qt::ControlModifier).key(Qt::Key_F2).check([&](QWidget *) {
+        EXPECT_EQ(Focus(), Window().DBEdit1);
+        EXPECT_EQ(table().State(), dsEdit);
+    });
+    person.key(Qt::Key_Return).key(Qt::Key_End).type(" Jr.").key(Qt::Key_Escape);
+    person.run([&] { gatehold_->UsersAdm(); });
+    EXPECT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_EQ(UsersAdministration, nullptr);
+    EXPECT_EQ(Texts(person), (std::vector<std::string>{"New user has been created",
+                                                       "You want really eliminate user zed ?",
+                                                       "User was eliminated"}));
+    EXPECT_EQ(stored("dora", "Real Name"), "Dora Day");
+    EXPECT_EQ(stored("dora", "Access"), "0");
+    EXPECT_EQ(stored("zed", "Access"), "<no row>");
+    EXPECT_EQ(stored("amy", "Real Name"), "Pond, Amy Jr.");
+}
+
+// On a dark palette the navigator's enabled arrows are the light ones, and
+// the disabled ones are dimmer: each state follows the palette. The picture
+// is kept as users-administration-dark.png.
+TEST_F(UsersAdmTest, OnADarkPaletteEnabledAndDisabledArrowsAreToldApart)
+{
+    const QString style = QApplication::style()->name();
+    const QPalette light = QApplication::palette();
+    QApplication::setStyle("Fusion");
+    QPalette dark;
+    for (const auto &[role, colour] :
+         {std::pair{QPalette::Window, QColor(53, 53, 53)}, {QPalette::WindowText, Qt::white},
+          {QPalette::Base, QColor(35, 35, 35)}, {QPalette::AlternateBase, QColor(53, 53, 53)},
+          {QPalette::Text, Qt::white}, {QPalette::Button, QColor(53, 53, 53)},
+          {QPalette::ButtonText, Qt::white}, {QPalette::Highlight, QColor(42, 130, 218)},
+          {QPalette::HighlightedText, Qt::black}})
+        dark.setColor(role, colour);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    QApplication::setPalette(dark);
+
+    // The brightest and the darkest pixel of a button's glyph.
+    const auto inkRange = [](QWidget *button) {
+        const QImage image = button->grab().toImage();
+        const QRect glyph = QRect(QPoint(), QSize(16, 16) * image.devicePixelRatio())
+                                .translated((image.rect().center() - QPoint(8, 8))
+                                            * image.devicePixelRatio());
+        int lightest = 0, darkest = 255;
+        for (int y = glyph.top(); y <= glyph.bottom(); ++y)
+            for (int x = glyph.left(); x <= glyph.right(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                lightest = std::max(lightest, grey);
+                darkest = std::min(darkest, grey);
+            }
+        return std::pair{lightest, darkest};
+    };
+    QImage picture;
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *w) {
+        TDBNavigator *nav = Window().DBNavigator1;
+        ASSERT_FALSE(nav->Button(nbPrior)->isEnabled()); // on the first row
+        ASSERT_TRUE(nav->Button(nbNext)->isEnabled());
+        const auto enabled = inkRange(nav->Button(nbNext));
+        const auto disabled = inkRange(nav->Button(nbPrior));
+        EXPECT_GT(enabled.first, 230) << "white arrows on a dark button";
+        EXPECT_LT(disabled.first, 170) << "dimmer than the enabled ones";
+        picture = w->grab().toImage();
+    });
+    run(person);
+    QApplication::setPalette(light);
+    QApplication::setStyle(style);
+    KeepPicture(picture, "users-administration-dark.png", {picture.width() / 2, 40}, 100);
 }
 
 TEST_F(UsersAdmTest, OnATableThatIsNotOpenNoWindowShows)
