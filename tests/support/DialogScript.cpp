@@ -166,6 +166,8 @@ void DialogScript::record(QMessageBox *box)
     std::sort(seen.buttons.begin(), seen.buttons.end(), [box](auto a, auto b) {
         return box->button(a)->x() < box->button(b)->x();
     });
+    for (QMessageBox::StandardButton b : seen.buttons)
+        seen.buttonTexts.push_back(box->button(b)->text());
     boxes_.push_back(std::move(seen));
 }
 
