@@ -160,14 +160,15 @@ TEST_F(Translations, AnotherLanguageReplacesTheOneInstalledBefore)
     EXPECT_EQ(englishTable(), english_);
 }
 
-TEST_F(Translations, AnEntryTheApplicationReplacedIsShownAsGiven)
+TEST_F(Translations, AnEntryTheApplicationReplacedIsTranslatedOnlyWhenACatalogHasItsText)
 {
     ASSERT_TRUE(InstallTranslator(QLocale("pt_BR")));
     RegisterString(SLoginCaption, "Acme Payroll");
     EXPECT_EQ(LoadStr(SLoginCaption), "Acme Payroll");
-    // Another entry's English under this id is not that entry's translation.
+    // A text the catalog has, if only under another id (lrelease keeps the
+    // id only where the English alone does not tell entries apart).
     RegisterString(SLoginCaption, "Invalid password");
-    EXPECT_EQ(LoadStr(SLoginCaption), "Invalid password");
+    EXPECT_EQ(LoadStr(SLoginCaption), "Senha inválida");
     RegisterString(SLoginCaption, english_[SLoginCaption]);
     EXPECT_EQ(LoadStr(SLoginCaption), "Acesso ao Sistema");
 }

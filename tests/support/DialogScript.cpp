@@ -159,7 +159,7 @@ DialogScript &DialogScript::check(std::function<void(QWidget *)> probe)
 void DialogScript::record(QMessageBox *box)
 {
     SeenMessageBox seen{box->icon(), box->windowTitle(), box->text(), box->textFormat(), {},
-                        box->standardButton(box->defaultButton())};
+                        box->standardButton(box->defaultButton()), {}};
     for (QAbstractButton *b : box->buttons())
         seen.buttons.push_back(box->standardButton(b));
     // QMessageBox::buttons() does not keep the visual order; the layout does.

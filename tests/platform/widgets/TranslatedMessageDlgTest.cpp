@@ -39,8 +39,9 @@ protected:
 TEST_P(TranslatedMessageDlgTest, CaptionAndButtonsSpeakTheInstalledLanguage)
 {
     const TranslatedBoxCase &c = GetParam();
-    if (*c.locale)
+    if (*c.locale) {
         ASSERT_TRUE(InstallTranslator(QLocale(c.locale)));
+    }
     DialogScript person;
     person.answer(c.press);
     const TModalResult result =
