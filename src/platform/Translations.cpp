@@ -79,8 +79,10 @@ QStringList TranslationLocales()
     QStringList locales;
     const QStringList files =
         QDir(kCatalogDir).entryList({prefix + '*' + kCatalogSuffix}, QDir::Files, QDir::Name);
-    for (const QString &file : files)
-        locales.append(file.mid(prefix.size(), file.size() - prefix.size() - kCatalogSuffix.size()));
+    for (QString file : files) {
+        file.chop(kCatalogSuffix.size());
+        locales.append(file.mid(prefix.size()));
+    }
     return locales;
 }
 
