@@ -5,118 +5,164 @@
 
 #include "Strings.h"
 
-#include <string_view>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <iterator>
 
 namespace gatehold {
 
 namespace {
 
+// What QT_TRANSLATE_NOOP3 gives: the English text and the disambiguation
+// under which lupdate files it. LoadStr looks the text up in the "gatehold"
+// context with the id as the disambiguation, so the mark carries the id too.
+struct Message {
+    const char *text;
+    const char *id;
+};
+
 struct Entry {
     int id;
-    std::string_view text;
+    Message message;
 };
+
+constexpr int decimal(const char *digits)
+{
+    int value = 0;
+    for (; *digits; ++digits) {
+        if (*digits < '0' || *digits > '9')
+            return -1;
+        value = value * 10 + (*digits - '0');
+    }
+    return value;
+}
+
+// A mark copied from a neighbour with its id left unchanged would file the
+// text in the catalogs under another entry.
+template <std::size_t N>
+constexpr bool marksNameTheirIds(const Entry (&entries)[N])
+{
+    for (const Entry &e : entries)
+        if (decimal(e.message.id) != e.id)
+            return false;
+    return true;
+}
 
 // "&" marks a label's accelerator; "%s" is filled by FmtStr.
 constexpr Entry kEntries[] = {
-    {SMissingTableName, "Missing property TableName in %s"},
-    {SMissingTableDir, "Missing property Tabledir in %s"},
-    {SCannotOpenTable, "Could not open table %s in %s"},
-    {SInvalidPassword, "Invalid password"},
-    {SInvalidUserName, "Invalid user name"},
-    {SPasswordChanged, "Password changed"},
-    {SPasswordNotChanged, "It was not possible to change password"},
-    {SPasswordsDiffer, "Password for conference differs of the first"},
-    {SNewUserCreated, "New user has been created"},
-    {SUserAlreadyExists, "User already exists"},
-    {SCannotAddUser, "Imposible to add new user"},
-    {SConfirmDeleteUser, "You want really eliminate user %s ?"},
-    {SUserDeleted, "User was eliminated"},
-    {SConfirmPasswordCaption, "Confirm"},
-    {SChangePasswordCaption, "Change Password"},
-    {SConfirmCancelPassword, "You want to cancel the change of password ?"},
-    {SNewUserCaption, "New User"},
-    {SNewUserUserName, "Enter the new &user name"},
-    {SNewUserPassword, "Enter the &password"},
-    {SNewUserPasswordAgain, "Enter the &password again"},
-    {SNewUserRealName, "Enter the &real name of the new user"},
-    {SNewUserOk, "Ok"},
-    {SNewUserCancel, "Cancel"},
-    {SAdmCaption, "Users Administration"},
-    {SAdmIndex, "&Index"},
-    {SAdmColUserName, "User Name"},
-    {SAdmColRealName, "Real Name"},
-    {SAdmColPassword, "Password (Encrypted)"},
-    {SAdmColUserId, "Code"},
-    {SAdmColAccess, "Access Level"},
-    {SAdmTabUsersData, "Users' Data"},
-    {SAdmTabUsersList, "Users' List"},
-    {SAdmUserName, "User Name"},
-    {SAdmRealName, "Real Name"},
-    {SAdmPassword, "Password (Encrypted)"},
-    {SAdmNewPassword, "New Password (Decrypted)"},
-    {SAdmUserId, "Code"},
-    {SAdmAccessLevel, "Access Level"},
-    {SAdmChangePassword, "Change Password"},
-    {SAdmNewUser, "New User"},
-    {SAdmChangeData, "Change Data"},
-    {SAdmChangeAccess, "Change Access"},
-    {SAdmDeleteUser, "Delete User"},
-    {SAdmAccessLevels, "Access Levels"},
-    {SAdmExit, "Exit"},
-    {SLoginCaption, "Access to the system"},
-    {SLoginUserName, "Enter your user &name:"},
-    {SLoginPassword, "Enter your &password"},
-    {SLoginOk, "Ok"},
-    {SLoginCancel, "Cancel"},
-    {SChngPwdCaption, "Changing Password"},
-    {SChngPwdOldPassword, "Enter your old &password:"},
-    {SChngPwdNewPassword, "Enter your &new password"},
-    {SChngPwdPasswordAgain, "Enter your new password &again"},
-    {SChngPwdOk, "Ok"},
-    {SChngPwdCancel, "Cancel"},
-    {SAdmByUserName, "by User Name"},
-    {SAdmByRealName, "by Real Name"},
-    {SAdmByAccessLevel, "by Access Level"},
-    {SAdmLevel, "Level"},
-    {SAdmNoAccess, "No Access"},
+    {SMissingTableName,
+     QT_TRANSLATE_NOOP3("gatehold", "Missing property TableName in %s", "32000")},
+    {SMissingTableDir, QT_TRANSLATE_NOOP3("gatehold", "Missing property Tabledir in %s", "32001")},
+    {SCannotOpenTable, QT_TRANSLATE_NOOP3("gatehold", "Could not open table %s in %s", "32002")},
+    {SInvalidPassword, QT_TRANSLATE_NOOP3("gatehold", "Invalid password", "32003")},
+    {SInvalidUserName, QT_TRANSLATE_NOOP3("gatehold", "Invalid user name", "32004")},
+    {SPasswordChanged, QT_TRANSLATE_NOOP3("gatehold", "Password changed", "32005")},
+    {SPasswordNotChanged,
+     QT_TRANSLATE_NOOP3("gatehold", "It was not possible to change password", "32006")},
+    {SPasswordsDiffer,
+     QT_TRANSLATE_NOOP3("gatehold", "Password for conference differs of the first", "32007")},
+    {SNewUserCreated, QT_TRANSLATE_NOOP3("gatehold", "New user has been created", "32008")},
+    {SUserAlreadyExists, QT_TRANSLATE_NOOP3("gatehold", "User already exists", "32009")},
+    {SCannotAddUser, QT_TRANSLATE_NOOP3("gatehold", "Imposible to add new user", "32010")},
+    {SConfirmDeleteUser,
+     QT_TRANSLATE_NOOP3("gatehold", "You want really eliminate user %s ?", "32011")},
+    {SUserDeleted, QT_TRANSLATE_NOOP3("gatehold", "User was eliminated", "32012")},
+    {SConfirmPasswordCaption, QT_TRANSLATE_NOOP3("gatehold", "Confirm", "32013")},
+    {SChangePasswordCaption, QT_TRANSLATE_NOOP3("gatehold", "Change Password", "32014")},
+    {SConfirmCancelPassword,
+     QT_TRANSLATE_NOOP3("gatehold", "You want to cancel the change of password ?", "32015")},
+    {SNewUserCaption, QT_TRANSLATE_NOOP3("gatehold", "New User", "32016")},
+    {SNewUserUserName, QT_TRANSLATE_NOOP3("gatehold", "Enter the new &user name", "32017")},
+    {SNewUserPassword, QT_TRANSLATE_NOOP3("gatehold", "Enter the &password", "32018")},
+    {SNewUserPasswordAgain, QT_TRANSLATE_NOOP3("gatehold", "Enter the &password again", "32019")},
+    {SNewUserRealName,
+     QT_TRANSLATE_NOOP3("gatehold", "Enter the &real name of the new user", "32020")},
+    {SNewUserOk, QT_TRANSLATE_NOOP3("gatehold", "Ok", "32021")},
+    {SNewUserCancel, QT_TRANSLATE_NOOP3("gatehold", "Cancel", "32022")},
+    {SAdmCaption, QT_TRANSLATE_NOOP3("gatehold", "Users Administration", "32023")},
+    {SAdmIndex, QT_TRANSLATE_NOOP3("gatehold", "&Index", "32024")},
+    {SAdmColUserName, QT_TRANSLATE_NOOP3("gatehold", "User Name", "32025")},
+    {SAdmColRealName, QT_TRANSLATE_NOOP3("gatehold", "Real Name", "32026")},
+    {SAdmColPassword, QT_TRANSLATE_NOOP3("gatehold", "Password (Encrypted)", "32027")},
+    {SAdmColUserId, QT_TRANSLATE_NOOP3("gatehold", "Code", "32028")},
+    {SAdmColAccess, QT_TRANSLATE_NOOP3("gatehold", "Access Level", "32029")},
+    {SAdmTabUsersData, QT_TRANSLATE_NOOP3("gatehold", "Users' Data", "32030")},
+    {SAdmTabUsersList, QT_TRANSLATE_NOOP3("gatehold", "Users' List", "32031")},
+    {SAdmUserName, QT_TRANSLATE_NOOP3("gatehold", "User Name", "32032")},
+    {SAdmRealName, QT_TRANSLATE_NOOP3("gatehold", "Real Name", "32033")},
+    {SAdmPassword, QT_TRANSLATE_NOOP3("gatehold", "Password (Encrypted)", "32034")},
+    {SAdmNewPassword, QT_TRANSLATE_NOOP3("gatehold", "New Password (Decrypted)", "32035")},
+    {SAdmUserId, QT_TRANSLATE_NOOP3("gatehold", "Code", "32036")},
+    {SAdmAccessLevel, QT_TRANSLATE_NOOP3("gatehold", "Access Level", "32037")},
+    {SAdmChangePassword, QT_TRANSLATE_NOOP3("gatehold", "Change Password", "32038")},
+    {SAdmNewUser, QT_TRANSLATE_NOOP3("gatehold", "New User", "32039")},
+    {SAdmChangeData, QT_TRANSLATE_NOOP3("gatehold", "Change Data", "32040")},
+    {SAdmChangeAccess, QT_TRANSLATE_NOOP3("gatehold", "Change Access", "32041")},
+    {SAdmDeleteUser, QT_TRANSLATE_NOOP3("gatehold", "Delete User", "32042")},
+    {SAdmAccessLevels, QT_TRANSLATE_NOOP3("gatehold", "Access Levels", "32043")},
+    {SAdmExit, QT_TRANSLATE_NOOP3("gatehold", "Exit", "32044")},
+    {SLoginCaption, QT_TRANSLATE_NOOP3("gatehold", "Access to the system", "32045")},
+    {SLoginUserName, QT_TRANSLATE_NOOP3("gatehold", "Enter your user &name:", "32046")},
+    {SLoginPassword, QT_TRANSLATE_NOOP3("gatehold", "Enter your &password", "32047")},
+    {SLoginOk, QT_TRANSLATE_NOOP3("gatehold", "Ok", "32048")},
+    {SLoginCancel, QT_TRANSLATE_NOOP3("gatehold", "Cancel", "32049")},
+    {SChngPwdCaption, QT_TRANSLATE_NOOP3("gatehold", "Changing Password", "32050")},
+    {SChngPwdOldPassword, QT_TRANSLATE_NOOP3("gatehold", "Enter your old &password:", "32051")},
+    {SChngPwdNewPassword, QT_TRANSLATE_NOOP3("gatehold", "Enter your &new password", "32052")},
+    {SChngPwdPasswordAgain,
+     QT_TRANSLATE_NOOP3("gatehold", "Enter your new password &again", "32053")},
+    {SChngPwdOk, QT_TRANSLATE_NOOP3("gatehold", "Ok", "32054")},
+    {SChngPwdCancel, QT_TRANSLATE_NOOP3("gatehold", "Cancel", "32055")},
+    {SAdmByUserName, QT_TRANSLATE_NOOP3("gatehold", "by User Name", "32056")},
+    {SAdmByRealName, QT_TRANSLATE_NOOP3("gatehold", "by Real Name", "32057")},
+    {SAdmByAccessLevel, QT_TRANSLATE_NOOP3("gatehold", "by Access Level", "32058")},
+    {SAdmLevel, QT_TRANSLATE_NOOP3("gatehold", "Level", "32059")},
+    {SAdmNoAccess, QT_TRANSLATE_NOOP3("gatehold", "No Access", "32060")},
 };
 
 static_assert(std::size(kEntries) == SLastString - SFirstString + 1);
+static_assert(marksNameTheirIds(kEntries));
 
-const Entry kLockoutEntries[] = {
-    {SUserLockedOut, "Too many failed logins for this user name: try again in %s minute(s)"},
+constexpr Entry kLockoutEntries[] = {
+    {SUserLockedOut,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "Too many failed logins for this user name: try again in %s minute(s)",
+                        "32120")},
 };
 
 static_assert(std::size(kLockoutEntries) == SLastLockoutString - SFirstLockoutString + 1);
+static_assert(marksNameTheirIds(kLockoutEntries));
 
-const Entry kAccessEntries[] = {
-    {SNavFirst, "First record"},
-    {SNavPrior, "Prior record"},
-    {SNavNext, "Next record"},
-    {SNavLast, "Last record"},
-    {SRevealPassword, "Show the typed password"},
-    {SShortcutHint, "%s (%s)"},
-    {SShortcutDescription, "Shortcut: %s"},
-    {SMsgWarning, "Warning"},
-    {SMsgError, "Error"},
-    {SMsgInformation, "Information"},
-    {SMsgConfirm, "Confirm"},
-    {SMsgYes, "&Yes"},
-    {SMsgNo, "&No"},
-    {SMsgOk, "OK"},
-    {SMsgCancel, "Cancel"},
+constexpr Entry kAccessEntries[] = {
+    {SNavFirst, QT_TRANSLATE_NOOP3("gatehold", "First record", "32140")},
+    {SNavPrior, QT_TRANSLATE_NOOP3("gatehold", "Prior record", "32141")},
+    {SNavNext, QT_TRANSLATE_NOOP3("gatehold", "Next record", "32142")},
+    {SNavLast, QT_TRANSLATE_NOOP3("gatehold", "Last record", "32143")},
+    {SRevealPassword, QT_TRANSLATE_NOOP3("gatehold", "Show the typed password", "32144")},
+    {SShortcutHint, QT_TRANSLATE_NOOP3("gatehold", "%s (%s)", "32145")},
+    {SShortcutDescription, QT_TRANSLATE_NOOP3("gatehold", "Shortcut: %s", "32146")},
+    {SMsgWarning, QT_TRANSLATE_NOOP3("gatehold", "Warning", "32147")},
+    {SMsgError, QT_TRANSLATE_NOOP3("gatehold", "Error", "32148")},
+    {SMsgInformation, QT_TRANSLATE_NOOP3("gatehold", "Information", "32149")},
+    {SMsgConfirm, QT_TRANSLATE_NOOP3("gatehold", "Confirm", "32150")},
+    {SMsgYes, QT_TRANSLATE_NOOP3("gatehold", "&Yes", "32151")},
+    {SMsgNo, QT_TRANSLATE_NOOP3("gatehold", "&No", "32152")},
+    {SMsgOk, QT_TRANSLATE_NOOP3("gatehold", "OK", "32153")},
+    {SMsgCancel, QT_TRANSLATE_NOOP3("gatehold", "Cancel", "32154")},
 };
 
 static_assert(std::size(kAccessEntries) == SLastAccessString - SFirstAccessString + 1);
+static_assert(marksNameTheirIds(kAccessEntries));
 
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
-        RegisterString(e.id, e.text);
+        RegisterString(e.id, e.message.text);
     for (const Entry &e : kLockoutEntries)
-        RegisterString(e.id, e.text);
+        RegisterString(e.id, e.message.text);
     for (const Entry &e : kAccessEntries)
-        RegisterString(e.id, e.text);
+        RegisterString(e.id, e.message.text);
     return true;
 }();
 

@@ -5,6 +5,9 @@
 
 #include "Exceptions.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -28,10 +31,28 @@ StringTable &table()
 
 std::string LoadStr(int id)
 {
-    auto &t = table();
-    std::lock_guard guard(t.lock);
-    const auto it = t.entries.find(id);
-    return it == t.entries.end() ? std::string() : it->second;
+    std::string text;
+    {
+        auto &t = table();
+        std::lock_guard guard(t.lock);
+        const auto it = t.entries.find(id);
+        if (it == t.entries.end())
+            return {};
+        text = it->second;
+    }
+    // Qt's translators give the entry in the language installed; the id tells
+    // equal texts apart ("Ok" of one dialog and of another). No translator, or
+    // no catalog entry for a text the application put in, gives the text back.
+    if (text.empty() || text.find('\0') != std::string::npos)
+        return text;
+    const std::string disambiguation = std::to_string(id);
+    const QString translated =
+        QCoreApplication::translate("gatehold", text.c_str(), disambiguation.c_str());
+    // Compared rather than converted back, so that bytes that are not UTF-8
+    // come out as they went in.
+    if (translated == QString::fromUtf8(text.data(), qsizetype(text.size())))
+        return text;
+    return translated.toStdString();
 }
 
 void RegisterString(int id, std::string_view text)

@@ -15,6 +15,11 @@ namespace gatehold {
 // The process-wide string table. Units that own texts register them once;
 // LoadStr fetches an entry at the moment it is needed, so a replaced entry is
 // seen by the next use. An identifier without an entry gives "".
+// LoadStr gives the entry in the language of the installed translator (see
+// InstallTranslator in Translations.h): it asks QCoreApplication::translate in
+// the context "gatehold" with the id, in decimal, as the disambiguation. A text
+// that no catalog has, as one an application registers, comes back as it is.
+// Safe to call from any thread.
 GATEHOLD_EXPORT std::string LoadStr(int id);
 GATEHOLD_EXPORT void RegisterString(int id, std::string_view text);
 GATEHOLD_EXPORT void UnregisterString(int id);

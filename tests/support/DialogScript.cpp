@@ -159,13 +159,15 @@ DialogScript &DialogScript::check(std::function<void(QWidget *)> probe)
 void DialogScript::record(QMessageBox *box)
 {
     SeenMessageBox seen{box->icon(), box->windowTitle(), box->text(), box->textFormat(), {},
-                        box->standardButton(box->defaultButton())};
+                        box->standardButton(box->defaultButton()), {}};
     for (QAbstractButton *b : box->buttons())
         seen.buttons.push_back(box->standardButton(b));
     // QMessageBox::buttons() does not keep the visual order; the layout does.
     std::sort(seen.buttons.begin(), seen.buttons.end(), [box](auto a, auto b) {
         return box->button(a)->x() < box->button(b)->x();
     });
+    for (QMessageBox::StandardButton b : seen.buttons)
+        seen.buttonTexts.push_back(box->button(b)->text());
     boxes_.push_back(std::move(seen));
 }
 

@@ -41,6 +41,7 @@ struct SeenMessageBox {
     Qt::TextFormat format;
     std::vector<QMessageBox::StandardButton> buttons; // as they stand in the box
     QMessageBox::StandardButton defaultButton;
+    std::vector<QString> buttonTexts; // of `buttons`, in the same order
 };
 
 class DialogScript {

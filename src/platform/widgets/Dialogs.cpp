@@ -3,6 +3,9 @@
 
 #include "Dialogs.h"
 
+#include "Gateholdres.h"
+#include "Strings.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,36 +17,39 @@ namespace {
 
 struct TypeLook {
     QMessageBox::Icon icon;
-    const char *caption;
+    int caption; // in the string table
 };
 
 TypeLook lookOf(TMsgDlgType type)
 {
     switch (type) {
     case mtWarning:
-        return {QMessageBox::Warning, "Warning"};
+        return {QMessageBox::Warning, SMsgWarning};
     case mtError:
-        return {QMessageBox::Critical, "Error"};
+        return {QMessageBox::Critical, SMsgError};
     case mtInformation:
-        return {QMessageBox::Information, "Information"};
+        return {QMessageBox::Information, SMsgInformation};
     case mtConfirmation:
-        return {QMessageBox::Question, "Confirm"};
+        return {QMessageBox::Question, SMsgConfirm};
     }
-    return {QMessageBox::NoIcon, ""};
+    return {QMessageBox::NoIcon, 0};
 }
 
 struct ButtonKind {
     TMsgDlgBtn button;
     QMessageBox::StandardButton standard;
     TModalResult result;
+    int text; // in the string table
 };
 
-// In the order the buttons stand in the box.
+// In the order the buttons stand in the box. The texts come from the table,
+// not from Qt's own, so that the catalog installed for the dialogs speaks for
+// the boxes too.
 constexpr ButtonKind kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},
-    {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},
-    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbYes, QMessageBox::Yes, mrYes, SMsgYes},
+    {mbNo, QMessageBox::No, mrNo, SMsgNo},
+    {mbOK, QMessageBox::Ok, mrOk, SMsgOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel, SMsgCancel},
 };
 
 } // namespace
@@ -55,8 +61,8 @@ TModalResult MessageDlg(const std::string &text, TMsgDlgType type, TMsgDlgButton
         buttons = {mbOK};
     const TypeLook look = lookOf(type);
     const QPointer<QWidget> under = QApplication::activeWindow();
-    QMessageBox box(look.icon, QString::fromLatin1(look.caption), QString::fromStdString(text),
-                    QMessageBox::NoButton, under);
+    QMessageBox box(look.icon, QString::fromStdString(LoadStr(look.caption)),
+                    QString::fromStdString(text), QMessageBox::NoButton, under);
     // Plain text: what users typed (a user name in a question) is never markup.
     box.setTextFormat(Qt::PlainText);
     QPushButton *first = nullptr;
@@ -64,6 +70,7 @@ TModalResult MessageDlg(const std::string &text, TMsgDlgType type, TMsgDlgButton
         if (!buttons.Contains(k.button))
             continue;
         QPushButton *b = box.addButton(k.standard);
+        b->setText(QString::fromStdString(LoadStr(k.text)));
         if (!first)
             first = b;
     }

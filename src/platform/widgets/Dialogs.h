@@ -40,7 +40,9 @@ private:
 // Shows a modal message box over the active window: icon and caption by type
 // ("Warning", "Error", "Information", "Confirm"), the buttons asked for (OK
 // when none), the first of them the default. Returns mrOk, mrYes, mrNo or
-// mrCancel. `text` is UTF-8.
+// mrCancel. `text` is UTF-8. The caption and the buttons' texts are entries of
+// the string table (SMsgWarning to SMsgCancel), so they follow the installed
+// catalog and an application's replacements.
 GATEHOLD_WIDGETS_EXPORT TModalResult MessageDlg(const std::string &text, TMsgDlgType type,
                                                 TMsgDlgButtons buttons, int helpContext);
 

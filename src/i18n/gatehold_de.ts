@@ -1,0 +1,394 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- SPDX-FileCopyrightText: 2026 The Gatehold authors -->
+<!-- SPDX-License-Identifier: MIT -->
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>gatehold</name>
+    <message>
+        <source>Missing property TableName in %s</source>
+        <comment>32000</comment>
+        <translation>Eigenschaft TableName fehlt in %s</translation>
+    </message>
+    <message>
+        <source>Missing property Tabledir in %s</source>
+        <comment>32001</comment>
+        <translation>Eigenschaft Tabledir fehlt in %s</translation>
+    </message>
+    <message>
+        <source>Could not open table %s in %s</source>
+        <comment>32002</comment>
+        <translation>Tabelle %s in %s konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Invalid password</source>
+        <comment>32003</comment>
+        <translation>Ungültiges Kennwort</translation>
+    </message>
+    <message>
+        <source>Invalid user name</source>
+        <comment>32004</comment>
+        <translation>Ungültiger Benutzername</translation>
+    </message>
+    <message>
+        <source>Password changed</source>
+        <comment>32005</comment>
+        <translation>Kennwort geändert</translation>
+    </message>
+    <message>
+        <source>It was not possible to change password</source>
+        <comment>32006</comment>
+        <translation>Das Kennwort konnte nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Password for conference differs of the first</source>
+        <comment>32007</comment>
+        <translation>Die Kennwortbestätigung stimmt nicht mit dem ersten Kennwort überein</translation>
+    </message>
+    <message>
+        <source>New user has been created</source>
+        <comment>32008</comment>
+        <translation>Der neue Benutzer wurde angelegt</translation>
+    </message>
+    <message>
+        <source>User already exists</source>
+        <comment>32009</comment>
+        <translation>Der Benutzer ist bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>Imposible to add new user</source>
+        <comment>32010</comment>
+        <translation>Der neue Benutzer konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>You want really eliminate user %s ?</source>
+        <comment>32011</comment>
+        <translation>Möchten Sie den Benutzer %s wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>User was eliminated</source>
+        <comment>32012</comment>
+        <translation>Der Benutzer wurde gelöscht</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>32013</comment>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <comment>32014</comment>
+        <translation>Kennwort ändern</translation>
+    </message>
+    <message>
+        <source>You want to cancel the change of password ?</source>
+        <comment>32015</comment>
+        <translation>Möchten Sie die Kennwortänderung abbrechen?</translation>
+    </message>
+    <message>
+        <source>New User</source>
+        <comment>32016</comment>
+        <translation>Neuer Benutzer</translation>
+    </message>
+    <message>
+        <source>Enter the new &amp;user name</source>
+        <comment>32017</comment>
+        <translation>Geben Sie den neuen &amp;Benutzernamen ein</translation>
+    </message>
+    <message>
+        <source>Enter the &amp;password</source>
+        <comment>32018</comment>
+        <translation>Geben Sie das &amp;Kennwort ein</translation>
+    </message>
+    <message>
+        <source>Enter the &amp;password again</source>
+        <comment>32019</comment>
+        <translation>Geben Sie das Kennwort &amp;erneut ein</translation>
+    </message>
+    <message>
+        <source>Enter the &amp;real name of the new user</source>
+        <comment>32020</comment>
+        <translation>Geben Sie den &amp;vollständigen Namen des neuen Benutzers ein</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <comment>32021</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32022</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Users Administration</source>
+        <comment>32023</comment>
+        <translation>Benutzerverwaltung</translation>
+    </message>
+    <message>
+        <source>&amp;Index</source>
+        <comment>32024</comment>
+        <translation>&amp;Sortierung</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <comment>32025</comment>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Real Name</source>
+        <comment>32026</comment>
+        <translation>Vollständiger Name</translation>
+    </message>
+    <message>
+        <source>Password (Encrypted)</source>
+        <comment>32027</comment>
+        <translation>Kennwort (verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <comment>32028</comment>
+        <translation>Kennung</translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <comment>32029</comment>
+        <translation>Zugriffsstufe</translation>
+    </message>
+    <message>
+        <source>Users&apos; Data</source>
+        <comment>32030</comment>
+        <translation>Benutzerdaten</translation>
+    </message>
+    <message>
+        <source>Users&apos; List</source>
+        <comment>32031</comment>
+        <translation>Benutzerliste</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <comment>32032</comment>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Real Name</source>
+        <comment>32033</comment>
+        <translation>Vollständiger Name</translation>
+    </message>
+    <message>
+        <source>Password (Encrypted)</source>
+        <comment>32034</comment>
+        <translation>Kennwort (verschlüsselt)</translation>
+    </message>
+    <message>
+        <source>New Password (Decrypted)</source>
+        <comment>32035</comment>
+        <translation>Neues Kennwort (unverschlüsselt)</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <comment>32036</comment>
+        <translation>Kennung</translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <comment>32037</comment>
+        <translation>Zugriffsstufe</translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <comment>32038</comment>
+        <translation>Kennwort ändern</translation>
+    </message>
+    <message>
+        <source>New User</source>
+        <comment>32039</comment>
+        <translation>Neuer Benutzer</translation>
+    </message>
+    <message>
+        <source>Change Data</source>
+        <comment>32040</comment>
+        <translation>Daten ändern</translation>
+    </message>
+    <message>
+        <source>Change Access</source>
+        <comment>32041</comment>
+        <translation>Zugriff ändern</translation>
+    </message>
+    <message>
+        <source>Delete User</source>
+        <comment>32042</comment>
+        <translation>Benutzer löschen</translation>
+    </message>
+    <message>
+        <source>Access Levels</source>
+        <comment>32043</comment>
+        <translation>Zugriffsstufen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <comment>32044</comment>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Access to the system</source>
+        <comment>32045</comment>
+        <translation>Anmeldung am System</translation>
+    </message>
+    <message>
+        <source>Enter your user &amp;name:</source>
+        <comment>32046</comment>
+        <translation>Geben Sie Ihren &amp;Benutzernamen ein:</translation>
+    </message>
+    <message>
+        <source>Enter your &amp;password</source>
+        <comment>32047</comment>
+        <translation>Geben Sie Ihr &amp;Kennwort ein</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <comment>32048</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32049</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Changing Password</source>
+        <comment>32050</comment>
+        <translation>Kennwortänderung</translation>
+    </message>
+    <message>
+        <source>Enter your old &amp;password:</source>
+        <comment>32051</comment>
+        <translation>Geben Sie Ihr &amp;altes Kennwort ein:</translation>
+    </message>
+    <message>
+        <source>Enter your &amp;new password</source>
+        <comment>32052</comment>
+        <translation>Geben Sie Ihr &amp;neues Kennwort ein</translation>
+    </message>
+    <message>
+        <source>Enter your new password &amp;again</source>
+        <comment>32053</comment>
+        <translation>Geben Sie das neue Kennwort &amp;erneut ein</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <comment>32054</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32055</comment>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>by User Name</source>
+        <comment>32056</comment>
+        <translation>nach Benutzername</translation>
+    </message>
+    <message>
+        <source>by Real Name</source>
+        <comment>32057</comment>
+        <translation>nach vollständigem Namen</translation>
+    </message>
+    <message>
+        <source>by Access Level</source>
+        <comment>32058</comment>
+        <translation>nach Zugriffsstufe</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <comment>32059</comment>
+        <translation>Stufe</translation>
+    </message>
+    <message>
+        <source>No Access</source>
+        <comment>32060</comment>
+        <translation>Kein Zugriff</translation>
+    </message>
+    <message>
+        <source>Too many failed logins for this user name: try again in %s minute(s)</source>
+        <comment>32120</comment>
+        <translation>Zu viele fehlgeschlagene Anmeldungen mit diesem Benutzernamen: Versuchen Sie es in %s Minute(n) erneut</translation>
+    </message>
+    <message>
+        <source>First record</source>
+        <comment>32140</comment>
+        <translation>Erster Datensatz</translation>
+    </message>
+    <message>
+        <source>Prior record</source>
+        <comment>32141</comment>
+        <translation>Vorheriger Datensatz</translation>
+    </message>
+    <message>
+        <source>Next record</source>
+        <comment>32142</comment>
+        <translation>Nächster Datensatz</translation>
+    </message>
+    <message>
+        <source>Last record</source>
+        <comment>32143</comment>
+        <translation>Letzter Datensatz</translation>
+    </message>
+    <message>
+        <source>Show the typed password</source>
+        <comment>32144</comment>
+        <translation>Eingegebenes Kennwort anzeigen</translation>
+    </message>
+    <message>
+        <source>%s (%s)</source>
+        <comment>32145</comment>
+        <translation>%s (%s)</translation>
+    </message>
+    <message>
+        <source>Shortcut: %s</source>
+        <comment>32146</comment>
+        <translation>Tastenkombination: %s</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>32147</comment>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>32148</comment>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <comment>32149</comment>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>32150</comment>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <comment>32151</comment>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <comment>32152</comment>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>32153</comment>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32154</comment>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+</TS>

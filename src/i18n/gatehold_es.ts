@@ -1,0 +1,394 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- SPDX-FileCopyrightText: 2026 The Gatehold authors -->
+<!-- SPDX-License-Identifier: MIT -->
+<TS version="2.1" language="es" sourcelanguage="en">
+<context>
+    <name>gatehold</name>
+    <message>
+        <source>Missing property TableName in %s</source>
+        <comment>32000</comment>
+        <translation>Falta la propiedad TableName en %s</translation>
+    </message>
+    <message>
+        <source>Missing property Tabledir in %s</source>
+        <comment>32001</comment>
+        <translation>Falta la propiedad Tabledir en %s</translation>
+    </message>
+    <message>
+        <source>Could not open table %s in %s</source>
+        <comment>32002</comment>
+        <translation>No se pudo abrir la tabla %s en %s</translation>
+    </message>
+    <message>
+        <source>Invalid password</source>
+        <comment>32003</comment>
+        <translation>Contraseña no válida</translation>
+    </message>
+    <message>
+        <source>Invalid user name</source>
+        <comment>32004</comment>
+        <translation>Nombre de usuario no válido</translation>
+    </message>
+    <message>
+        <source>Password changed</source>
+        <comment>32005</comment>
+        <translation>Contraseña cambiada</translation>
+    </message>
+    <message>
+        <source>It was not possible to change password</source>
+        <comment>32006</comment>
+        <translation>No se pudo cambiar la contraseña</translation>
+    </message>
+    <message>
+        <source>Password for conference differs of the first</source>
+        <comment>32007</comment>
+        <translation>La contraseña de confirmación no coincide con la primera</translation>
+    </message>
+    <message>
+        <source>New user has been created</source>
+        <comment>32008</comment>
+        <translation>Se ha creado el nuevo usuario</translation>
+    </message>
+    <message>
+        <source>User already exists</source>
+        <comment>32009</comment>
+        <translation>El usuario ya existe</translation>
+    </message>
+    <message>
+        <source>Imposible to add new user</source>
+        <comment>32010</comment>
+        <translation>No se pudo añadir el nuevo usuario</translation>
+    </message>
+    <message>
+        <source>You want really eliminate user %s ?</source>
+        <comment>32011</comment>
+        <translation>¿Realmente desea eliminar al usuario %s?</translation>
+    </message>
+    <message>
+        <source>User was eliminated</source>
+        <comment>32012</comment>
+        <translation>Usuario eliminado</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>32013</comment>
+        <translation>Confirmar</translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <comment>32014</comment>
+        <translation>Cambiar contraseña</translation>
+    </message>
+    <message>
+        <source>You want to cancel the change of password ?</source>
+        <comment>32015</comment>
+        <translation>¿Desea cancelar el cambio de contraseña?</translation>
+    </message>
+    <message>
+        <source>New User</source>
+        <comment>32016</comment>
+        <translation>Nuevo usuario</translation>
+    </message>
+    <message>
+        <source>Enter the new &amp;user name</source>
+        <comment>32017</comment>
+        <translation>Escriba el nombre del nuevo &amp;usuario</translation>
+    </message>
+    <message>
+        <source>Enter the &amp;password</source>
+        <comment>32018</comment>
+        <translation>Escriba la &amp;contraseña</translation>
+    </message>
+    <message>
+        <source>Enter the &amp;password again</source>
+        <comment>32019</comment>
+        <translation>Escriba la contraseña de &amp;nuevo</translation>
+    </message>
+    <message>
+        <source>Enter the &amp;real name of the new user</source>
+        <comment>32020</comment>
+        <translation>Escriba el nombre &amp;real del nuevo usuario</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <comment>32021</comment>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32022</comment>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Users Administration</source>
+        <comment>32023</comment>
+        <translation>Administración de usuarios</translation>
+    </message>
+    <message>
+        <source>&amp;Index</source>
+        <comment>32024</comment>
+        <translation>Í&amp;ndice</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <comment>32025</comment>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Real Name</source>
+        <comment>32026</comment>
+        <translation>Nombre real</translation>
+    </message>
+    <message>
+        <source>Password (Encrypted)</source>
+        <comment>32027</comment>
+        <translation>Contraseña (cifrada)</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <comment>32028</comment>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <comment>32029</comment>
+        <translation>Nivel de acceso</translation>
+    </message>
+    <message>
+        <source>Users&apos; Data</source>
+        <comment>32030</comment>
+        <translation>Datos de usuarios</translation>
+    </message>
+    <message>
+        <source>Users&apos; List</source>
+        <comment>32031</comment>
+        <translation>Lista de usuarios</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <comment>32032</comment>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Real Name</source>
+        <comment>32033</comment>
+        <translation>Nombre real</translation>
+    </message>
+    <message>
+        <source>Password (Encrypted)</source>
+        <comment>32034</comment>
+        <translation>Contraseña (cifrada)</translation>
+    </message>
+    <message>
+        <source>New Password (Decrypted)</source>
+        <comment>32035</comment>
+        <translation>Nueva contraseña (sin cifrar)</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <comment>32036</comment>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Access Level</source>
+        <comment>32037</comment>
+        <translation>Nivel de acceso</translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <comment>32038</comment>
+        <translation>Cambiar contraseña</translation>
+    </message>
+    <message>
+        <source>New User</source>
+        <comment>32039</comment>
+        <translation>Nuevo usuario</translation>
+    </message>
+    <message>
+        <source>Change Data</source>
+        <comment>32040</comment>
+        <translation>Cambiar datos</translation>
+    </message>
+    <message>
+        <source>Change Access</source>
+        <comment>32041</comment>
+        <translation>Cambiar acceso</translation>
+    </message>
+    <message>
+        <source>Delete User</source>
+        <comment>32042</comment>
+        <translation>Eliminar usuario</translation>
+    </message>
+    <message>
+        <source>Access Levels</source>
+        <comment>32043</comment>
+        <translation>Niveles de acceso</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <comment>32044</comment>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Access to the system</source>
+        <comment>32045</comment>
+        <translation>Acceso al sistema</translation>
+    </message>
+    <message>
+        <source>Enter your user &amp;name:</source>
+        <comment>32046</comment>
+        <translation>Escriba su nombre de &amp;usuario:</translation>
+    </message>
+    <message>
+        <source>Enter your &amp;password</source>
+        <comment>32047</comment>
+        <translation>Escriba su &amp;contraseña</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <comment>32048</comment>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32049</comment>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Changing Password</source>
+        <comment>32050</comment>
+        <translation>Cambio de contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your old &amp;password:</source>
+        <comment>32051</comment>
+        <translation>Escriba su contraseña &amp;anterior:</translation>
+    </message>
+    <message>
+        <source>Enter your &amp;new password</source>
+        <comment>32052</comment>
+        <translation>Escriba su &amp;nueva contraseña</translation>
+    </message>
+    <message>
+        <source>Enter your new password &amp;again</source>
+        <comment>32053</comment>
+        <translation>&amp;Vuelva a escribir su nueva contraseña</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <comment>32054</comment>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32055</comment>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>by User Name</source>
+        <comment>32056</comment>
+        <translation>por nombre de usuario</translation>
+    </message>
+    <message>
+        <source>by Real Name</source>
+        <comment>32057</comment>
+        <translation>por nombre real</translation>
+    </message>
+    <message>
+        <source>by Access Level</source>
+        <comment>32058</comment>
+        <translation>por nivel de acceso</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <comment>32059</comment>
+        <translation>Nivel</translation>
+    </message>
+    <message>
+        <source>No Access</source>
+        <comment>32060</comment>
+        <translation>Sin acceso</translation>
+    </message>
+    <message>
+        <source>Too many failed logins for this user name: try again in %s minute(s)</source>
+        <comment>32120</comment>
+        <translation>Demasiados intentos fallidos de inicio de sesión con este nombre de usuario: vuelva a intentarlo dentro de %s minuto(s)</translation>
+    </message>
+    <message>
+        <source>First record</source>
+        <comment>32140</comment>
+        <translation>Primer registro</translation>
+    </message>
+    <message>
+        <source>Prior record</source>
+        <comment>32141</comment>
+        <translation>Registro anterior</translation>
+    </message>
+    <message>
+        <source>Next record</source>
+        <comment>32142</comment>
+        <translation>Registro siguiente</translation>
+    </message>
+    <message>
+        <source>Last record</source>
+        <comment>32143</comment>
+        <translation>Último registro</translation>
+    </message>
+    <message>
+        <source>Show the typed password</source>
+        <comment>32144</comment>
+        <translation>Mostrar la contraseña escrita</translation>
+    </message>
+    <message>
+        <source>%s (%s)</source>
+        <comment>32145</comment>
+        <translation>%s (%s)</translation>
+    </message>
+    <message>
+        <source>Shortcut: %s</source>
+        <comment>32146</comment>
+        <translation>Atajo de teclado: %s</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>32147</comment>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <comment>32148</comment>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <comment>32149</comment>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>32150</comment>
+        <translation>Confirmación</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <comment>32151</comment>
+        <translation>&amp;Sí</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <comment>32152</comment>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>32153</comment>
+        <translation>Aceptar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>32154</comment>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+</TS>
