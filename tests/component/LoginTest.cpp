@@ -10,13 +10,19 @@
 #include <ComponentStream.h>
 #include <DBErrors.h>
 #include <Login.h>
+#include <Pictures.h>
 #include <Table.h>
+#include <Translations.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace gatehold::testing {
@@ -119,6 +125,39 @@ TEST_F(LoginTest, AWrongPasswordWarnsAndTheNextShowingKeepsWhatWasTyped)
     EXPECT_EQ(Texts(person), std::vector<std::string>{"Invalid password"});
     EXPECT_EQ(person.boxes()[0].caption, "Warning");
     EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
+}
+
+// Under Brazilian Portuguese the dialog and its warning speak Portuguese;
+// the picture is kept as login-pt_BR.png.
+TEST_F(LoginTest, UnderBrazilianPortugueseTheDialogAndItsWarningArePortuguese)
+{
+    ASSERT_TRUE(InstallTranslator(QLocale("pt_BR")));
+    struct English {
+        ~English() { RemoveTranslator(); }
+    } english;
+    auto gatehold = bound();
+    QImage picture;
+    DialogScript person;
+    person.waitFor("Login").check([&](QWidget *w) {
+        EXPECT_EQ(w->windowTitle(), "Acesso ao Sistema");
+        EXPECT_EQ(w->findChild<QLabel *>("lblUserName")->text(), "Digite seu nome de &usuário:");
+        EXPECT_EQ(w->findChild<QLabel *>("lblPassword")->text(), "Digite sua &senha");
+        EXPECT_EQ(w->findChild<QPushButton *>("OKBtn")->text(), "OK");
+        EXPECT_EQ(w->findChild<QPushButton *>("CancelBtn")->text(), "Cancelar");
+        // Alt with the translated letter reaches the edit.
+        QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit *>("Senha"));
+        w->findChild<QLineEdit *>("Usuario")->setFocus();
+    });
+    person.type("amy").key(Qt::Key_Return).type("nope").check([&](QWidget *w) {
+        picture = w->grab().toImage();
+    });
+    person.key(Qt::Key_Return).answer(QMessageBox::Ok).waitFor("Login").key(Qt::Key_Escape);
+    EXPECT_FALSE(LoginAs(*gatehold, person));
+    ASSERT_EQ(person.boxes().size(), 1u);
+    EXPECT_EQ(person.boxes()[0].caption, "Aviso");
+    EXPECT_EQ(person.boxes()[0].text, "Senha inválida");
+    KeepPicture(picture, "login-pt_BR.png", {1, 1}, 50);
 }
 
 TEST_P(LoginEngineTest, ThreeFailuresGiveThreeWarningsAndNoFourthShowing)

@@ -14,6 +14,7 @@
 #include <DBNavigator.h>
 #include <Newuser.h>
 #include <Table.h>
+#include <Translations.h>
 #include <UsersTable.h>
 #include <Usersadm.h>
 
@@ -811,6 +812,49 @@ TEST_F(UsersAdmTest, OnADarkPaletteEnabledAndDisabledArrowsAreToldApart)
     QApplication::setPalette(light);
     QApplication::setStyle(style);
     KeepPicture(picture, "users-administration-dark.png", {picture.width() / 2, 40}, 100);
+}
+
+// Under Brazilian Portuguese every text of the window, its tooltips, what
+// screen readers are told and its message boxes are Portuguese; the picture
+// is kept as users-administration-pt_BR.png.
+TEST_F(UsersAdmTest, UnderBrazilianPortugueseTheWindowAndItsBoxesArePortuguese)
+{
+    ASSERT_TRUE(InstallTranslator(QLocale("pt_BR")));
+    struct English {
+        ~English() { RemoveTranslator(); }
+    } english;
+    QImage picture;
+    DialogScript person;
+    person.waitFor("UsersAdministration").check([&](QWidget *w) {
+        TUsersAdministration &adm = Window();
+        EXPECT_EQ(adm.windowTitle(), "Administração de Usuários");
+        EXPECT_EQ(adm.pc->tabText(0), "Lista de Usuários");
+        EXPECT_EQ(adm.pc->tabText(1), "Dados dos Usuários");
+        EXPECT_EQ(adm.DBGrid1->ColumnTitles(),
+                  (QStringList{"Nome do Usuário", "Nome Real", "Senha (Criptografada)", "Código",
+                               "Nível de Acesso"}));
+        EXPECT_EQ(adm.sbNewUser->text(), "Novo Usuário");
+        EXPECT_EQ(adm.sbNewUser->toolTip(), "Novo Usuário (Ctrl+N)");
+        EXPECT_EQ(adm.sbDeleteUser->accessibleDescription(), "Atalho: Ctrl+Del");
+        EXPECT_EQ(adm.sbExit->text(), "Sair");
+        EXPECT_EQ(adm.lblIndex->text(), "Í&ndice");
+        EXPECT_EQ(adm.cbIndice->itemText(2), "por Nível de Acesso");
+        EXPECT_EQ(adm.cbAccessLevels->itemText(0), "Nível 0");
+        EXPECT_EQ(adm.cbAccessLevels->itemText(10), "Sem Acesso");
+        EXPECT_EQ(adm.DBNavigator1->Button(nbFirst)->accessibleName(), "Primeiro registro");
+        EXPECT_EQ(adm.sbRevealPassword->accessibleName(), "Mostrar a senha digitada");
+        ClickRow("eve");
+        picture = w->grab().toImage();
+    });
+    person.key(Qt::Key_Delete, Qt::ControlModifier).answer(QMessageBox::No);
+    person.waitFor("UsersAdministration");
+    run(person);
+    ASSERT_EQ(person.boxes().size(), 1u);
+    EXPECT_EQ(person.boxes()[0].caption, "Confirmação");
+    EXPECT_EQ(person.boxes()[0].text, "Deseja realmente eliminar o usuário eve?");
+    EXPECT_EQ(person.boxes()[0].buttonTexts, (std::vector<QString>{"&Sim", "&Não"}));
+    EXPECT_EQ(stored("eve", "Access"), "5");
+    KeepPicture(picture, "users-administration-pt_BR.png", {picture.width() / 2, 40}, 100);
 }
 
 TEST_F(UsersAdmTest, OnATableThatIsNotOpenNoWindowShows)
