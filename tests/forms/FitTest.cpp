@@ -10,7 +10,9 @@
 #include <Pictures.h>
 
 #include <Chngpwd.h>
+#include <DBEdit.h>
 #include <DBGrid.h>
+#include <DBNavigator.h>
 #include <Login.h>
 #include <Newuser.h>
 #include <Usersadm.h>
@@ -22,10 +24,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <string>
@@ -250,6 +254,81 @@ TEST_F(FormFitTest, AtALargeFontEachFormGrowsAndCutsNothingOff)
             EXPECT_GT(probes, 0);
         }
     }
+}
+
+// The administration window at the default font, as designed: the toolbar's
+// six buttons in a row over the pages; on the list, the navigator and the
+// index over the grid; on the data page, each label over its edit, at the
+// edits' designed widths, and the new password beside its button.
+TEST_F(FormFitTest, TheAdministrationWindowKeepsItsDesignedOrder)
+{
+    const auto above = [](const QWidget *top, const QWidget *below) {
+        EXPECT_LE(top->mapTo(top->window(), QPoint(0, top->height())).y(),
+                  below->mapTo(below->window(), QPoint(0, 0)).y())
+            << top->objectName().toStdString() << " over " << below->objectName().toStdString();
+    };
+    const auto before = [](const QWidget *left, const QWidget *right) {
+        EXPECT_LE(left->mapTo(left->window(), QPoint(left->width(), 0)).x(),
+                  right->mapTo(right->window(), QPoint(0, 0)).x())
+            << left->objectName().toStdString() << " before " << right->objectName().toStdString();
+    };
+    int probes = 0;
+    show("UsersAdministration", [&](TForm &form, const std::string &where) {
+        SCOPED_TRACE(where);
+        ++probes;
+        TUsersAdministration &w = *UsersAdministration;
+        EXPECT_EQ(form.size(), QSize(624, 448));
+        EXPECT_FALSE(form.testAttribute(Qt::WA_SetFont));
+        const QWidget *previous = nullptr;
+        for (const QWidget *button : {w.sbNewUser, w.sbChangeData, w.sbChangeAccess,
+                                      w.sbDeleteUser, w.sbAccessLevels, w.sbExit}) {
+            EXPECT_GE(button->width(), 103) << button->objectName().toStdString();
+            if (previous) {
+                before(previous, button);
+                EXPECT_EQ(previous->y(), button->y());
+            }
+            previous = button;
+        }
+        above(w.ToolBar, w.pc);
+        if (where == "list") {
+            above(w.Panel1, w.DBGrid1);
+            EXPECT_EQ(w.DBNavigator1->size(), QSize(136, 24));
+            before(w.DBNavigator1, w.lblIndex);
+            above(w.lblIndex, w.cbIndice);
+            EXPECT_EQ(w.lblIndex->x(), w.cbIndice->x());
+            EXPECT_GE(w.cbIndice->width(), 145);
+            return;
+        }
+        const struct {
+            QLabel *label;
+            QWidget *edit;
+            int width;
+        } rows[] = {{w.lblUserName, w.DBEdit1, 85},
+                    {w.lblRealName, w.DBEdit2, 244},
+                    {w.lblPassword, w.DBEdit3, 85},
+                    {w.lblId, w.DBEdit4, 64},
+                    {w.lblAccessLevel, w.cbAccessLevels, 145}};
+        previous = nullptr;
+        for (const auto &row : rows) {
+            above(row.label, row.edit);
+            EXPECT_EQ(row.label->x(), row.edit->x()) << row.label->objectName().toStdString();
+            EXPECT_EQ(row.edit->width(), row.width) << row.edit->objectName().toStdString();
+            if (previous)
+                above(previous, row.label);
+            previous = row.edit;
+        }
+        before(w.DBEdit3, w.btnChangePassword);
+        EXPECT_EQ(w.DBEdit3->y(), w.btnChangePassword->y());
+        if (where == "new password") {
+            EXPECT_EQ(w.edtNovaSenha->width(), 121);
+            above(w.lblNewPassword, w.edtNovaSenha);
+            EXPECT_EQ(w.lblNewPassword->x(), w.edtNovaSenha->x());
+            before(w.btnChangePassword, w.edtNovaSenha);
+            before(w.edtNovaSenha, w.sbRevealPassword);
+            EXPECT_LE(w.sbRevealPassword->x() - (w.edtNovaSenha->x() + w.edtNovaSenha->width()), 4);
+        }
+    });
+    EXPECT_EQ(probes, 3);
 }
 
 // The font changing while a form shows: the form follows it both ways.
