@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -246,6 +247,12 @@ TEST_F(FormFitTest, AtALargeFontEachFormGrowsAndCutsNothingOff)
                 EXPECT_GT(form.width(), f.designed.width());
                 EXPECT_EQ(form.minimumSize(), form.maximumSize());
                 EXPECT_EQ(form.size(), form.minimumSize());
+                // Centred for the size its texts need, not for the designed one.
+                const QRect screen = form.screen()->availableGeometry();
+                if (!form.parentWidget() && screen.contains(form.frameGeometry())) {
+                    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(),
+                              2);
+                }
                 const QString file = form.objectName().toLower() + "-"
                                      + QString::fromStdString(where).replace(' ', '-')
                                      + "-16pt.png";
