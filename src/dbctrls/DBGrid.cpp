@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace gatehold {
 
 using dbctrls::TDBGridModel;
@@ -60,7 +62,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     bold.setBold(true);
     titles->setFont(bold); // only the weight is set: the rest follows the grid's font
     connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (column >= 0 && column < ColumnCount())
+        if (!applyingWidths_ && column >= 0 && column < ColumnCount())
             columns_[std::size_t(column)].Width = width;
     });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyWidths);
@@ -158,6 +160,7 @@ void TDBGrid::SetColumnTitle(int index, const QString &caption)
 {
     columns_.at(std::size_t(index)).TitleCaption = caption;
     emit model_->headerDataChanged(Qt::Horizontal, index, index);
+    ApplyWidth(index);
 }
 
 void TDBGrid::SetColumnMask(int index, const QString &maskText)
@@ -222,10 +225,23 @@ void TDBGrid::ColumnsChanged()
 
 void TDBGrid::ApplyWidths()
 {
-    // Read before resizing: each resize writes its width back into columns_.
-    const std::vector<TColumn> columns = columns_;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        horizontalHeader()->resizeSection(int(c), columns[c].Width);
+    for (int c = 0; c < ColumnCount(); ++c)
+        ApplyWidth(c);
+}
+
+// A column is as wide as stored, or as its title needs in the title font if
+// more: a longer translation or a larger font widens it instead of cutting
+// the title off. The stored width stays what it was, for the form to keep.
+void TDBGrid::ApplyWidth(int column)
+{
+    QHeaderView *titles = horizontalHeader();
+    if (column >= titles->count())
+        return; // the model has not the column yet: its reset applies it
+    const int width = std::max(columns_.at(std::size_t(column)).Width,
+                               titles->sectionSizeHint(column));
+    applyingWidths_ = true;
+    titles->resizeSection(column, width);
+    applyingWidths_ = false;
 }
 
 void TDBGrid::FitRows()
@@ -236,8 +252,10 @@ void TDBGrid::FitRows()
 void TDBGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         FitRows();
+        ApplyWidths();
+    }
 }
 
 void TDBGrid::FollowCursor()

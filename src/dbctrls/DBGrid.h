@@ -80,6 +80,7 @@ private:
     void Reload();
     void ColumnsChanged();
     void ApplyWidths();
+    void ApplyWidth(int column);
     void FitRows();
     // The rows beyond the first block, counted, and the scroll bar set.
     void CountRows();
@@ -92,6 +93,7 @@ private:
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
     bool countQueued_ = false; // CountRows is queued after a paint
+    bool applyingWidths_ = false; // a width the grid sets is not the person's
 };
 
 } // namespace gatehold

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 namespace gatehold {
@@ -29,13 +30,52 @@ void TForm::Prepare(int clientWidth, int clientHeight)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(clientWidth, clientHeight);
+    designed_ = QSize(clientWidth, clientHeight);
+    FitToLayout();
     for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+}
+
+void TForm::FitToLayout()
+{
+    if (QLayout *top = layout()) {
+        // A container measures its controls again only once its own layout
+        // request comes round, some turns of the event loop later, level by
+        // level: every container is told now, and the measure below is of
+        // the controls as they stand.
+        for (QWidget *w : findChildren<QWidget *>())
+            if (w->layout())
+                for (QWidget *c = w; c && c != this; c = c->parentWidget())
+                    c->updateGeometry();
+        top->invalidate();
+    }
+    FollowLayout();
+}
+
+void TForm::FollowLayout()
+{
+    QSize size = designed_;
+    if (QLayout *top = layout())
+        size = size.expandedTo(top->totalMinimumSize());
+    setFixedSize(size);
+}
+
+bool TForm::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    if (!designed_.isEmpty()) {
+        // The layout has redone itself for a text, a font or a control shown
+        // or hidden (it hears of the request first): the size follows.
+        if (event->type() == QEvent::LayoutRequest)
+            FollowLayout();
+        else if (event->type() == QEvent::FontChange)
+            FitToLayout();
+    }
+    return handled;
 }
 
 TModalResult TForm::ShowModal()
@@ -102,7 +142,6 @@ void TForm::FormKeyDown(QWidget * /*sender*/, int &key, Qt::KeyboardModifiers /*
 void TForm::SetCaption(QLabel *label, int id)
 {
     label->setText(QString::fromStdString(LoadStr(id)));
-    label->adjustSize();
 }
 
 void TForm::SetCaption(QAbstractButton *button, int id)
@@ -121,6 +160,15 @@ void TForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     Guarded([this] { FormActivate(); });
+    // The texts are the shown ones now; the window was centred for its size
+    // before them, and is again for the size they need, unless the person
+    // has placed it.
+    const QSize before = size();
+    FitToLayout();
+    if (size() != before && !testAttribute(Qt::WA_Moved)) {
+        adjustPosition(parentWidget());
+        setAttribute(Qt::WA_Moved, false); // not a position the person chose
+    }
     // Whatever happened while the form was being shown again (the focus
     // passing a button that sets a result) does not end this showing.
     modalResult_ = mrNone;

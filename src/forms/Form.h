@@ -30,6 +30,10 @@ namespace gatehold {
 // - OnEnter and OnExit handlers run when the focus moves between controls of
 //   the form, not when the window itself gains or loses the focus (a message
 //   box opening over the form is not an exit).
+// - The controls sit in layouts: the form keeps its designed client size
+//   while its texts fit in it, and grows to what its layout needs when they
+//   do not (a longer translation, a larger font), never cutting a text off.
+//   The person cannot resize it either way.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TForm : public QDialog {
     Q_OBJECT
 
@@ -45,9 +49,12 @@ public:
 
 protected:
     // Applies the conventions to the controls the .ui has built: the fixed
-    // client size of a dialog frame, no default buttons, key preview and the
-    // focus handlers.
+    // client size of a dialog frame (the designed one at least), no default
+    // buttons, key preview and the focus handlers.
     void Prepare(int clientWidth, int clientHeight);
+    // Fixes the size again at the designed client size or at what the layout
+    // now needs, whichever is larger: after texts or fonts changed.
+    void FitToLayout();
     void SetButtonModalResult(QAbstractButton *button, TModalResult result);
     void OnEnter(QWidget *control, std::function<void()> handler);
     void OnExit(QWidget *control, std::function<void()> handler);
@@ -57,12 +64,14 @@ protected:
     // `key` is a Qt::Key; setting it to 0 keeps it from the control.
     virtual void FormKeyDown(QWidget *sender, int &key, Qt::KeyboardModifiers shift);
 
-    // A text of the string table as a label's caption; the label grows to
-    // fit it, so a longer translation is not cut off.
+    // A text of the string table as a control's caption; the form's layout
+    // makes room for it at the showing, so a longer translation is not cut
+    // off.
     static void SetCaption(QLabel *label, int id);
     static void SetCaption(QAbstractButton *button, int id);
     void SetCaption(int id);
 
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
     void reject() override;
@@ -70,8 +79,11 @@ protected:
 
 private:
     void FinishShowing();
+    // The designed size, or what the layout last measured if more.
+    void FollowLayout();
 
     TModalResult modalResult_ = mrNone;
+    QSize designed_;
     std::map<QWidget *, std::function<void()>> onEnter_;
     std::map<QWidget *, std::function<void()>> onExit_;
 };

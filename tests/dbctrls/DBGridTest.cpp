@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
+
 using namespace gatehold;
 using namespace gatehold::testing;
 
@@ -78,9 +80,18 @@ TEST_F(DBGridTest, ShowsEveryRowInTheOrderWithItsColumns)
     EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal).toString(), "Real Name");
     grid_->SetColumnTitle(1, "Full name");
     EXPECT_EQ(grid_->model()->headerData(1, Qt::Horizontal).toString(), "Full name");
+    // The stored widths, or what a title needs if more ("UserId" in bold
+    // needs more than 46 at the default font); the stored ones are kept.
     const int widths[] = {126, 169, 133, 46, 105};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(grid_->horizontalHeader()->sectionSize(c), widths[c]) << c;
+        EXPECT_EQ(grid_->horizontalHeader()->sectionSize(c),
+                  std::max(widths[c], grid_->horizontalHeader()->sectionSizeHint(c)))
+            << c;
+    EXPECT_EQ(grid_->ColumnWidths(), (QStringList{"126", "169", "133", "46", "105"}));
+    grid_->SetColumnTitle(4, "A title longer than its column");
+    EXPECT_GT(grid_->horizontalHeader()->sectionSize(4), 105);
+    EXPECT_EQ(grid_->horizontalHeader()->sectionSize(4),
+              grid_->horizontalHeader()->sectionSizeHint(4));
     // The indicator marks the current row only.
     EXPECT_FALSE(grid_->model()->headerData(0, Qt::Vertical).toString().isEmpty());
     EXPECT_TRUE(grid_->model()->headerData(1, Qt::Vertical).toString().isEmpty());

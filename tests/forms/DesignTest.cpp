@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Gatehold authors
 // SPDX-License-Identifier: MIT
 
-// The forms as their .ui files build them, before any showing: names,
-// geometry, design texts, tab order, edits' limits and password character.
+// The forms as their .ui files build them, before any showing: names, the
+// designed client size, the order of the controls in their layout, design
+// texts, tab order, edits' limits and password character.
 
 #include <Chngpwd.h>
 #include <Login.h>
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -17,13 +19,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace gatehold::testing {
 namespace {
 
 struct Control {
     const char *name;
-    QRect geometry;
     const char *designText; // UTF-8; "" for an empty edit
 };
 
@@ -33,10 +36,20 @@ struct Design {
     QSize client;
     const char *caption;
     std::vector<Control> controls;
+    // Top to bottom: each label over its edit, whose buddy it is.
+    std::vector<std::pair<const char *, const char *>> labelled;
+    // Left to right, in one row at the bottom right.
+    std::vector<const char *> buttons;
     std::vector<const char *> tabOrder;
     std::vector<const char *> passwordEdits;
     int maxLength; // of the password edits; 32767 is Qt's "no limit"
 };
+
+std::string Describe(const QRect &r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width())
+           + "x" + std::to_string(r.height());
+}
 
 QString TextOf(QWidget *w)
 {
@@ -66,12 +79,14 @@ TEST(FormDesign, EachFormIsBuiltAsDesigned)
          [] { return std::make_unique<TLogin>(); },
          {234, 139},
          "Acesso ao Sistema",
-         {{"lblUserName", {8, 8, 131, 13}, "Digite seu nome de &usuário:"},
-          {"lblPassword", {10, 54, 82, 13}, "Digite sua &senha:"},
-          {"Usuario", {8, 27, 217, 21}, ""},
-          {"OKBtn", {70, 102, 75, 25}, "OK"},
-          {"CancelBtn", {150, 102, 75, 25}, "Cancelar"},
-          {"Senha", {9, 72, 217, 21}, ""}},
+         {{"lblUserName", "Digite seu nome de &usuário:"},
+          {"lblPassword", "Digite sua &senha:"},
+          {"Usuario", ""},
+          {"OKBtn", "OK"},
+          {"CancelBtn", "Cancelar"},
+          {"Senha", ""}},
+         {{"lblUserName", "Usuario"}, {"lblPassword", "Senha"}},
+         {"OKBtn", "CancelBtn"},
          {"Usuario", "Senha", "OKBtn", "CancelBtn"},
          {"Senha"},
          32767},
@@ -79,14 +94,18 @@ TEST(FormDesign, EachFormIsBuiltAsDesigned)
          [] { return std::make_unique<TMudaPwd>(); },
          {246, 184},
          "Mudança de Senha",
-         {{"lblOldPassword", {8, 9, 103, 13}, "Digite a senha &antiga:"},
-          {"lblNewPassword", {10, 55, 98, 13}, "Digite a &nova senha:"},
-          {"lblPasswordAgain", {11, 102, 110, 13}, "&Redigite a nova senha:"},
-          {"SenhaAntiga", {9, 28, 217, 21}, ""},
-          {"OKBtn", {72, 149, 75, 25}, "OK"},
-          {"CancelBtn", {153, 149, 75, 25}, "Cancelar"},
-          {"Password1", {10, 72, 217, 21}, ""},
-          {"Password2", {12, 119, 217, 21}, ""}},
+         {{"lblOldPassword", "Digite a senha &antiga:"},
+          {"lblNewPassword", "Digite a &nova senha:"},
+          {"lblPasswordAgain", "&Redigite a nova senha:"},
+          {"SenhaAntiga", ""},
+          {"OKBtn", "OK"},
+          {"CancelBtn", "Cancelar"},
+          {"Password1", ""},
+          {"Password2", ""}},
+         {{"lblOldPassword", "SenhaAntiga"},
+          {"lblNewPassword", "Password1"},
+          {"lblPasswordAgain", "Password2"}},
+         {"OKBtn", "CancelBtn"},
          {"SenhaAntiga", "Password1", "Password2", "OKBtn", "CancelBtn"},
          {"SenhaAntiga", "Password1", "Password2"},
          10},
@@ -94,16 +113,21 @@ TEST(FormDesign, EachFormIsBuiltAsDesigned)
          [] { return std::make_unique<TNewUser>(); },
          {238, 228},
          "Novo Usuário",
-         {{"lblUserName", {8, 9, 147, 13}, "Digite o nome do novo &usuário:"},
-          {"lblPassword", {8, 100, 71, 13}, "Digite a &senha:"},
-          {"lblPasswordAgain", {8, 145, 127, 13}, "Digite a senha &novamente:"},
-          {"lblRealName", {8, 54, 167, 13}, "Digite o nome real do novo &usuário:"},
-          {"NomeUsuario", {8, 24, 217, 21}, ""},
-          {"OKBtn", {80, 193, 71, 25}, "OK"},
-          {"CancelBtn", {157, 193, 75, 25}, "Cancelar"},
-          {"Password1", {8, 116, 217, 21}, ""},
-          {"Password2", {8, 160, 217, 21}, ""},
-          {"NomeReal", {8, 68, 217, 21}, ""}},
+         {{"lblUserName", "Digite o nome do novo &usuário:"},
+          {"lblPassword", "Digite a &senha:"},
+          {"lblPasswordAgain", "Digite a senha &novamente:"},
+          {"lblRealName", "Digite o nome real do novo &usuário:"},
+          {"NomeUsuario", ""},
+          {"OKBtn", "OK"},
+          {"CancelBtn", "Cancelar"},
+          {"Password1", ""},
+          {"Password2", ""},
+          {"NomeReal", ""}},
+         {{"lblUserName", "NomeUsuario"},
+          {"lblRealName", "NomeReal"},
+          {"lblPassword", "Password1"},
+          {"lblPasswordAgain", "Password2"}},
+         {"OKBtn", "CancelBtn"},
          {"NomeUsuario", "NomeReal", "Password1", "Password2", "OKBtn", "CancelBtn"},
          {"Password1", "Password2"},
          32767},
@@ -112,16 +136,55 @@ TEST(FormDesign, EachFormIsBuiltAsDesigned)
         SCOPED_TRACE(d.form);
         const auto form = d.make();
         EXPECT_EQ(form->objectName(), d.form);
+        // The design texts fit the designed size at the default font.
         EXPECT_EQ(form->size(), d.client);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(d.caption));
+        EXPECT_FALSE(form->testAttribute(Qt::WA_SetFont));
+        ASSERT_NE(form->layout(), nullptr);
+        form->layout()->activate(); // the controls placed as they will show
         for (const Control &c : d.controls) {
             SCOPED_TRACE(c.name);
             auto *w = form->findChild<QWidget *>(c.name);
             ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->geometry(), c.geometry);
+            EXPECT_TRUE(form->rect().contains(w->geometry())) << Describe(w->geometry());
+            EXPECT_FALSE(w->geometry().isEmpty());
+            EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << "the application's font only";
             EXPECT_EQ(TextOf(w), QString::fromUtf8(c.designText));
             EXPECT_TRUE(w->isEnabled());
         }
+        const QWidget *previous = nullptr;
+        for (const auto &[labelName, editName] : d.labelled) {
+            SCOPED_TRACE(labelName);
+            auto *label = form->findChild<QLabel *>(labelName);
+            auto *edit = form->findChild<QLineEdit *>(editName);
+            ASSERT_TRUE(label && edit);
+            EXPECT_EQ(label->buddy(), edit);
+            EXPECT_LE(label->geometry().bottom(), edit->geometry().top());
+            EXPECT_LE(edit->geometry().top() - label->geometry().bottom(), 8);
+            EXPECT_NEAR(label->x(), edit->x(), 2);
+            // The edits span the form, as designed.
+            EXPECT_GE(edit->width(), 200);
+            if (previous) {
+                EXPECT_LT(previous->geometry().bottom(), label->geometry().top());
+            }
+            previous = edit;
+        }
+        const QWidget *left = nullptr;
+        for (const char *name : d.buttons) {
+            SCOPED_TRACE(name);
+            auto *button = form->findChild<QAbstractButton *>(name);
+            ASSERT_NE(button, nullptr);
+            EXPECT_LT(previous->geometry().bottom(), button->y());
+            EXPECT_GE(button->width(), 75);
+            if (left) {
+                EXPECT_EQ(button->y(), left->y());
+                EXPECT_LT(left->geometry().right(), button->x());
+            }
+            left = button;
+        }
+        // The last button at the bottom right.
+        EXPECT_GE(left->geometry().right(), form->width() - 20);
+        EXPECT_GE(left->geometry().bottom(), form->height() - 20);
         // Tab order, and Tab from the last wraps to the first.
         for (std::size_t i = 0; i < d.tabOrder.size(); ++i) {
             QWidget *w = form->findChild<QWidget *>(d.tabOrder[i]);

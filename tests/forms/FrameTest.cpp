@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 // The frame each form asks the window system for: a fixed-size dialog with a
-// title and a close box, and no minimise, maximise or help box.
+// title and a close box, and no minimise, maximise or help box. The size is
+// the designed one at least (more when the design texts need it).
 
 #include <Chngpwd.h>
 #include <Login.h>
@@ -52,10 +53,12 @@ TEST(FormFrame, EachFormIsAFixedDialogWithACloseBoxOnly)
                   Qt::FramelessWindowHint})
                 EXPECT_FALSE(flags.testFlag(unwanted)) << std::hex << unwanted;
         }
-        EXPECT_EQ(form->minimumSize(), f.client);
-        EXPECT_EQ(form->maximumSize(), f.client);
-        EXPECT_EQ(form->windowHandle()->minimumSize(), f.client);
-        EXPECT_EQ(form->windowHandle()->maximumSize(), f.client);
+        EXPECT_GE(form->width(), f.client.width());
+        EXPECT_GE(form->height(), f.client.height());
+        for (const QSize &fixed : {form->minimumSize(), form->maximumSize(),
+                                   form->windowHandle()->minimumSize(),
+                                   form->windowHandle()->maximumSize()})
+            EXPECT_EQ(fixed, form->size());
     }
 }
 
