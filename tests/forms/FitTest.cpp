@@ -8,6 +8,7 @@
 #include "GateholdFixture.h"
 
 #include <Pictures.h>
+#include <Translations.h>
 
 #include <Chngpwd.h>
 #include <DBEdit.h>
@@ -122,15 +123,19 @@ private:
     QFont saved_;
 };
 
-// The texts of a locale for one test: "" is the string table's own, and no
-// catalog is installed for any other yet.
+// The texts of a locale for one test: "" is the string table's own English;
+// any other is the library's catalog for it, removed at the end.
 class Texts {
 public:
     explicit Texts(const char *locale)
     {
-        if (*locale)
-            ADD_FAILURE() << "no catalog for " << locale;
+        if (*locale) {
+            EXPECT_TRUE(InstallTranslator(QLocale(QString::fromLatin1(locale)))) << locale;
+        }
     }
+    ~Texts() { RemoveTranslator(); }
+    Texts(const Texts &) = delete;
+    Texts &operator=(const Texts &) = delete;
 };
 
 class FormFitTest : public GateholdTest {
@@ -205,7 +210,7 @@ const Form kForms[] = {
 };
 
 // The locales whose texts every form must hold; "" is the string table's.
-const char *const kLocales[] = {""};
+const char *const kLocales[] = {"", "pt_BR", "de", "es"};
 
 TEST_F(FormFitTest, AtTheDefaultFontEachFormHasItsDesignedSizeOrWhatItsTextsNeed)
 {
