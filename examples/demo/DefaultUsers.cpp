@@ -3,8 +3,8 @@
 
 #include "DefaultUsers.h"
 
-#include <UsersTable.h>
-#include <UsersTableFile.h>
+#include <gatehold/UsersTable.h>
+#include <gatehold/UsersTableFile.h>
 
 #include <filesystem>
 #include <vector>

@@ -6,10 +6,10 @@
 #include "DefaultUsers.h"
 #include "DemoWindow.h"
 
-#include <Application.h>
-#include <ComponentStream.h>
-#include <Dialogs.h>
-#include <Gatehold.h>
+#include <gatehold/Application.h>
+#include <gatehold/ComponentStream.h>
+#include <gatehold/Dialogs.h>
+#include <gatehold/Gatehold.h>
 
 #include <iostream>
 #include <memory>

@@ -3,8 +3,8 @@
 
 #include "DemoWindow.h"
 
-#include <Application.h>
-#include <Gatehold.h>
+#include <gatehold/Application.h>
+#include <gatehold/Gatehold.h>
 
 #include <QApplication>
 #include <QDialog>

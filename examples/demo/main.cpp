@@ -13,9 +13,9 @@
 
 #include "DemoStart.h"
 
-#include <Application.h>
-#include <FileNames.h>
-#include <Translations.h>
+#include <gatehold/Application.h>
+#include <gatehold/FileNames.h>
+#include <gatehold/Translations.h>
 
 #include <QApplication>
 

@@ -21,6 +21,17 @@ function(build_and_run source build target program)
 endfunction()
 
 build_and_run(${SOURCE_DIR} ${WORK_DIR}/build gatehold_consumer program)
+# The applications with a window build against the installed package too:
+# they name nothing but its headers and targets.
+foreach(example quickstart demo)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/../${example}
+    -B ${WORK_DIR}/build-${example} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build-${example}
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 # The one that asks for Core only must load no GUI.
 build_and_run(${CORE_SOURCE_DIR} ${WORK_DIR}/build-core gatehold_core_consumer program)
 execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -P ${CHECK_HEADLESS}
