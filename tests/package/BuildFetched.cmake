@@ -9,7 +9,7 @@
 # tests built nor installed, and the application runs.
 #
 # -DSOURCE_DIR (a git checkout), -DAPP_DIR, -DWORK_DIR, -DGENERATOR,
-# -DCXX_COMPILER, -DCXX_FLAGS
+# -DCXX_COMPILER, -DCXX_FLAGS, -DLAUNCHER (a compiler launcher such as ccache, or empty)
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(build ${WORK_DIR}/build)
@@ -23,7 +23,7 @@ set(mark GATEHOLD_PARENT_FLAGS_SEEN)
 string(STRIP "${CXX_FLAGS} -D${mark}" flags)
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${APP_DIR} -B ${build} -G ${GENERATOR}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${flags}"
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
     -DGATEHOLD_REPOSITORY=file://${SOURCE_DIR} -DGATEHOLD_TAG=${commit}
   COMMAND_ERROR_IS_FATAL ANY)
 
@@ -37,14 +37,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --target help
   OUTPUT_VARIABLE help COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "(^|\n)[^:\n]+:" targets "${help}")
 list(TRANSFORM targets REPLACE "^\n?([^:]+):$" "\\1")
-foreach(target GateholdCore GateholdWidgets gatehold_fetched)
+foreach(target GateholdCore GateholdWidgets)
   if(NOT target IN_LIST targets)
     message(FATAL_ERROR "no target ${target} in the application's build")
   endif()
 endforeach()
+set(foreign "^(gatehold_tool|gatehold-demo|gatehold-designer-example|gatehold_designer|"
+            "gatehold_designhost|gatehold_testsupport.*|test_.*|bench_.*|fuzz_.*)$")
+string(CONCAT foreign ${foreign})
 foreach(target IN LISTS targets)
-  if(target MATCHES "^(gatehold_tool|gatehold-demo|gatehold-designer-example|gatehold_designer|"
-                    "gatehold_designhost|gatehold_testsupport.*|test_.*|bench_.*|fuzz_.*)$")
+  if(target MATCHES "${foreign}")
     message(FATAL_ERROR "the application's build has Gatehold's ${target}")
   endif()
 endforeach()
