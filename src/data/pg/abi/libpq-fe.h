@@ -15,9 +15,22 @@ typedef unsigned int Oid;
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
+// Every value libpq may return, so that none is out of the enumeration's range.
 typedef enum {
     CONNECTION_OK,
     CONNECTION_BAD,
+    CONNECTION_STARTED,
+    CONNECTION_MADE,
+    CONNECTION_AWAITING_RESPONSE,
+    CONNECTION_AUTH_OK,
+    CONNECTION_SETENV,
+    CONNECTION_SSL_STARTUP,
+    CONNECTION_NEEDED,
+    CONNECTION_CHECK_WRITABLE,
+    CONNECTION_CONSUME,
+    CONNECTION_GSS_STARTUP,
+    CONNECTION_CHECK_TARGET,
+    CONNECTION_CHECK_STANDBY,
 } ConnStatusType;
 
 typedef enum {
@@ -29,6 +42,10 @@ typedef enum {
     PGRES_BAD_RESPONSE,
     PGRES_NONFATAL_ERROR,
     PGRES_FATAL_ERROR,
+    PGRES_COPY_BOTH,
+    PGRES_SINGLE_TUPLE,
+    PGRES_PIPELINE_SYNC,
+    PGRES_PIPELINE_ABORTED,
 } ExecStatusType;
 
 #define PG_DIAG_SQLSTATE 'C'
