@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core
+  dpkg-dev git # dpkg-shlibdeps for the Debian packages' dependencies; the FetchContent test clones
 )
 
 missing=()

@@ -5,9 +5,13 @@
 
 #include <PasswordCipher.h>
 
+#include <gatehold/Version.h>
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace gatehold {
 namespace {
@@ -74,6 +78,7 @@ TEST(GateholdTool, BadUsageExitsTwoWithOneLineNamingTheFault)
         {{"cipher", "rot13"}, "unknown cipher direction 'rot13'"},
         {{"cipher", "decrypt", "abc"}, "odd number of digits"},
         {{"cipher", "decrypt", "zz"}, "bad digit at position 1"},
+        {{"--version", "users"}, "unexpected argument 'users'"},
     };
     for (const Case &c : cases) {
         const auto run = runTool(c.args);
@@ -88,12 +93,36 @@ TEST(GateholdTool, BadUsageExitsTwoWithOneLineNamingTheFault)
 
 TEST(GateholdTool, OutputThatCannotBeWrittenIsAFailure)
 {
-    QProcess p;
-    p.setStandardOutputFile("/dev/full");
-    p.start(QStringLiteral(GATEHOLD_TOOL), {"cipher", "encrypt", "master"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().startsWith("gatehold: cannot write"));
+    for (const QStringList &args : {QStringList{"cipher", "encrypt", "master"},
+                                    QStringList{"--version"}}) {
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(QStringLiteral(GATEHOLD_TOOL), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(p.readAllStandardError().startsWith("gatehold: cannot write"));
+    }
+}
+
+// The tool says the version of the library it runs with, which is the one the
+// header of this build names; the header's forms of it agree with each other.
+TEST(GateholdTool, VersionIsTheLibrarysAndIsListedInTheHelp)
+{
+    const auto run = runTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), std::string("gatehold ") + VersionString() + "\n");
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    EXPECT_STREQ(VersionString(), GATEHOLD_VERSION_STRING);
+    EXPECT_EQ(std::to_string(GATEHOLD_VERSION_MAJOR) + '.' + std::to_string(GATEHOLD_VERSION_MINOR) +
+                  '.' + std::to_string(GATEHOLD_VERSION_PATCH),
+              GATEHOLD_VERSION_STRING);
+    EXPECT_EQ(GATEHOLD_VERSION, GATEHOLD_VERSION_MAJOR * 0x10000 + GATEHOLD_VERSION_MINOR * 0x100 +
+                                    GATEHOLD_VERSION_PATCH);
+    EXPECT_EQ(GATEHOLD_VERSION_CHECK(1, 2, 3), 0x010203);
+
+    const auto help = runTool({"--help"});
+    EXPECT_TRUE(help.out.contains("\n  --version ")) << help.out.toStdString();
 }
 
 } // namespace

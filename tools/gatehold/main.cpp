@@ -8,6 +8,8 @@
 #include "Commands.h"
 #include "ServerUris.h"
 
+#include <gatehold/Version.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -38,7 +40,8 @@ void printHelp()
         }
         std::cout << "  " << c.name << ' ' << c.synopsis << "\n      " << c.summary << '\n';
     }
-    std::cout << "\nOptions:\n  -h, --help  show this help (after a command: its help)\n\n"
+    std::cout << "\nOptions:\n  -h, --help  show this help (after a command: its help)\n"
+                 "  --version   show the version of Gatehold and exit\n\n"
                  "Exit status: 0 success, 1 the task failed, 2 bad usage.\n";
 }
 
@@ -131,6 +134,16 @@ int main(int argc, char **argv)
     }
     if (args.empty())
         return fail(2, "missing command (see gatehold --help)");
+    // The library's version, which is the tool's: they are built and shipped together.
+    if (args.front() == "--version") {
+        if (args.size() > 1)
+            return fail(2, "unexpected argument '" + std::string(args[1]) +
+                               "' (see gatehold --help)");
+        std::cout << "gatehold " << gatehold::VersionString() << '\n';
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return fail(1, "cannot write the output");
+        return 0;
+    }
 
     const Command *command = findCommand(Commands(), args[0]);
     if (!command)

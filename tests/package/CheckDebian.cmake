@@ -1,0 +1,81 @@
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
+
+# Makes the Debian packages with cpack, looks at their fields, unpacks the
+# runtime and development ones into a root of their own (nothing is
+# installed on the machine) and builds and runs examples/consumer against
+# that root alone.
+#
+# -DBUILD_DIR, -DWORK_DIR, -DVERSION, -DSOVERSION, -DCONSUMER_DIR, -DGENERATOR,
+# -DCXX_COMPILER, -DCXX_FLAGS, -DBUILD_TYPE, -DCPACK, -DDPKG_DEB
+cmake_minimum_required(VERSION 3.22)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
+    -B ${WORK_DIR}/debs
+  OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cpack failed:\n${out}")
+endif()
+
+set(runtime libgatehold${SOVERSION})
+set(development libgatehold-dev)
+# Fields of each package, as dpkg-deb -I shows them: the package's name and
+# version, and what its Depends must name.
+set(runtime_depends "libqt6core6" "libsqlite3-0" "libsodium23" "libc6")
+set(development_depends "${runtime} \\(= ${VERSION}\\)" "qt6-base-dev")
+set(root ${WORK_DIR}/root)
+foreach(package runtime development)
+  file(GLOB deb ${WORK_DIR}/debs/${${package}}_${VERSION}_*.deb)
+  if(NOT deb)
+    file(GLOB made ${WORK_DIR}/debs/*.deb)
+    message(FATAL_ERROR "no ${${package}} ${VERSION} package among: ${made}")
+  endif()
+  execute_process(COMMAND ${DPKG_DEB} -I ${deb}
+    OUTPUT_VARIABLE info COMMAND_ERROR_IS_FATAL ANY)
+  foreach(field "Package: ${${package}}\n" "Version: ${VERSION}\n" "Architecture: [a-z0-9]+\n"
+                "Maintainer: [^\n]+" "Description: [^\n]+")
+    if(NOT info MATCHES "\n ${field}")
+      message(FATAL_ERROR "${deb} has no field like '${field}':\n${info}")
+    endif()
+  endforeach()
+  string(REGEX MATCH "\n Depends: [^\n]+" depends "${info}")
+  foreach(dependency IN LISTS ${package}_depends)
+    if(NOT depends MATCHES "[ ,]${dependency}")
+      message(FATAL_ERROR "${deb} does not depend on ${dependency}: ${depends}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${DPKG_DEB} -x ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE ${package}_files
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+# The runtime package holds the versioned libraries alone, the development
+# package their link names.
+if(NOT runtime_files MATCHES "/libgatehold-core\\.so\\.${SOVERSION}"
+   OR runtime_files MATCHES "/include/|/libgatehold-[a-z]+\\.so( |\n)")
+  message(FATAL_ERROR "${runtime} holds:\n${runtime_files}")
+endif()
+if(NOT development_files MATCHES "/include/gatehold/Version\\.h"
+   OR development_files MATCHES "/libgatehold-[a-z]+\\.so\\.[0-9]")
+  message(FATAL_ERROR "${development} holds:\n${development_files}")
+endif()
+
+# The consumer built against the unpacked root and run from it.
+set(build ${WORK_DIR}/consumer)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${root}/usr -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+file(STRINGS ${build}/CMakeCache.txt gatehold_dir REGEX "^Gatehold_DIR:")
+if(NOT gatehold_dir MATCHES "=${root}/usr/")
+  message(FATAL_ERROR "the consumer found Gatehold elsewhere: ${gatehold_dir}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --parallel 2 COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB_RECURSE libraries ${root}/usr/libgatehold-core.so)
+list(GET libraries 0 library)
+get_filename_component(libdir ${library} DIRECTORY)
+set(ENV{LD_LIBRARY_PATH} ${libdir})
+set(ENV{QT_QPA_PLATFORM} offscreen)
+execute_process(COMMAND ${build}/gatehold_consumer OUTPUT_VARIABLE said COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "gatehold_consumer said: ${said}")
