@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core
+  doxygen # the API reference (cmake --build build --target docs)
 )
 
 missing=()
