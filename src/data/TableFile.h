@@ -30,9 +30,9 @@ GATEHOLD_EXPORT std::string TableFileName(const std::string &directory,
 /// How hard the password verifier of a protected table is to compute.
 /// Min is for tests; Interactive (64 MiB) is the usual choice.
 enum class TKdfLimit {
-    Min,         ///< for tests
+    Min,         ///< the least libsodium allows: for tests
     Interactive, ///< 64 MiB: the usual choice
-    Moderate     ///< harder still
+    Moderate     ///< 256 MiB, and more passes than Interactive
 };
 /// \return "min", "interactive" or "moderate": how settings and the tool
 ///         name them.
