@@ -1,10 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The Gatehold authors
 # SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.22)
 
 # Builds the API reference into OUT_DIR (html/, and the .qch when the
 # Doxyfile asks for one) from the installed headers. The headers are copied
 # to OUT_DIR/include/gatehold first, so that each page names the include line
-# an application writes; a warning's file name and line are the source's.
+# an application writes; warnings are given with the source's file name.
 # Doxygen fails on any warning, an undocumented public name among them.
 #
 # -DDOXYGEN -DDOXYFILE (the configured docs/Doxyfile.in) -DMAINPAGE
@@ -34,6 +35,11 @@ execute_process(COMMAND ${DOXYGEN} ${OUT_DIR}/Doxyfile
   WORKING_DIRECTORY ${OUT_DIR}
   RESULT_VARIABLE failed
   OUTPUT_VARIABLE output ERROR_VARIABLE output)
+# Warnings name the source, not its copy.
+foreach(header IN LISTS HEADERS)
+  get_filename_component(name ${header} NAME)
+  string(REPLACE "${include_dir}/gatehold/${name}:" "${header}:" output "${output}")
+endforeach()
 if(output)
   message(NOTICE "${output}")
 endif()

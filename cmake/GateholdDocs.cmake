@@ -25,7 +25,7 @@ else()
   set(GATEHOLD_QHELPGENERATOR "")
 endif()
 
-set(docs_doxyfile ${PROJECT_BINARY_DIR}/docs/Doxyfile.in.out)
+set(docs_doxyfile ${PROJECT_BINARY_DIR}/docs/Doxyfile.base)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${docs_doxyfile} @ONLY)
 
 get_target_property(docs_core_headers GateholdCore GATEHOLD_PUBLIC_HEADERS)

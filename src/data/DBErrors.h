@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// What the database layer raises, and the codes of what the engine refused.
+
 #include "Exceptions.h"
 
 namespace gatehold {

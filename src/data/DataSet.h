@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Datasets: rows of a table, one of them current.
+
 #include "Component.h"
 #include "Field.h"
 

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// What data-aware controls bind to.
+
 #include "Component.h"
 #include "DataSet.h"
 

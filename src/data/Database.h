@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Connections to a directory of table files, by name.
+
 #include "Component.h"
 #include "Strings.h"
 

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// One field of a dataset's current row.
+
 #include "FieldDefs.h"
 #include "gatehold_export.h"
 

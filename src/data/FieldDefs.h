@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The fields and indexes a table has, or that its use needs.
+
 #include "gatehold_export.h"
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// What every table of the process shares, and the form table passwords take there.
+
 #include "gatehold_export.h"
 
 #include <memory>

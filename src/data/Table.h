@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// A table file opened under a database name.
+
 #include "DataSet.h"
 
 #include <optional>

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The widget that stands in for TGatehold on a form made in Qt Designer.
+
 #include "gatehold_widgets_export.h"
 
 #include <QPointer>

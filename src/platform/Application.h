@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The running program as the component sees it, and the handling of exceptions that nobody caught.
+
 #include "gatehold_export.h"
 
 #include <exception>

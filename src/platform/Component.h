@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Components: what can be owned, named, stored in a description and loaded.
+
 #include "gatehold_export.h"
 
 #include <QFlags>

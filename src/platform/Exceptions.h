@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The exceptions the library raises on purpose, and their base.
+
 #include "gatehold_export.h"
 
 #include <exception>

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Parts of file names, and whether a directory exists.
+
 #include "gatehold_export.h"
 
 #include <string>

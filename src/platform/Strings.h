@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The string table the dialogs take their texts from, and small text helpers.
+
 #include "gatehold_export.h"
 
 #include <initializer_list>

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The Gatehold authors
 # SPDX-License-Identifier: MIT
+cmake_minimum_required(VERSION 3.22)
 
 # Builds the API reference as the docs target does, into OUT_DIR, and checks
 # what it holds: the pages of the API, none of what is not the API, the Qt

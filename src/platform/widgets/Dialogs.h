@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Message boxes and what ends a modal showing.
+
 #include "gatehold_widgets_export.h"
 
 #include <initializer_list>
