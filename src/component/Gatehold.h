@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The security component, TGatehold, and the logged-in user.
+
 #include "Component.h"
 #include "Exceptions.h"
 #include "Authenticator.h"
