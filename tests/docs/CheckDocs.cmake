@@ -22,10 +22,17 @@ foreach(page
     classgatehold_1_1TGateholdWidget.html
     classgatehold_1_1TUsersTable.html
     classgatehold_1_1TDataSet.html
-    structgatehold_1_1TUserEntry.html
-    Gatehold_8h.html)
+    structgatehold_1_1TUserEntry.html)
   if(NOT EXISTS ${html}/${page})
     list(APPEND problems "missing page ${page}")
+  endif()
+endforeach()
+# A page for every installed header, which the main page's table links to.
+foreach(header IN LISTS HEADERS)
+  get_filename_component(name ${header} NAME)
+  string(REPLACE "." "_8" page "${name}")
+  if(NOT EXISTS ${html}/${page}.html)
+    list(APPEND problems "no page for ${name}: it needs a \\file comment")
   endif()
 endforeach()
 # Texts that must be on a page: the include line an application writes, the
