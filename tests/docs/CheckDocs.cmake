@@ -35,6 +35,24 @@ foreach(header IN LISTS HEADERS)
     list(APPEND problems "no page for ${name}: it needs a \\file comment")
   endif()
 endforeach()
+# A page for every namespace the headers open but the inner ones: doxygen
+# passes over the members of an undocumented namespace without a warning.
+foreach(header IN LISTS HEADERS)
+  file(STRINGS ${header} opened REGEX "^namespace [A-Za-z_:]+ {")
+  foreach(line IN LISTS opened)
+    string(REGEX REPLACE "^namespace ([A-Za-z_:]+) {.*" "\\1" namespace "${line}")
+    if(namespace MATCHES "(^|::)(engine|data|security)$")
+      continue()
+    endif()
+    if(NOT namespace MATCHES "^gatehold")
+      set(namespace "gatehold::${namespace}")
+    endif()
+    string(REPLACE "::" "_1_1" page "namespace${namespace}")
+    if(NOT EXISTS ${html}/${page}.html)
+      list(APPEND problems "no page for namespace ${namespace}: it needs a doc comment")
+    endif()
+  endforeach()
+endforeach()
 # Texts that must be on a page: the include line an application writes, the
 # main page's sections, a contract reshaped into \throws.
 foreach(case
