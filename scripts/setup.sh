@@ -13,6 +13,7 @@ packages=(
   postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core
   dpkg-dev git # dpkg-shlibdeps for the Debian packages' dependencies; the FetchContent test clones
+  doxygen # the API reference (cmake --build build --target docs)
 )
 
 missing=()

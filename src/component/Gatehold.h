@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The security component, TGatehold, and the logged-in user.
+
 #include "Component.h"
 #include "Exceptions.h"
 #include "Authenticator.h"
@@ -20,118 +23,167 @@ namespace gatehold {
 class TDatabase;
 class TTable;
 
-// The users table cannot be opened, or a table password is too long to keep.
+/// The users table cannot be opened, or a table password is too long to keep.
 class GATEHOLD_WIDGETS_EXPORT EGateholdError : public Exception {
 public:
     using Exception::Exception;
     ~EGateholdError() override;
 };
 
-// The logged-in user.
+/// The logged-in user.
 class GATEHOLD_WIDGETS_EXPORT TUser {
 public:
+    /// Nobody: the initial values.
     TUser() = default;
+    /// Copies every field, the password included.
+    ///@{
     TUser(const TUser &) = default;
     TUser &operator=(const TUser &) = default;
-    // Wipes the password's bytes before they are released.
+    ///@}
+    /// Wipes the password's bytes before they are released.
     ~TUser();
 
-    std::string UserName;     // as typed at the login that succeeded
-    std::string RealName;     // "Real Name"
-    int UserId = 0;           // "UserId"
-    int AccessLevel = 10;     // "Access": 0 strongest to 10 weakest
-    std::string Password;     // plain text: the dialog of the own password change checks it
+    std::string UserName;     ///< as typed at the login that succeeded
+    std::string RealName;     ///< "Real Name"
+    int UserId = 0;           ///< "UserId"
+    int AccessLevel = 10;     ///< "Access": 0 strongest to 10 weakest
+    std::string Password;     ///< plain text: the dialog of the own password change checks it
 };
 
-// The directory of the last TableDir set on any component, or the last one
-// chosen in the TableName editor; a new TableName moves its component there.
+/// The directory of the last TableDir set on any component, or the last one
+/// chosen in the TableName editor; a new TableName moves its component there.
 GATEHOLD_WIDGETS_EXPORT extern std::string LastTableDir;
 
-// The security component: binds to a users table, logs the person at the
-// keyboard in, answers access checks and lets him change his own password.
-//
-// Every setter does nothing when given the value already held; otherwise it
-// reconnects or reopens at once, so a component loaded from a description is
-// bound to its table by the time Loaded() runs.
+/// \brief The security component: binds to a users table, logs the person at
+/// the keyboard in, answers access checks and lets him change his own password.
+///
+/// Every setter does nothing when given the value already held; otherwise it
+/// reconnects or reopens at once, so a component loaded from a description is
+/// bound to its table by the time Loaded() runs. A setter that reopens the
+/// table raises what OpenTable() raises.
 class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
     Q_OBJECT
+    /// Whether TableDir is relative to the directory of the program.
     Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir)
+    /// Whether loading the component from a description logs in at once; a
+    /// failed login asks the application to end.
     Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin)
+    /// The name of the database connection the users table opens through.
     Q_PROPERTY(std::string DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    /// The directory of the users table, or a PostgreSQL server's URI.
     Q_PROPERTY(std::string TableDir READ TableDir WRITE SetTableDir)
+    /// The table password, kept in the session only in its enciphered form.
     Q_PROPERTY(std::string TablePassword READ GetTablePassword WRITE SetTablePassword)
+    /// The users table's name in TableDir.
     Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName)
 
 public:
+    /// \param owner The component that destroys this one, or null.
     explicit TGatehold(TComponent *owner = nullptr);
     ~TGatehold() override;
 
+    /// \return The #UseAppDir property.
     bool UseAppDir() const noexcept;
+    /// Sets the #UseAppDir property.
     void SetUseAppDir(bool value) noexcept;
+    /// \return The #AutoLogin property.
     bool AutoLogin() const noexcept;
+    /// Sets the #AutoLogin property.
     void SetAutoLogin(bool value) noexcept;
+    /// \return The #DatabaseName property.
     std::string DatabaseName() const;
+    /// Sets the #DatabaseName property, and reconnects.
+    /// \throws EDatabaseError when another connected database has that name.
     void SetDatabaseName(const std::string &value);
+    /// \return The #TableDir property.
     std::string TableDir() const;
+    /// Sets the #TableDir property, and reopens the table when it has a name.
+    /// \throws EGateholdError as OpenTable() does.
     void SetTableDir(const std::string &value);
+    /// \return The #TablePassword property, as set.
     std::string GetTablePassword() const;
-    // A password longer than kMaxPasswordBytes raises EGateholdError: the
-    // cipher would store a shorter one that other passwords share.
+    /// Sets the #TablePassword property.
+    /// \throws EGateholdError for a password longer than kMaxPasswordBytes:
+    ///         the cipher would store a shorter one that other passwords share.
     void SetTablePassword(const std::string &value);
+    /// \return The #TableName property.
     std::string TableName() const;
+    /// Sets the #TableName property, and reopens the table.
+    /// \throws EGateholdError as OpenTable() does.
     void SetTableName(const std::string &value);
-    // Called with a null sender by the administration window's Access Levels
-    // button. Not kept in descriptions: a handler is code.
+    /// \return What the administration window's Access Levels button calls,
+    ///         with a null sender.
     const TNotifyEvent &OnShowAcessLevels() const noexcept;
+    /// Sets what the administration window's Access Levels button calls, with
+    /// a null sender. Not kept in descriptions: a handler is code.
     void SetOnShowAcessLevels(TNotifyEvent handler);
 
-    // Opens the users table when a table password is set; a failure raises
-    // EGateholdError at run time, with the database layer's error as its
-    // nested cause (std::rethrow_if_nested), and is silent in a form designer.
+    /// Opens the users table when a table password is set; silent in a form
+    /// designer.
+    /// \throws EGateholdError at run time when the table cannot be opened,
+    ///         with the database layer's error as its nested cause
+    ///         (std::rethrow_if_nested), and for a UseAppDir with a TableDir
+    ///         that names a server.
     void OpenTable();
+    /// Closes the users table.
     void CloseTable();
 
-    // Asks for a user name and password, at most three times; true when a
-    // user was authenticated. Only a success changes CurrentUser.
-    //
-    // When TableDir is a server's URI that names no user, the table is a
-    // server-secured one: the name and password typed are the person's own
-    // login to the server, which checks them (a wrong name and a wrong
-    // password get the same message), his level is read from the server's
-    // roles once he is in, and the users table is then open as him.
+    /// \brief Asks for a user name and password, at most three times.
+    ///
+    /// Only a success changes CurrentUser.
+    ///
+    /// When TableDir is a server's URI that names no user, the table is a
+    /// server-secured one: the name and password typed are the person's own
+    /// login to the server, which checks them (a wrong name and a wrong
+    /// password get the same message), his level is read from the server's
+    /// roles once he is in, and the users table is then open as him.
+    /// \return Whether a user was authenticated.
+    /// \throws EGateholdError when the users table cannot be opened.
+    /// \throws EDatabaseError what the users table raises during an attempt.
     bool Login();
-    // True when the logged-in user may use a function open to `level` and
-    // stronger levels.
+    /// \return Whether the logged-in user may use a function open to `level`
+    ///         and stronger levels.
     bool AccessLevelOK(int level) const;
-    // Lets the logged-in user replace his own password.
+    /// Lets the logged-in user replace his own password; a message tells
+    /// whether it changed.
     void ChangeUserPassword();
-    // Shows the users administration window on the users table, which must
-    // be open (EGateholdError otherwise), and returns once it has closed.
-    // The order chosen there stays in force for later key searches.
+    /// Shows the users administration window on the users table, and returns
+    /// once it has closed. The order chosen there stays in force for later
+    /// key searches.
+    /// \throws EGateholdError when the users table is not open.
     void UsersAdm();
 
-    // The logged-in user; before any login, the initial values.
+    /// \return The logged-in user; before any login, the initial values.
     const TUser &CurrentUser() const;
 
-    // Whether TableDir names a server-secured table (a server's URI that
-    // names no user), whose people log in to the server as themselves.
+    /// \return Whether TableDir names a server-secured table (a server's URI
+    ///         that names no user), whose people log in to the server as
+    ///         themselves.
     bool ServerSecured() const;
-    // After a login to a server-secured table: the libpq URI that logs in to
-    // the server as the logged-in person, so that the application's own
-    // connections (PQconnectdb, or its own driver given CurrentUser()'s name
-    // and password) run as him and the server's grants on its tables apply.
-    // It holds his password: keep it in memory only. Empty otherwise.
+    /// \brief After a login to a server-secured table: the libpq URI that logs
+    /// in to the server as the logged-in person.
+    ///
+    /// So that the application's own connections (PQconnectdb, or its own
+    /// driver given CurrentUser()'s name and password) run as him and the
+    /// server's grants on its tables apply. It holds his password: keep it in
+    /// memory only.
+    /// \return The URI; empty otherwise.
     std::string SessionUri() const;
 
+    /// \return The table password in the form the session holds.
     const TEncipheredPassword &EncryptedTablePassword() const noexcept;
 
 protected:
-    // For classes derived from TGatehold: `exactClass` is their own meta
-    // object, which the count of TGatehold components on a form in a designer
-    // needs before the derived part exists.
+    /// For classes derived from TGatehold: `exactClass` is their own meta
+    /// object, which the count of TGatehold components on a form in a designer
+    /// needs before the derived part exists.
     TGatehold(TComponent *owner, const QMetaObject &exactClass);
 
+    /// With AutoLogin, logs in once the description is applied (DoAutoLogin);
+    /// nothing in a form designer.
     void Loaded() override;
+    /// Logs in; a failed login asks the application to end
+    /// (TApplication::Terminate).
     void DoAutoLogin();
 
 private:

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Connections to a directory of table files, by name.
+
 #include "Component.h"
 #include "Strings.h"
 
@@ -14,36 +17,54 @@ namespace gatehold {
 
 class TDataSet;
 
-// A connection to a directory of table files. With the driver "STANDARD" the
-// directory is the PATH parameter, or, without one, the directory of the alias
-// that DatabaseName names. Tables find a connected database by its name.
+/// \brief A connection to a directory of table files.
+///
+/// With the driver "STANDARD" the directory is the PATH parameter, or, without
+/// one, the directory of the alias that DatabaseName names. Tables find a
+/// connected database by its name.
 class GATEHOLD_EXPORT TDatabase : public TComponent {
     Q_OBJECT
 
 public:
+    /// \param owner The component that destroys this one, or null.
     explicit TDatabase(TComponent *owner = nullptr);
-    ~TDatabase() override; // disconnects
+    /// Disconnects.
+    ~TDatabase() override;
 
+    /// \return The driver's name, "STANDARD" for table files.
     std::string DriverName() const;
-    void SetDriverName(const std::string &name); // only while disconnected
+    /// Sets the driver; only while disconnected.
+    /// \throws EDatabaseError while connected.
+    void SetDriverName(const std::string &name);
+    /// \return The name that tables find this database by.
     std::string DatabaseName() const;
-    void SetDatabaseName(const std::string &name); // only while disconnected
-    // "NAME=value" lines; read when connecting.
+    /// Sets the name that tables find this database by; only while disconnected.
+    /// \throws EDatabaseError while connected.
+    void SetDatabaseName(const std::string &name);
+    /// \return The "NAME=value" lines, read when connecting.
     TStringList &Params() noexcept;
+    /// \return The "NAME=value" lines, read when connecting.
     const TStringList &Params() const noexcept;
 
+    /// \return Whether the database is connected.
     bool Connected() const noexcept;
-    // Connecting needs a name that no other connected database has and the
-    // STANDARD driver; it raises EDatabaseError otherwise. Disconnecting
-    // closes every dataset opened through the database.
+    /// Connects or disconnects. Disconnecting closes every dataset opened
+    /// through the database.
+    /// \throws EDatabaseError when connecting without a name, with a name
+    ///         that another connected database has, or with a driver other
+    ///         than STANDARD.
     void SetConnected(bool connected);
+    /// Connects, as SetConnected(true) does.
     void Open() { SetConnected(true); }
+    /// Disconnects, as SetConnected(false) does.
     void Close() { SetConnected(false); }
 
-    // Where the tables are, as of the last connect.
+    /// \return Where the tables are, as of the last connect.
     std::string Directory() const;
 
+    /// \return How many datasets are open through the database.
     int DataSetCount() const noexcept;
+    /// \return The open dataset at `index`, from 0.
     TDataSet *DataSets(int index) const;
 
 private:

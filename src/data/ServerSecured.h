@@ -3,24 +3,26 @@
 
 #pragma once
 
-// Server-secured tables: a table of people on a PostgreSQL server where each
-// person is a role of his own and logs in to the server as himself, his level
-// is his membership of one of the table's level roles, and every change to
-// people is made by the server, in functions that check that the caller is
-// at level 0 and record the change in a trail that only the server writes.
-//
-// On the server, for a table T with the role prefix P:
-// - the role P"owner", which owns everything below and logs in for nobody;
-// - the level roles P"level_0" to P"level_10", each a member of the next
-//   weaker one, so that a right granted to level 3 reaches levels 0 to 3;
-// - the view T, which every person reads: one row per person (name, real
-//   name, an always-empty password, id, level), the level read from the roles;
-// - the tables T$people and T$levels, which nobody but the owner reads, and
-//   the trail T$audit, which level 0 reads and only the owner writes;
-// - the functions T$add, T$change, T$remove, T$set_login (level 0 only),
-//   T$own_password and T$record_login (each person, for himself).
-// Passwords are the server's own SCRAM-SHA-256 verifiers, computed here and
-// sent as verifiers, never in clear.
+/// \file
+/// Server-secured tables: a table of people on a PostgreSQL server where each
+/// person is a role of his own and logs in to the server as himself, his level
+/// is his membership of one of the table's level roles, and every change to
+/// people is made by the server, in functions that check that the caller is
+/// at level 0 and record the change in a trail that only the server writes.
+///
+/// On the server, for a table T with the role prefix P:
+/// - the role P"owner", which owns everything below and logs in for nobody;
+/// - the level roles P"level_0" to P"level_10", each a member of the next
+///   weaker one, so that a right granted to level 3 reaches levels 0 to 3;
+/// - the view T, which every person reads: one row per person (name, real
+///   name, an always-empty password, id, level), the level read from the roles;
+/// - the tables T$people and T$levels, which nobody but the owner reads, and
+///   the trail T$audit, which level 0 reads and only the owner writes;
+/// - the functions T$add, T$change, T$remove, T$set_login (level 0 only),
+///   T$own_password and T$record_login (each person, for himself).
+///
+/// Passwords are the server's own SCRAM-SHA-256 verifiers, computed here and
+/// sent as verifiers, never in clear.
 
 #include "gatehold_export.h"
 
@@ -32,53 +34,62 @@ namespace gatehold {
 
 class TTable;
 
-// The view's columns, in order; the table's user names them.
+/// The view's columns, in order; the table's user names them.
 struct TSecuredColumns {
+    /// The names of the columns.
+    ///@{
     std::string UserName, RealName, Password, UserId, Access;
+    ///@}
 };
 
-// A person to be made.
+/// A person to be made.
 struct TServerPerson {
-    std::string UserName;
-    std::string RealName;
-    std::string Password;   // plain; empty: no usable password until one is set
-    std::int64_t UserId = 0; // 0: the next number
-    int Access = 10;
+    std::string UserName;    ///< his login to the server
+    std::string RealName;    ///< as the view shows it
+    std::string Password;    ///< plain; empty: no usable password until one is set
+    std::int64_t UserId = 0; ///< 0: the next number
+    int Access = 10;         ///< his level, 0 strongest to 10 weakest
 };
 
+/// What CreateSecuredTable makes, and where.
 struct TSecuredTableSetup {
-    std::string Uri;        // as a role that may create roles and owns the database
-    std::string TableName;
-    std::string RolePrefix; // empty: DefaultRolePrefix(TableName)
-    TSecuredColumns Columns;
+    std::string Uri;         ///< as a role that may create roles and owns the database
+    std::string TableName;   ///< the view's name
+    std::string RolePrefix;  ///< empty: DefaultRolePrefix(TableName)
+    TSecuredColumns Columns; ///< the view's column names
 };
 
-// The role prefix of a table made without one: its name and "_".
+/// \return The role prefix of a table made without one: its name and "_".
 GATEHOLD_EXPORT std::string DefaultRolePrefix(const std::string &tableName);
 
-// Makes the roles, the view, the tables and the functions, and the persons,
-// in one transaction. Refuses (EDBEngineError TableExists) when the table or
-// any of its roles is there already, and a table name or prefix that is not
-// letters, digits and "_" (EDatabaseError).
+/// Makes the roles, the view, the tables and the functions, and the persons,
+/// in one transaction.
+/// \throws EDBEngineError (TableExists) when the table or any of its roles is
+///         there already.
+/// \throws EDatabaseError for a table name or prefix that is not letters,
+///         digits and "_".
 GATEHOLD_EXPORT void CreateSecuredTable(const TSecuredTableSetup &setup,
                                         const std::vector<TServerPerson> &persons);
 
-// Removes everything CreateSecuredTable made, the persons' roles included,
-// and the rights granted to the level roles; returns the persons' names.
+/// Removes everything CreateSecuredTable made, the persons' roles included,
+/// and the rights granted to the level roles.
+/// \return The persons' names.
 GATEHOLD_EXPORT std::vector<std::string> DropSecuredTable(const std::string &uri,
                                                           const std::string &tableName);
 
-// Whether the open `table` is a server-secured one.
+/// \return Whether the open `table` is a server-secured one.
 GATEHOLD_EXPORT bool IsSecuredTable(TTable &table);
 
-// Stops or restores a person's logins, as a level-0 person on `table` (a
-// server-secured table, open).
+/// Stops or restores a person's logins, as a level-0 person on `table` (a
+/// server-secured table, open).
 GATEHOLD_EXPORT void SetPersonLogin(TTable &table, const std::string &userName, bool enabled);
 
-// Changes the password of the person that `uri` logs in as, once the
-// server has taken `oldPassword` for him: a connection of its own, which
-// the server refuses (EDBEngineError LoginRefused) for a wrong one. The new
-// password leaves this process only as a SCRAM-SHA-256 verifier.
+/// \brief Changes the password of the person that `uri` logs in as, once the
+/// server has taken `oldPassword` for him.
+///
+/// A connection of its own. The new password leaves this process only as a
+/// SCRAM-SHA-256 verifier.
+/// \throws EDBEngineError (LoginRefused) for a wrong old password.
 GATEHOLD_EXPORT void ChangeOwnServerPassword(const std::string &uri, const std::string &tableName,
                                              const std::string &userName,
                                              const std::string &oldPassword,

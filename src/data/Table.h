@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// A table file opened under a database name.
+
 #include "DataSet.h"
 
 #include <optional>
@@ -16,56 +19,83 @@ namespace engine {
 struct TableAddress;
 }
 
+/// The kind of table file.
 enum TTableType {
-    ttDefault,
-    ttParadox, // the STANDARD driver's table file
+    ttDefault, ///< the driver's own kind
+    ttParadox, ///< the STANDARD driver's table file
 };
 
-// A table file opened under a database name: the file is TableName in the
-// directory of the connected database of that name (or of the alias).
-// TableName, TableType and DatabaseName change only while the table is
-// closed; IndexFieldNames changes at any time and keeps the current row.
+/// \brief A table file opened under a database name.
+///
+/// The file is TableName in the directory of the connected database of that
+/// name (or of the alias). TableName, TableType and DatabaseName change only
+/// while the table is closed; IndexFieldNames changes at any time and keeps
+/// the current row. Opening without a table name, or without a database or
+/// alias of that name, raises EDatabaseError; a file that is not there
+/// raises EDBEngineError (TableNotFound).
 class GATEHOLD_EXPORT TTable : public TDataSet {
     Q_OBJECT
 
 public:
+    /// \param owner The component that destroys this one, or null.
     explicit TTable(TComponent *owner = nullptr);
     ~TTable() override;
 
+    /// \return The table's name in its directory.
     std::string TableName() const;
+    /// Sets the table's name in its directory.
+    /// \throws EDatabaseError while the table is open.
     void SetTableName(const std::string &name);
+    /// \return The kind of table file.
     TTableType TableType() const noexcept;
+    /// Sets the kind of table file.
+    /// \throws EDatabaseError while the table is open.
     void SetTableType(TTableType type);
+    /// \return The database or alias whose directory holds the table.
     std::string DatabaseName() const;
+    /// Sets the database or alias whose directory holds the table.
+    /// \throws EDatabaseError while the table is open.
     void SetDatabaseName(const std::string &name);
 
-    // Field names joined by ";": the order of the rows, and the field that
-    // FindKey matches (the first). Unknown names raise EDBEngineError
-    // (MissingField) when the table is open.
+    /// \return Field names joined by ";": the order of the rows, and the
+    ///         field that FindKey matches (the first).
     std::string IndexFieldNames() const;
+    /// Sets the order of the rows, keeping the current row.
+    /// \throws EDBEngineError (MissingField) for unknown names when the table
+    ///         is open.
     void SetIndexFieldNames(const std::string &names);
 
-    // Fields the table must have, with their types, for its use; opening a
-    // file that lacks one raises EDBEngineError (MissingField).
+    /// \return The fields the table must have, with their types, for its use.
     const std::vector<TFieldDef> &FieldDefs() const noexcept;
+    /// Sets the fields the table must have; opening a file that lacks one
+    /// raises EDBEngineError (MissingField).
     void SetFieldDefs(std::vector<TFieldDef> defs);
 
-    // Exact match on the first field of the index in force, among the rows
-    // the filter lets through: the row found becomes current; false, and
-    // nothing moves, when there is none.
+    /// \brief Exact match on the first field of the index in force, among the
+    /// rows the filter lets through.
+    ///
+    /// \return Whether a row was found; it becomes current. False, and
+    ///         nothing moves, when there is none.
     bool FindKey(const std::string &key);
+    /// \copydoc FindKey(const std::string &)
     bool FindKey(const char *key) { return FindKey(std::string(key)); }
+    /// \copydoc FindKey(const std::string &)
     bool FindKey(long long key);
 
-    // The file that was opened, while the table is open.
+    /// \return The file that was opened, while the table is open.
     std::string FileName() const;
 
-    // The table's settings, kept with it (in its file, or beside it on the
-    // server) apart from its rows: what the engine read at open, and what
-    // was written since through this table. A table made without a setting
-    // has none. Both raise EDatabaseError when the table is closed, and
-    // SetSetting one for a key the engine keeps for itself.
+    /// \brief A setting of the table, kept with it (in its file, or beside it
+    /// on the server) apart from its rows.
+    ///
+    /// \return What the engine read at open, or what was written since
+    ///         through this table; none for a setting the table was made
+    ///         without.
+    /// \throws EDatabaseError when the table is closed.
     std::optional<std::string> Setting(const std::string &key) const;
+    /// Writes a setting of the table; none removes it.
+    /// \throws EDatabaseError when the table is closed, and for a key the
+    ///         engine keeps for itself.
     void SetSetting(const std::string &key, const std::optional<std::string> &value);
 
 private:

@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// The exceptions the library raises on purpose, and their base.
+
 #include "gatehold_export.h"
 
 #include <exception>
@@ -10,35 +13,40 @@
 
 namespace gatehold {
 
-// The base of every exception the library raises on purpose. It carries the
-// message a person may be shown; what() returns the same bytes.
+/// \brief The base of every exception the library raises on purpose.
+///
+/// It carries the message a person may be shown; what() returns the same bytes.
 class GATEHOLD_EXPORT Exception : public std::exception {
 public:
+    /// \param message What a person may be shown, UTF-8.
     explicit Exception(std::string message);
     ~Exception() override;
 
+    /// \return The message's bytes.
     const char *what() const noexcept override;
+    /// \return The message given at construction.
     const std::string &Message() const noexcept { return message_; }
 
 private:
     std::string message_;
 };
 
-// Misuse of a component: a duplicate name among siblings, and the like.
+/// Misuse of a component: a duplicate name among siblings, and the like.
 class GATEHOLD_EXPORT EComponentError : public Exception {
 public:
     using Exception::Exception;
     ~EComponentError() override;
 };
 
-// A component description that cannot be read; the message names the line.
+/// A component description that cannot be read; the message names the line.
 class GATEHOLD_EXPORT EReadError : public Exception {
 public:
     using Exception::Exception;
     ~EReadError() override;
 };
 
-// A format text and its arguments that do not fit together.
+/// A format text and its arguments that do not fit together, or text that
+/// is not the number asked for.
 class GATEHOLD_EXPORT EConvertError : public Exception {
 public:
     using Exception::Exception;

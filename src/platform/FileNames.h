@@ -3,6 +3,9 @@
 
 #pragma once
 
+/// \file
+/// Parts of file names, and whether a directory exists.
+
 #include "gatehold_export.h"
 
 #include <string>
@@ -10,11 +13,12 @@
 
 namespace gatehold {
 
-// The directory part of a file name, with its trailing separator; "" when the
-// name has no directory part.
+/// \return The directory part of a file name, with its trailing separator;
+///         "" when the name has no directory part.
 GATEHOLD_EXPORT std::string ExtractFilePath(std::string_view fileName);
-// The part after the last separator.
+/// \return The part of a file name after the last separator.
 GATEHOLD_EXPORT std::string ExtractFileName(std::string_view fileName);
+/// \return Whether `directory` names an existing directory.
 GATEHOLD_EXPORT bool DirectoryExists(std::string_view directory);
 
 } // namespace gatehold

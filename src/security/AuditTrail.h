@@ -3,10 +3,11 @@
 
 #pragma once
 
-// The audit trail of a users table: who did what to which user, and when.
-// Kept with the table (in its file, or beside it on the server), written
-// only while the table's "audit" setting is "on". An entry names the user
-// concerned, never a password or any form of one.
+/// \file
+/// The audit trail of a users table: who did what to which user, and when.
+/// Kept with the table (in its file, or beside it on the server), written
+/// only while the table's "audit" setting is "on". An entry names the user
+/// concerned, never a password or any form of one.
 
 #include "gatehold_export.h"
 
@@ -19,52 +20,66 @@ namespace gatehold {
 
 class TTable;
 
+/// The table setting that turns the trail on: "on"; anything else, off.
 inline constexpr char kAuditSetting[] = "audit";
-// The newest entries kept; older ones are dropped as new ones come.
+/// The newest entries kept; older ones are dropped as new ones come.
 inline constexpr std::int64_t kAuditKept = 10000;
 
-// The events, as the trail names them.
+/// The events, as the trail names them.
 namespace AuditEvent {
-inline constexpr char Login[] = "login";
-inline constexpr char LoginFailed[] = "login-failed";
-inline constexpr char LockedOut[] = "locked-out";
-inline constexpr char OwnPasswordChanged[] = "own-password-changed";
-inline constexpr char UserCreated[] = "user-created";
-inline constexpr char UserDeleted[] = "user-deleted";
-inline constexpr char NamesChanged[] = "names-changed";
-inline constexpr char AccessChanged[] = "access-changed";
-inline constexpr char PasswordSet[] = "password-set";
-inline constexpr char SettingsChanged[] = "settings-changed";
-// An administrator freed a locked name at every machine.
+inline constexpr char Login[] = "login";                             ///< a user logged in
+inline constexpr char LoginFailed[] = "login-failed";                ///< a login was refused
+inline constexpr char LockedOut[] = "locked-out";                    ///< refused by the lockout
+inline constexpr char OwnPasswordChanged[] = "own-password-changed"; ///< by the user himself
+inline constexpr char UserCreated[] = "user-created";                ///< a user was added
+inline constexpr char UserDeleted[] = "user-deleted";                ///< a user was removed
+inline constexpr char NamesChanged[] = "names-changed";              ///< user or real name
+inline constexpr char AccessChanged[] = "access-changed";            ///< a user's level
+inline constexpr char PasswordSet[] = "password-set";                ///< by someone else
+inline constexpr char SettingsChanged[] = "settings-changed";        ///< the table's settings
+/// An administrator freed a locked name at every machine.
 inline constexpr char Unlocked[] = "unlocked";
 } // namespace AuditEvent
 
+/// One entry of the trail.
 struct TAuditRecord {
-    std::int64_t Time = 0; // seconds since 1970, UTC
+    std::int64_t Time = 0; ///< seconds since 1970, UTC
+    /// Who, where, what, to whom, and what more: the operating-system user and
+    /// host, the AuditEvent, the user name concerned, and a detail.
+    ///@{
     std::string OsUser, Host, Event, UserName, Detail;
+    ///@}
 };
 
-// The operating-system user and host of this process, as entries name them.
+/// \return The operating-system user of this process, as entries name it.
 GATEHOLD_EXPORT std::string AuditOsUser();
+/// \return The host of this process, as entries name it.
 GATEHOLD_EXPORT std::string AuditHost();
 
+/// The audit trail of one open users table.
 class GATEHOLD_EXPORT TAuditTrail {
 public:
-    // `kept`: how many of the newest entries stay as new ones come.
+    /// \param table The open users table; it outlives the trail.
+    /// \param kept How many of the newest entries stay as new ones come.
     explicit TAuditTrail(TTable &table, std::int64_t kept = kAuditKept) noexcept
         : table_(table), kept_(kept)
     {
     }
 
+    /// \return Whether the table's setting turns the trail on.
     bool On() const;
-    // Writes the table's setting. Turning it on makes the trail's table
-    // too, so that logins find it made.
+    /// Writes the table's setting. Turning it on makes the trail's table
+    /// too, so that logins find it made.
     void SetOn(bool on) const;
-    // Appends one entry, now, by this process's user and host; nothing while
-    // the trail is off.
+    /// Appends one entry, now, by this process's user and host; nothing while
+    /// the trail is off.
+    /// \param event One of AuditEvent.
+    /// \param userName The user concerned.
+    /// \param detail What more there is to say; never a password.
     void Write(const std::string &event, const std::string &userName,
                const std::string &detail = {}) const;
-    // The entries from `since` on, oldest first, whether the trail is on or not.
+    /// \return The entries from `since` (seconds since 1970, UTC) on, oldest
+    ///         first, whether the trail is on or not.
     std::vector<TAuditRecord> Since(std::int64_t since) const;
 
 private:

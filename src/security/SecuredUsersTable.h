@@ -3,8 +3,9 @@
 
 #pragma once
 
-// A users table kept as a server-secured table (ServerSecured.h): each person
-// a role of the server, who logs in to it as himself.
+/// \file
+/// A users table kept as a server-secured table (ServerSecured.h): each person
+/// a role of the server, who logs in to it as himself.
 
 #include "ServerSecured.h"
 #include "gatehold_export.h"
@@ -16,11 +17,15 @@ namespace gatehold {
 
 class TTable;
 
-// The view's columns named as the users table's fields.
+/// \return The view's columns named as the users table's fields.
 GATEHOLD_EXPORT TSecuredColumns SecuredUsersColumns();
 
-// Makes the server-secured users table `tableName` on the server of `uri`
-// (as a role that may create roles and owns the database), with `persons`.
+/// Makes a server-secured users table, with its people.
+/// \param uri The server, as a role that may create roles and owns the database.
+/// \param tableName The users table's name there.
+/// \param rolePrefix The prefix of its roles; empty: DefaultRolePrefix(tableName).
+/// \param persons The people to make.
+/// \throws EDBEngineError and EDatabaseError as CreateSecuredTable does.
 GATEHOLD_EXPORT void CreateSecuredUsersTable(const std::string &uri, const std::string &tableName,
                                              const std::string &rolePrefix,
                                              const std::vector<TServerPerson> &persons);

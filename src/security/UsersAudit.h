@@ -3,7 +3,8 @@
 
 #pragma once
 
-// The audit trail of the changes made to users through a table's own writes.
+/// \file
+/// The audit trail of the changes made to users through a table's own writes.
 
 #include "AuditTrail.h"
 #include "gatehold_export.h"
@@ -12,15 +13,20 @@ namespace gatehold {
 
 class TTable;
 
-// Records, while it lives, every change that the table's own writes make
-// to users (created, deleted, names, access level, password set), in the
-// same transaction as the change. For the administration window and the
-// tool, whose changes go through the table.
+/// \brief Records, while it lives, every change that the table's own writes
+/// make to users (created, deleted, names, access level, password set), in
+/// the same transaction as the change.
+///
+/// For the administration window and the tool, whose changes go through the
+/// table.
 class GATEHOLD_EXPORT TUsersAudit {
 public:
-    // `passwordEvent` names a new password: set by someone else, or the
-    // user's own change.
+    /// \param table The open users table; it outlives the object.
+    /// \param passwordEvent What a new password is named: set by someone
+    ///        else (AuditEvent::PasswordSet), or the user's own change
+    ///        (AuditEvent::OwnPasswordChanged).
     explicit TUsersAudit(TTable &table, const char *passwordEvent = AuditEvent::PasswordSet);
+    /// Stops recording.
     ~TUsersAudit();
     TUsersAudit(const TUsersAudit &) = delete;
     TUsersAudit &operator=(const TUsersAudit &) = delete;

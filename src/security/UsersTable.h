@@ -3,8 +3,9 @@
 
 #pragma once
 
-// The users table: its fields, how it stores passwords, and what the
-// component, the tool, the demo and the administration window do with it.
+/// \file
+/// The users table: its fields, how it stores passwords, and what the
+/// component, the tool, the demo and the administration window do with it.
 
 #include "FieldDefs.h"
 #include "TableFile.h"
@@ -18,149 +19,177 @@ namespace gatehold {
 
 class TTable;
 
-// The field names, exact, blanks included.
+/// The field names, exact, blanks included.
 namespace UsersField {
-inline constexpr char UserName[] = "User Name";
-inline constexpr char RealName[] = "Real Name";
-inline constexpr char Password[] = "Password";
-inline constexpr char UserId[] = "UserId";
-inline constexpr char Access[] = "Access";
+inline constexpr char UserName[] = "User Name"; ///< the login name, unique
+inline constexpr char RealName[] = "Real Name"; ///< the person's full name
+inline constexpr char Password[] = "Password";  ///< the stored form of the password
+inline constexpr char UserId[] = "UserId";      ///< a number the table assigns
+inline constexpr char Access[] = "Access";      ///< the level, 0 to 10
 } // namespace UsersField
 
-// The index field lists that the table has an index for.
+/// The index field lists that the table has an index for.
 namespace UsersIndex {
-inline constexpr char ByUserName[] = "User Name";
-inline constexpr char ByRealName[] = "Real Name";
-inline constexpr char ByAccess[] = "Access;User Name";
+inline constexpr char ByUserName[] = "User Name";      ///< by user name
+inline constexpr char ByRealName[] = "Real Name";      ///< by real name
+inline constexpr char ByAccess[] = "Access;User Name"; ///< by level, then user name
 } // namespace UsersIndex
 
-// Access levels: 0 the strongest, 10 the weakest, which passes only the
-// checks open to everyone (AccessLevelOK(10)).
+/// The strongest access level. Levels run from 0, the strongest, to 10, the
+/// weakest, which passes only the checks open to everyone (AccessLevelOK(10)).
 inline constexpr int kStrongestAccess = 0;
+/// The weakest access level, which passes only the checks open to everyone.
 inline constexpr int kNoAccess = 10;
 
-// "User Name", "Real Name", "Password", "UserId", "Access" (0 to 10) and
-// the three indexes; CheckTable with it finds damaged rows too.
+/// \return "User Name", "Real Name", "Password", "UserId", "Access" (0 to 10)
+///         and the three indexes; CheckTable with it finds damaged rows too.
 GATEHOLD_EXPORT TTableDef UsersTableDef();
 
-// One user's row as read for a login. A damaged row fails closed: an
-// "Access" that is empty or outside 0 to 10 reads as kNoAccess, and a
-// "Password" that is empty (NULL, not "") matches no password.
+/// \brief One user's row as read for a login.
+///
+/// A damaged row fails closed: an "Access" that is empty or outside 0 to 10
+/// reads as kNoAccess, and a "Password" that is empty (NULL, not "") matches
+/// no password.
 struct TUserRow {
-    std::string UserName;
-    std::string RealName;
-    int UserId = 0;
-    int Access = kNoAccess;
+    std::string UserName;   ///< "User Name"
+    std::string RealName;   ///< "Real Name"
+    int UserId = 0;         ///< "UserId"
+    int Access = kNoAccess; ///< "Access"
 };
 
-// How a users table stores "Password": the legacy cipher, which anyone who
-// can read the table turns back into the password, or an Argon2id hash of
-// the cost chosen for the table, which can only be checked against a typed
-// password. The choice is a setting of the table; a table without it
-// (made before there was a choice, or by another program) is legacy.
-// A server-secured table (ServerSecured.h) keeps no password in the table:
-// the server keeps each person's as his login's verifier, and a password
-// written into the row is turned into one before it leaves the process.
+/// \brief How a users table stores "Password".
+///
+/// The legacy cipher, which anyone who can read the table turns back into the
+/// password, or an Argon2id hash of the cost chosen for the table, which can
+/// only be checked against a typed password. The choice is a setting of the
+/// table; a table without it (made before there was a choice, or by another
+/// program) is legacy. A server-secured table (ServerSecured.h) keeps no
+/// password in the table: the server keeps each person's as his login's
+/// verifier, and a password written into the row is turned into one before it
+/// leaves the process.
 struct TPasswordStorage {
-    bool Hashed = true;
-    TKdfLimit Cost = TKdfLimit::Interactive; // of each hash; nothing for the cipher
-    bool Server = false;
+    bool Hashed = true;                      ///< hashes rather than the cipher
+    TKdfLimit Cost = TKdfLimit::Interactive; ///< of each hash; nothing for the cipher
+    bool Server = false;                     ///< the server's verifiers
 
+    /// The same storage.
     friend bool operator==(const TPasswordStorage &, const TPasswordStorage &) = default;
 };
+/// The legacy cipher, for a table that older programs share.
 inline constexpr TPasswordStorage kLegacyCipher{false, TKdfLimit::Interactive};
+/// The server's verifiers, which only a server-secured table has.
 inline constexpr TPasswordStorage kServerVerifiers{false, TKdfLimit::Interactive, true};
-// The setting's key; its value is "legacy" or "hashed:COST", COST being
-// "min", "interactive" or "moderate" ("hashed" alone: interactive), or
-// "server", which only a server-secured table gives.
+/// The setting's key; its value is "legacy" or "hashed:COST", COST being
+/// "min", "interactive" or "moderate" ("hashed" alone: interactive), or
+/// "server", which only a server-secured table gives.
 inline constexpr char kPasswordStorageSetting[] = "password-storage";
-// "none" once a table of hashes holds no row in the cipher form: written
-// when such a table is made and when HashLegacyRows has moved every row.
-// From then on a cipher form in a row did not come from this system (whoever
-// can write the table could put in the form of any password he likes, and
-// log in as anyone), so a login refuses it. Read at login instead of walking
-// the table; dropped when the table goes back to another storage.
+/// \brief kNoLegacyRows once a table of hashes holds no row in the cipher form.
+///
+/// Written when such a table is made and when HashLegacyRows has moved every
+/// row. From then on a cipher form in a row did not come from this system
+/// (whoever can write the table could put in the form of any password he
+/// likes, and log in as anyone), so a login refuses it. Read at login instead
+/// of walking the table; dropped when the table goes back to another storage.
 inline constexpr char kLegacyRowsSetting[] = "legacy-rows";
+/// The value of kLegacyRowsSetting: no row in the cipher form.
 inline constexpr char kNoLegacyRows[] = "none";
 
-// Whether a stored "Password" is a hash rather than a cipher form.
+/// \return Whether a stored "Password" is a hash rather than a cipher form.
 GATEHOLD_EXPORT bool IsPasswordHash(std::string_view stored);
 
-// A user to be added.
+/// A user to be added.
 struct TUserEntry {
-    std::string UserName;
-    std::string RealName;
-    std::string Password; // plain; stored in the table's form
-    int Access = kNoAccess;
+    std::string UserName;   ///< "User Name", unique
+    std::string RealName;   ///< "Real Name"
+    std::string Password;   ///< plain; stored in the table's form
+    int Access = kNoAccess; ///< "Access", 0 to 10
 };
 
-// The users-table operations, on an open table that someone else owns (the
-// component's UsersTable, the tool's, the administration window's).
+/// \brief The users-table operations, on an open table that someone else owns
+/// (the component's UsersTable, the tool's, the administration window's).
+///
+/// What the table raises reaches the caller.
 class GATEHOLD_EXPORT TUsersTable {
 public:
+    /// \param table The open users table; it outlives this object.
     explicit TUsersTable(TTable &table) noexcept : table_(table) {}
 
+    /// \return The table operated on.
     TTable &Table() const noexcept { return table_; }
 
-    // Makes the row of `userName` current, whatever order the table is in;
-    // the order in force stays. False, and nothing moves, when there is none.
+    /// Makes the row of `userName` current, whatever order the table is in;
+    /// the order in force stays.
+    /// \return False, and nothing moves, when there is none.
     bool FindUser(const std::string &userName) const;
-    // The current row, read fail-closed.
+    /// \return The current row, read fail-closed.
     TUserRow CurrentUser() const;
-    // Whether `typed` is the current row's password, byte for byte, in
-    // whichever form the row holds it: a table moving over holds both. A
-    // cipher form in a table that holds only hashes matches nothing.
+    /// \return Whether `typed` is the current row's password, byte for byte,
+    ///         in whichever form the row holds it: a table moving over holds
+    ///         both. A cipher form in a table that holds only hashes matches
+    ///         nothing.
     bool PasswordMatches(const std::string &typed) const;
-    // Why `typed` is refused for the current row, as the trail words it
-    // ("invalid password", "password not a hash"); empty when it matches.
+    /// \return Why `typed` is refused for the current row, as the trail words
+    ///         it ("invalid password", "password not a hash"); empty when it
+    ///         matches.
     std::string PasswordRefusal(const std::string &typed) const;
-    // Whether the table is recorded to hold only hashes (kLegacyRowsSetting),
-    // so that a cipher form found in a row is refused.
+    /// \return Whether the table is recorded to hold only hashes
+    ///         (kLegacyRowsSetting), so that a cipher form found in a row is
+    ///         refused.
     bool CipherFormsRefused() const;
-    // After a login with `typed`, which PasswordMatches accepted: when the
-    // table stores hashes and the current row does not hold one of the
-    // table's cost, the row is written anew in the table's form. A write
-    // that fails (a table this user may only read, a row changed
-    // meanwhile) is undone and leaves the row as it was, to move over at a
-    // later login: the person proved who he is, so the login stands. A
-    // cipher form in a table that refuses them is never moved.
-    // Returns whether the row was written.
+    /// \brief After a login with `typed`, which PasswordMatches accepted, moves
+    /// the row over to the table's form.
+    ///
+    /// When the table stores hashes and the current row does not hold one of
+    /// the table's cost, the row is written anew in the table's form. A write
+    /// that fails (a table this user may only read, a row changed meanwhile)
+    /// is undone and leaves the row as it was, to move over at a later login:
+    /// the person proved who he is, so the login stands. A cipher form in a
+    /// table that refuses them is never moved.
+    /// \return Whether the row was written.
     bool MoveOverAfterLogin(const std::string &typed) const;
-    // How the table stores passwords. Raises EDatabaseError for a setting
-    // this system does not know, rather than write a form the table's
-    // other programs would not expect.
+    /// \return How the table stores passwords.
+    /// \throws EDatabaseError for a setting this system does not know, rather
+    ///         than write a form the table's other programs would not expect.
     TPasswordStorage Storage() const;
-    // Changes how later writes store passwords; rows already there keep
-    // their form until they are written. A storage other than hashes drops
-    // the record that the table holds only hashes.
+    /// Changes how later writes store passwords; rows already there keep
+    /// their form until they are written. A storage other than hashes drops
+    /// the record that the table holds only hashes.
     void SetStorage(const TPasswordStorage &storage) const;
-    // Walks the whole table: how many rows hold a password that is not a
-    // hash (an empty field, which is damage, is not counted).
+    /// Walks the whole table.
+    /// \return How many rows hold a password that is not a hash (an empty
+    ///         field, which is damage, is not counted).
     long long LegacyRowCount() const;
-    // The same rows, by UserId, in the order of the table's rows.
+    /// \return The same rows as LegacyRowCount counts, by UserId, in the
+    ///         order of the table's rows.
     std::vector<long long> LegacyUserIds() const;
-    // Turns every row still in the cipher form into a hash of the table's
-    // cost at once (the cipher has no key, so no login is needed), leaving
-    // every other field as it is, then records that the table holds only
-    // hashes and puts the count on the trail. The hashes are made first and
-    // written in one transaction, each only where the row still holds what
-    // was read: a row changed meanwhile is read and moved again. Returns how
-    // many rows were written. A table already recorded to hold only hashes
-    // has nothing to move: a cipher form in it stays refused. Raises
-    // EDatabaseError when the table does not store hashes (SetStorage first).
+    /// \brief Turns every row still in the cipher form into a hash of the
+    /// table's cost at once (the cipher has no key, so no login is needed).
+    ///
+    /// Leaves every other field as it is, then records that the table holds
+    /// only hashes and puts the count on the trail. The hashes are made first
+    /// and written in one transaction, each only where the row still holds
+    /// what was read: a row changed meanwhile is read and moved again. A table
+    /// already recorded to hold only hashes has nothing to move: a cipher form
+    /// in it stays refused.
+    /// \return How many rows were written.
+    /// \throws EDatabaseError when the table does not store hashes
+    ///         (SetStorage first).
     long long HashLegacyRows() const;
-    // What is damaged in the current row, as CheckTable words it for a
-    // file: "'User Name' is empty (NULL)", "'Access' is outside 0 to 10".
+    /// \return What is damaged in the current row, as CheckTable words it for
+    ///         a file: "'User Name' is empty (NULL)", "'Access' is outside 0
+    ///         to 10".
     std::vector<std::string> CurrentRowProblems() const;
 
-    // Inserts and posts one row; a user name that is there already raises
-    // EDBEngineError (KeyViolation) and leaves the table in insert state.
+    /// Inserts and posts one row.
+    /// \throws EDBEngineError (KeyViolation) for a user name that is there
+    ///         already; the table is left in insert state.
     void AddUser(const TUserEntry &user) const;
-    // Writes the stored form of `plain` into the row being edited or
-    // inserted: a fresh hash (salted anew) in a hashed table, else the cipher.
+    /// Writes the stored form of `plain` into the row being edited or
+    /// inserted: a fresh hash (salted anew) in a hashed table, else the cipher.
     void WritePassword(const std::string &plain) const;
-    // Edits the current row and posts its new password, or its new level.
+    /// Edits the current row and posts its new password.
     void ChangePassword(const std::string &plain) const;
+    /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;
 
 private:
