@@ -166,12 +166,16 @@ protected:
         person.check([&](QWidget *) {
             EXPECT_EQ(UsersAdministration->pc->currentWidget(),
                       UsersAdministration->tbshtUsersData);
+            // The page just shown is laid out by a posted request, which
+            // comes before its first paint but may come after this step.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             probe(*UsersAdministration, "data");
         });
         // The new password's label, edit and eye show, and the button's text
         // changes.
         person.click("btnChangePassword").check([&](QWidget *) {
             EXPECT_TRUE(UsersAdministration->edtNovaSenha->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             probe(*UsersAdministration, "new password");
         });
         person.key(Qt::Key_Escape).answer(QMessageBox::Yes).waitFor("UsersAdministration");
