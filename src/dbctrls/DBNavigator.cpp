@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "DataLink_p.h"
 #include "Gateholdres.h"
+#include "PaletteIcon_p.h"
 #include "Strings.h"
 
 #include <QEvent>
@@ -17,23 +18,16 @@ namespace gatehold {
 
 namespace {
 
-// A glyph drawn in the palette's button-text colours, for a desktop whose icon
-// theme has none: the enabled and disabled states then follow the palette, a
-// dark one too. A bar and a triangle for the ends, a triangle for one step.
-QPixmap DrawGlyph(TNavigateBtn which, const QColor &colour)
+// Drawn pointing right, then mirrored for the backward buttons: a bar and a
+// triangle for the ends, a triangle for one step.
+void DrawGlyph(QPainter &p, TNavigateBtn which, const QColor &ink)
 {
-    const int size = 16;
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(colour);
+    p.setBrush(ink);
     const bool back = which == nbFirst || which == nbPrior;
     const bool end = which == nbFirst || which == nbLast;
-    // Drawn pointing right, then mirrored for the backward buttons.
     if (back) {
-        p.translate(size, 0);
+        p.translate(16, 0);
         p.scale(-1, 1);
     }
     QPainterPath triangle;
@@ -44,8 +38,6 @@ QPixmap DrawGlyph(TNavigateBtn which, const QColor &colour)
     p.drawPath(triangle);
     if (end)
         p.drawRect(QRectF(10.5, 3, 2, 10));
-    p.end();
-    return pixmap;
 }
 
 const char *const kThemeNames[] = {"go-first", "go-previous", "go-next", "go-last"};
@@ -55,12 +47,8 @@ const int kTexts[] = {SNavFirst, SNavPrior, SNavNext, SNavLast};
 
 QIcon TDBNavigator::Glyph(TNavigateBtn which, const QPalette &palette)
 {
-    QIcon drawn;
-    drawn.addPixmap(DrawGlyph(which, palette.color(QPalette::Active, QPalette::ButtonText)),
-                    QIcon::Normal);
-    drawn.addPixmap(DrawGlyph(which, palette.color(QPalette::Disabled, QPalette::ButtonText)),
-                    QIcon::Disabled);
-    return QIcon::fromTheme(QString::fromLatin1(kThemeNames[which]), drawn);
+    return PaletteIcon({QString::fromLatin1(kThemeNames[which])}, palette,
+                       [which](QPainter &p, const QColor &ink) { DrawGlyph(p, which, ink); });
 }
 
 TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)

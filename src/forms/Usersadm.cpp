@@ -13,6 +13,7 @@
 #include "DataSource.h"
 #include "Gateholdres.h"
 #include "Newuser.h"
+#include "PaletteIcon_p.h"
 #include "Strings.h"
 #include "Table.h"
 #include "UsersTable.h"
@@ -44,31 +45,20 @@ namespace {
 const char *const kIndexes[] = {UsersIndex::ByUserName, UsersIndex::ByRealName,
                                 UsersIndex::ByAccess};
 
-// An open eye, for the button that shows a typed password: the icon theme's,
-// or else drawn in the palette's enabled and disabled button-text colours.
+// An open eye, for the button that shows a typed password.
 QIcon EyeIcon(const QPalette &palette)
 {
-    QIcon drawn;
-    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-        const QColor ink = palette.color(mode == QIcon::Normal ? QPalette::Active : QPalette::Disabled,
-                                         QPalette::ButtonText);
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ink, 1.2));
-        QPainterPath lid;
-        lid.moveTo(1.5, 8);
-        lid.quadTo(8, 1, 14.5, 8);
-        lid.quadTo(8, 15, 1.5, 8);
-        p.drawPath(lid);
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
-        p.end();
-        drawn.addPixmap(pixmap, mode);
-    }
-    return QIcon::fromTheme(QStringLiteral("view-reveal-symbolic"),
-                            QIcon::fromTheme(QStringLiteral("password-show-on"), drawn));
+    return PaletteIcon({QStringLiteral("view-reveal-symbolic"), QStringLiteral("password-show-on")},
+                       palette, [](QPainter &p, const QColor &ink) {
+                           p.setPen(QPen(ink, 1.2));
+                           QPainterPath lid;
+                           lid.moveTo(1.5, 8);
+                           lid.quadTo(8, 1, 14.5, 8);
+                           lid.quadTo(8, 15, 1.5, 8);
+                           p.drawPath(lid);
+                           p.setBrush(ink);
+                           p.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+                       });
 }
 
 // The toolbar's commands from the keyboard. Exit's key is Escape, taken by
