@@ -138,8 +138,14 @@ public:
     Texts &operator=(const Texts &) = delete;
 };
 
+struct Form;
+
 class FormFitTest : public GateholdTest {
 protected:
+    // Runs `probe` at each point of interest of every form, under each locale.
+    void EachShowing(
+        const std::function<void(const Form &f, TForm &form, const std::string &where)> &probe);
+
     // Shows the form as the component or a person does, runs `probe` on it
     // at each point of interest (the page shown, or a step taken) and closes it.
     using Probe = std::function<void(TForm &form, const std::string &where)>;
@@ -216,7 +222,8 @@ const Form kForms[] = {
 // The locales whose texts every form must hold; "" is the string table's.
 const char *const kLocales[] = {"", "pt_BR", "de", "es"};
 
-TEST_F(FormFitTest, AtTheDefaultFontEachFormHasItsDesignedSizeOrWhatItsTextsNeed)
+void FormFitTest::EachShowing(
+    const std::function<void(const Form &f, TForm &form, const std::string &where)> &probe)
 {
     for (const char *locale : kLocales) {
         const Texts texts(locale);
@@ -226,50 +233,46 @@ TEST_F(FormFitTest, AtTheDefaultFontEachFormHasItsDesignedSizeOrWhatItsTextsNeed
             show(f.name, [&](TForm &form, const std::string &where) {
                 SCOPED_TRACE(where);
                 ++probes;
-                EXPECT_EQ(Cut(&form), std::vector<std::string>{});
-                EXPECT_FALSE(Smaller(form.size(), f.designed)) << Describe(form.size());
-                // Only what the texts need is added.
-                EXPECT_EQ(form.size(), f.designed.expandedTo(form.layout()->totalMinimumSize()));
-                EXPECT_EQ(form.minimumSize(), form.maximumSize());
+                probe(f, form, where);
             });
             EXPECT_GT(probes, 0);
         }
     }
 }
 
+TEST_F(FormFitTest, AtTheDefaultFontEachFormHasItsDesignedSizeOrWhatItsTextsNeed)
+{
+    EachShowing([](const Form &f, TForm &form, const std::string &) {
+        EXPECT_EQ(Cut(&form), std::vector<std::string>{});
+        EXPECT_FALSE(Smaller(form.size(), f.designed)) << Describe(form.size());
+        // Only what the texts need is added.
+        EXPECT_EQ(form.size(), f.designed.expandedTo(form.layout()->totalMinimumSize()));
+        EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    });
+}
+
 TEST_F(FormFitTest, AtALargeFontEachFormGrowsAndCutsNothingOff)
 {
-    for (const char *locale : kLocales) {
-        const Texts texts(locale);
-        const AppFont large(16);
-        for (const Form &f : kForms) {
-            SCOPED_TRACE(std::string(f.name) + " " + locale);
-            int probes = 0;
-            show(f.name, [&](TForm &form, const std::string &where) {
-                SCOPED_TRACE(where);
-                ++probes;
-                EXPECT_EQ(form.font().pointSize(), 16);
-                EXPECT_EQ(Cut(&form), std::vector<std::string>{});
-                // Larger than designed; the administration window's grid
-                // takes what height its pages need less.
-                EXPECT_FALSE(Smaller(form.size(), f.designed)) << Describe(form.size());
-                EXPECT_GT(form.width(), f.designed.width());
-                EXPECT_EQ(form.minimumSize(), form.maximumSize());
-                EXPECT_EQ(form.size(), form.minimumSize());
-                // Centred for the size its texts need, not for the designed one.
-                const QRect screen = form.screen()->availableGeometry();
-                if (!form.parentWidget() && screen.contains(form.frameGeometry())) {
-                    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(),
-                              2);
-                }
-                const QString file = form.objectName().toLower() + "-"
-                                     + QString::fromStdString(where).replace(' ', '-')
-                                     + "-16pt.png";
-                KeepPicture(form.grab().toImage(), file, {1, 1}, 50);
-            });
-            EXPECT_GT(probes, 0);
+    const AppFont large(16);
+    EachShowing([](const Form &f, TForm &form, const std::string &where) {
+        EXPECT_EQ(form.font().pointSize(), 16);
+        EXPECT_EQ(Cut(&form), std::vector<std::string>{});
+        // Larger than designed; the administration window's grid
+        // takes what height its pages need less.
+        EXPECT_FALSE(Smaller(form.size(), f.designed)) << Describe(form.size());
+        EXPECT_GT(form.width(), f.designed.width());
+        EXPECT_EQ(form.minimumSize(), form.maximumSize());
+        EXPECT_EQ(form.size(), form.minimumSize());
+        // Centred for the size its texts need, not for the designed one.
+        const QRect screen = form.screen()->availableGeometry();
+        if (!form.parentWidget() && screen.contains(form.frameGeometry())) {
+            EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(),
+                      2);
         }
-    }
+        const QString file = form.objectName().toLower() + "-"
+                             + QString::fromStdString(where).replace(' ', '-') + "-16pt.png";
+        KeepPicture(form.grab().toImage(), file, {1, 1}, 50);
+    });
 }
 
 // The administration window at the default font, as designed: the toolbar's
