@@ -12,7 +12,9 @@
 #include "ServerUri.h"
 #include "Session.h"
 #include "Strings.h"
+#include "DBErrors.h"
 #include "Table.h"
+#include "TableFeatures.h"
 #include "TableFile.h"
 #include "UsersTable.h"
 
@@ -162,12 +164,12 @@ void TGatehold::SetUsersPath(const std::string &path)
 
 bool TGatehold::ServerSecured() const
 {
-    return IsServerLocation(d->tableDir) && ServerUriUser(d->tableDir).empty();
+    return TAuthenticator::ServerChecks(*d->UsersTable);
 }
 
 std::string TGatehold::SessionUri() const
 {
-    if (!ServerSecured() || !d->UsersTable->Active())
+    if (!d->UsersTable->Active() || !ServerSecured())
         return {};
     return ServerUriWithLogin(d->tableDir, CurrentUser().UserName, CurrentUser().Password);
 }
@@ -205,10 +207,6 @@ void TGatehold::OpenTable()
 {
     if (d->UsersTable->Active())
         return;
-    // Nobody has logged in to the server yet: the table opens as the person
-    // who does.
-    if (ServerSecured() && !d->useAppDir)
-        return;
     if (d->useAppDir && IsServerLocation(d->tableDir)) {
         if (Designing())
             return;
@@ -216,17 +214,12 @@ void TGatehold::OpenTable()
                              + LocationDisplayName(d->tableDir)
                              + "), not a directory under the application's");
     }
-    try {
-        d->UsersTable->SetTableName(d->tableName);
-        d->UsersTable->SetDatabaseName(d->UsersDatabase->DatabaseName());
-        if (!d->tablePassword.Value().Empty())
-            d->UsersTable->Open();
-    } catch (...) {
+    // The component's own text says what it was doing; the error under it
+    // (the engine's, e.g. a wrong table password) stays attached for
+    // whoever wants the cause (std::rethrow_if_nested).
+    const auto failed = [this] {
         if (Designing())
             return;
-        // The component's own text says what it was doing; the error under it
-        // (the engine's, e.g. a wrong table password) stays attached for
-        // whoever wants the cause (std::rethrow_if_nested).
         if (d->tableName.empty())
             std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()})));
         if (d->tableDir.empty() && !d->useAppDir)
@@ -234,7 +227,22 @@ void TGatehold::OpenTable()
         // A server's URI may hold its password; messages never show it.
         std::throw_with_nested(EGateholdError(
             FmtStr(LoadStr(SCannotOpenTable),
-                   {d->tableName, LocationDisplayName(d->UsersDatabase->Params().Values("PATH"))})));
+                   {d->tableName, LocationDisplayName(d->UsersDatabase->Directory())})));
+    };
+    try {
+        d->UsersTable->SetTableName(d->tableName);
+        d->UsersTable->SetDatabaseName(d->UsersDatabase->DatabaseName());
+        if (!d->tablePassword.Value().Empty())
+            d->UsersTable->Open();
+    } catch (const EDBEngineError &e) {
+        // A server that checks each person wants the person's own login:
+        // the table opens as whoever logs in.
+        if (e.ErrorCode() == TDBErrorCode::LoginRefused
+            && d->UsersTable->HasFeature(TTableFeature::PersonalLogins))
+            return;
+        failed();
+    } catch (...) {
+        failed();
     }
 }
 

@@ -188,8 +188,9 @@ protected:
 
 private:
     TUser &User();
-    // One try of a login to a server-secured table.
-    TLoginAttempt LoginToServer(const std::string &userName, const std::string &password);
+    // One try of a login, whatever kind of table it is.
+    TLoginAttempt Attempt(const TAuthenticator &authenticator, const std::string &userName,
+                          const std::string &password);
     void SetUsersPath(const std::string &path);
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 

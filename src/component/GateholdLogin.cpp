@@ -17,51 +17,23 @@
 #include "Dialogs.h"
 #include "Gateholdres.h"
 #include "Login.h"
-#include "PasswordCheckAhead_p.h"
+#include "OpeningAhead_p.h"
 #include "ServerSecured.h"
 #include "ServerUri.h"
+#include "TableFeatures.h"
 #include "Usersadm.h"
 #include "Strings.h"
 #include "Table.h"
 #include "UsersTable.h"
 
-#include <QEvent>
 #include <QLineEdit>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace gatehold {
-
-namespace {
-
-// Runs `then` from the event loop once `window` has painted for the first
-// time; it is the window's child, and goes with it.
-class AfterFirstPaint : public QObject {
-public:
-    AfterFirstPaint(QWidget *window, std::function<void()> then)
-        : QObject(window), then_(std::move(then))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            // Queued, so the paint of the whole window is done first.
-            QMetaObject::invokeMethod(this, std::move(then_), Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> then_;
-};
-
-} // namespace
 
 void TGatehold::Loaded()
 {
@@ -97,60 +69,23 @@ const TUser &TGatehold::CurrentUser() const
     return d->currentUser ? *d->currentUser : nobody;
 }
 
-TLoginAttempt TGatehold::LoginToServer(const std::string &userName, const std::string &password)
-{
-    TLoginAttempt result;
-    result.Outcome = TLoginOutcome::InvalidPassword;
-    CloseTable();
-    SetUsersPath(ServerUriWithLogin(d->tableDir, userName, password));
-    try {
-        d->UsersTable->SetTableName(d->tableName);
-        d->UsersTable->SetDatabaseName(d->UsersDatabase->DatabaseName());
-        d->UsersTable->Open();
-        // The server let him in; he is one of the table's people only when
-        // the table lists him (a superuser, say, is not).
-        const TUsersTable users(*d->UsersTable);
-        if (users.FindUser(userName)) {
-            result.Outcome = TLoginOutcome::LoggedIn;
-            result.User = users.CurrentUser();
-        }
-    } catch (const EDBEngineError &e) {
-        if (e.ErrorCode() != TDBErrorCode::LoginRefused) {
-            SetUsersPath(d->tableDir);
-            std::throw_with_nested(EGateholdError(
-                FmtStr(LoadStr(SCannotOpenTable), {d->tableName, LocationDisplayName(d->tableDir)})));
-        }
-    }
-    if (result.Outcome != TLoginOutcome::LoggedIn) {
-        // No password stays behind a refused login.
-        CloseTable();
-        SetUsersPath(d->tableDir);
-    }
-    return result;
-}
-
 bool TGatehold::Login()
 {
-    const bool secured = ServerSecured();
-    // On a server-secured table the table opens at the login; OpenTable
-    // still refuses a URI under UseAppDir.
-    const bool opensHere = !secured || d->useAppDir;
+    // Where the table's programs check passwords, it opens before the
+    // dialog; where its server checks each person, it opens at each attempt,
+    // as the person (OpenTable leaves it closed then).
+    //
     // The table password's Argon2id check takes tens of milliseconds (and
-    // its memory): it runs on a worker while the dialog shows, and the table
-    // opens once it is done. A table that cannot open for another reason
-    // still fails before any dialog. Only a file table's check runs ahead: a
-    // server's table opens on the server, and a table that opens without a
-    // password has nothing to wait for.
-    std::unique_ptr<TPasswordCheckAhead> checkAhead;
-    if (opensHere && !Designing() && !d->UsersTable->Active() && !d->tablePassword.Value().Empty()
-        && !d->tableName.empty() && !IsServerLocation(d->tableDir)
-        && !d->UsersDatabase->Directory().empty())
-        checkAhead = TPasswordCheckAhead::Prepare(d->UsersDatabase->Directory(), d->tableName);
-    if (opensHere && !checkAhead)
+    // its memory): it runs while the dialog shows, and the table opens once
+    // it is done. A table that cannot open for another reason still fails
+    // before any dialog, and one that opens without a password has nothing
+    // to wait for.
+    std::optional<TOpeningAhead> ahead;
+    if (!Designing() && !d->UsersTable->Active() && !d->tablePassword.Value().Empty()
+        && !d->tableName.empty() && !d->UsersDatabase->Directory().empty())
+        ahead.emplace(d->UsersDatabase->Directory(), d->tableName, [this] { OpenTable(); });
+    if (!ahead || !ahead->Pending())
         OpenTable();
-    // What opening the table raised while the dialog showed; the dialog
-    // closes at once and Login raises it, as it would have before.
-    std::exception_ptr openFailed;
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
@@ -158,41 +93,19 @@ bool TGatehold::Login()
     bool success = false;
     {
         HeldForm<TLogin> dialog(uLogin);
-        // Argon2id's memory is faulted in as it is allocated, which stalls
-        // this thread's own mappings (fonts, the first paint): the check
-        // starts once the dialog is on screen and ready for typing.
-        if (checkAhead)
-            new AfterFirstPaint(uLogin, [this, &checkAhead, &openFailed, form = uLogin] {
-                if (!checkAhead)
-                    return; // the dialog closed before it painted
-                checkAhead->Start([this, &openFailed, form] {
-                    try {
-                        OpenTable();
-                    } catch (...) {
-                        openFailed = std::current_exception();
-                        form->SetModalResult(mrCancel);
-                    }
-                });
-            });
+        if (ahead)
+            ahead->StartAfterFirstPaint(uLogin);
         for (int tries = 1; !success && tries < 4; ++tries) {
             dialog->ShowModal();
-            if (checkAhead) {
-                // OK may come before the check ends: the login waits for it
-                // (or checks here, when it never started).
-                checkAhead.reset();
-                if (openFailed)
-                    std::rethrow_exception(openFailed);
-                OpenTable();
-            }
+            // OK may come before the check ends: the login waits for it. A
+            // failure to open closed the dialog, and is raised here.
+            if (ahead)
+                ahead->Finish();
             if (dialog->ModalResult() == mrCancel)
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            // The server does not say whether the name or the password was
-            // wrong, and a server-secured table's login does not either.
-            const TLoginAttempt result =
-                secured ? LoginToServer(attempt.UserName, attempt.Password)
-                        : authenticator.Attempt(attempt.UserName, attempt.Password);
+            const TLoginAttempt result = Attempt(authenticator, attempt.UserName, attempt.Password);
             switch (result.Outcome) {
             case TLoginOutcome::LockedOut:
                 MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(result.MinutesLeft)}),
@@ -218,6 +131,23 @@ bool TGatehold::Login()
     return success;
 }
 
+TLoginAttempt TGatehold::Attempt(const TAuthenticator &authenticator,
+                                 const std::string &userName, const std::string &password)
+{
+    try {
+        return authenticator.Attempt(userName, password);
+    } catch (const EDBEngineError &) {
+        // A table that its server checks opens at each attempt: one that
+        // cannot be reached says so with the component's own text, as
+        // opening does.
+        if (d->UsersTable->Active())
+            throw;
+        std::throw_with_nested(EGateholdError(FmtStr(
+            LoadStr(SCannotOpenTable),
+            {d->tableName, LocationDisplayName(d->UsersDatabase->Directory())})));
+    }
+}
+
 bool TGatehold::AccessLevelOK(int level) const
 {
     return CurrentUser().AccessLevel <= level;
@@ -234,11 +164,12 @@ void TGatehold::ChangeUserPassword()
     }
     if (CompareStr(newPassword, "") == 0)
         return;
-    if (ServerSecured()) {
+    if (TAuthenticator::ServerChecks(*d->UsersTable)) {
         // The server takes the old password again, on a session of its own,
         // before it takes the new one's verifier.
         try {
-            ChangeOwnServerPassword(d->tableDir, d->tableName, CurrentUser().UserName,
+            ChangeOwnServerPassword(d->UsersDatabase->Directory(), d->tableName,
+                                    CurrentUser().UserName,
                                     CurrentUser().Password, newPassword);
         } catch (const EDatabaseError &) {
             MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);

@@ -33,6 +33,7 @@ enum class TDBErrorCode {
     MissingField,        ///< the table lacks a field that its use needs
     IOError,             ///< the file cannot be read or written
     LoginRefused,        ///< the server refused the user name or the password
+    NotSupported,        ///< this kind of table cannot do that (see TTableFeature)
 };
 
 /// What the engine refused: the row, the table or the server said no.

@@ -22,6 +22,27 @@ void SideTable::RemoveWhere(int, const Value &)
 }
 Driver::~Driver() = default;
 
+bool Driver::HasFeature(TTableFeature feature) const
+{
+    return feature != TTableFeature::ServerChecksPasswords
+           && feature != TTableFeature::PersonalLogins;
+}
+
+bool Table::HasFeature(TTableFeature feature) const
+{
+    switch (feature) {
+    case TTableFeature::TablePassword:
+        return !Verifier().empty();
+    case TTableFeature::Settings:
+    case TTableFeature::ClientLockoutAndTrail:
+        return true;
+    case TTableFeature::ServerChecksPasswords:
+    case TTableFeature::PersonalLogins:
+        return false;
+    }
+    return false;
+}
+
 std::optional<Row> Query::Step(const Row *from, bool forward)
 {
     std::vector<Row> rows = Range(from, forward, 0, 1);

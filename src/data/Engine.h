@@ -8,6 +8,7 @@
 
 #include "FieldDefs.h"
 #include "FilterExpression.h"
+#include "TableFeatures.h"
 
 #include <cstdint>
 #include <functional>
@@ -151,16 +152,31 @@ public:
     // The side table of that layout kept beside this one: the same object for
     // the life of this one.
     virtual SideTable &Side(const SideTableDef &definition) = 0;
+    // What this table can do. The defaults are a table whose client
+    // enforces every rule: its programs check passwords, keep its settings,
+    // count failed logins and write its trail; it has a table password
+    // when it has a verifier.
+    virtual bool HasFeature(TTableFeature feature) const;
+
     // Holds `key` under `scope` until the transaction in progress ends:
     // another program's hold of the same waits until then, whether or not a
     // row of that key exists yet. Called inside Transaction.
     virtual void Hold(const std::string &scope, const std::string &key) = 0;
 };
 
+// A person's login to the server that holds a table, as he typed it. It
+// travels to the driver as it is, never inside a location's text.
+struct Credentials {
+    std::string user;     // empty: the location's own (or libpq's default)
+    std::string password;
+    bool Given() const noexcept { return !user.empty() || !password.empty(); }
+};
+
 struct OpenOptions {
     std::vector<std::string> passwords; // tried in turn when the table is protected
     int busyTimeoutMs = 5000;           // how long to wait for another writer
     bool verified = false; // set only for a table this process is making
+    Credentials login = {}; // a person's own login, for a server that checks it
 };
 
 // Where a table lies: what a database's PATH names (a directory, or a
@@ -194,6 +210,10 @@ public:
     virtual std::vector<std::string> Check(const TableAddress &address,
                                            const TTableDef &needs) = 0;
     virtual bool IsProtected(const TableAddress &address) = 0;
+    // Whether some table it serves can do `feature`: asked before a table
+    // is opened, when only the location is known. By default, tables that
+    // their programs check, as files are.
+    virtual bool HasFeature(TTableFeature feature) const;
 };
 
 // Registered once, before tables are opened (drivers live for the process).

@@ -7,7 +7,6 @@
 #include "Session.h"
 #include "TableFile.h"
 #include "Verifier_p.h"
-#include "sqlite/SqliteDriver_p.h"
 
 #include <sodium.h>
 
@@ -16,7 +15,7 @@
 
 namespace gatehold {
 
-std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Prepare(const std::string &directory,
+std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Prepare(const std::string &location,
                                                                  const std::string &tableName)
 {
     std::string verifier;
@@ -26,7 +25,13 @@ std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Prepare(const std::str
         engine::OpenOptions options;
         options.busyTimeoutMs = Session->BusyTimeout();
         options.verified = true;
-        verifier = engine::OpenTable(TableFileName(directory, tableName), options)->Verifier();
+        const engine::TableAddress address{location, tableName};
+        const auto table = engine::DriverFor(location).Open(address, options);
+        // A table whose server checks each person has no table password to
+        // check ahead.
+        if (!table->HasFeature(TTableFeature::TablePassword))
+            return nullptr;
+        verifier = table->Verifier();
     } catch (const std::exception &) {
         return nullptr;
     }

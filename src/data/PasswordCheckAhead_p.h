@@ -24,10 +24,10 @@ namespace gatehold {
 // table for anyone, and nothing it finds is reported but through `done`.
 class GATEHOLD_EXPORT TPasswordCheckAhead {
 public:
-    // Reads the verifier of the table file `tableName` in `directory`, or
+    // Reads the verifier of the table `tableName` at `location`, or
     // returns null when there is nothing to run ahead: the table has no
     // verifier, or it cannot be read (its opening will say why).
-    static std::unique_ptr<TPasswordCheckAhead> Prepare(const std::string &directory,
+    static std::unique_ptr<TPasswordCheckAhead> Prepare(const std::string &location,
                                                         const std::string &tableName);
     // Waits for the worker, if one started.
     ~TPasswordCheckAhead();

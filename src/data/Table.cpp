@@ -25,6 +25,7 @@ struct TTable::Private {
     TTableType tableType = ttDefault;
     std::vector<TFieldDef> fieldDefs;
     TDatabase *database = nullptr; // the connection it was opened through
+    const engine::Credentials *login = nullptr; // during OpenAs only
 };
 
 TTable::TTable(TComponent *owner) : TDataSet(owner), d(std::make_unique<Private>()) {}
@@ -116,6 +117,34 @@ void TTable::SetSetting(const std::string &key, const std::optional<std::string>
     EngineTable().WriteSetting(key, value);
 }
 
+bool TTable::HasFeature(TTableFeature feature) const
+{
+    if (Active())
+        return EngineTable().HasFeature(feature);
+    TDatabase *database = nullptr;
+    engine::TableAddress address;
+    try {
+        address = ResolveAddress(&database);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    return engine::DriverFor(address.location).HasFeature(feature);
+}
+
+void TTable::OpenAs(const std::string &user, const std::string &password)
+{
+    CheckInactive("login");
+    const engine::Credentials login{user, password};
+    d->login = &login;
+    try {
+        Open();
+    } catch (...) {
+        d->login = nullptr;
+        throw;
+    }
+    d->login = nullptr;
+}
+
 engine::TableAddress TTable::ResolveAddress(TDatabase **database) const
 {
     if (d->tableName.empty())
@@ -143,7 +172,10 @@ std::unique_ptr<engine::Table> TTable::OpenTable()
     const engine::TableAddress address = ResolveAddress(&database);
     engine::Driver &driver = engine::DriverFor(address.location);
     const std::string fileName = driver.DisplayName(address);
-    auto table = driver.Open(address, {Session->Passwords(), Session->BusyTimeout()});
+    engine::OpenOptions options{Session->Passwords(), Session->BusyTimeout()};
+    if (d->login)
+        options.login = *d->login;
+    auto table = driver.Open(address, options);
     for (const TFieldDef &need : d->fieldDefs)
         if (const std::string problem = data::FieldProblem(table->Fields(), need); !problem.empty())
             throw EDBEngineError(TDBErrorCode::MissingField, "Table '" + fileName + "': " + problem);

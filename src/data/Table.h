@@ -7,6 +7,7 @@
 /// A table file opened under a database name.
 
 #include "DataSet.h"
+#include "TableFeatures.h"
 
 #include <optional>
 #include <string>
@@ -97,6 +98,24 @@ public:
     /// \throws EDatabaseError when the table is closed, and for a key the
     ///         engine keeps for itself.
     void SetSetting(const std::string &key, const std::optional<std::string> &value);
+
+    /// \brief What this table can do.
+    ///
+    /// Open, the table itself answers. Closed, the driver of its location
+    /// answers for every table it serves: a server answers yes to what some
+    /// of its tables do, and only the opened table tells which kind it is.
+    /// \return False, too, when the closed table names no location yet.
+    bool HasFeature(TTableFeature feature) const;
+
+    /// \brief Opens the table as a person, with his login to its server as
+    /// he typed it.
+    ///
+    /// The name and password go to the driver as they are, apart from the
+    /// location; nothing keeps them once the table is open.
+    /// \throws EDBEngineError (LoginRefused) when the server refuses them,
+    ///         (NotSupported) for a location without a server to check them,
+    ///         and as Open() does.
+    void OpenAs(const std::string &user, const std::string &password);
 
 private:
     std::unique_ptr<engine::Table> OpenTable() override;

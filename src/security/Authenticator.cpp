@@ -30,8 +30,54 @@ bool checkCostsAHash(const TUsersTable &users)
 
 } // namespace
 
+bool TAuthenticator::ServerChecks(const TTable &table)
+{
+    return table.HasFeature(TTableFeature::PersonalLogins);
+}
+
 TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
                                       const std::string &password) const
+{
+    if (ServerChecks(table_))
+        return AttemptOnServer(userName, password);
+    return AttemptHere(userName, password);
+}
+
+TLoginAttempt TAuthenticator::AttemptOnServer(const std::string &userName,
+                                              const std::string &password) const
+{
+    TLoginAttempt attempt;
+    attempt.Outcome = TLoginOutcome::InvalidPassword;
+    // Open as whoever came before (a person, the location's own role), it
+    // is opened again as this one.
+    table_.Close();
+    try {
+        table_.OpenAs(userName, password);
+    } catch (const EDBEngineError &e) {
+        // The server does not say whether the name or the password was
+        // wrong, and neither does this.
+        if (e.ErrorCode() != TDBErrorCode::LoginRefused)
+            throw;
+        return attempt;
+    }
+    // He got in, but the table is one its programs check (a server whose
+    // roles merely reach it): its own rules apply.
+    if (!ServerChecks(table_))
+        return AttemptHere(userName, password);
+    // The server let him in; he is one of the table's people only when the
+    // table lists him (a superuser, say, is not).
+    const TUsersTable users(table_);
+    if (users.FindUser(userName)) {
+        attempt.Outcome = TLoginOutcome::LoggedIn;
+        attempt.User = users.CurrentUser();
+    } else {
+        table_.Close();
+    }
+    return attempt;
+}
+
+TLoginAttempt TAuthenticator::AttemptHere(const std::string &userName,
+                                          const std::string &password) const
 {
     const TUsersTable users(table_);
     const TLockout lockout(table_);

@@ -31,27 +31,51 @@ struct TLoginAttempt {
     TUserRow User;       ///< the row read, after a login
 };
 
-/// Login attempts against one open users table.
+/// \brief Login attempts against one users table, of whatever kind.
+///
+/// The table says which rules apply (TTable::HasFeature): where each person
+/// logs in to the server as himself, the server checks the name and the
+/// password and keeps the trail; everywhere else this client does.
 class GATEHOLD_EXPORT TAuthenticator {
 public:
-    /// \param table The open users table; it outlives the authenticator.
+    /// \param table The users table, bound to its location and name. It is
+    ///        open already where its programs check passwords; where its
+    ///        people log in as themselves it may be closed, and each attempt
+    ///        opens it as the person. It outlives the authenticator.
     explicit TAuthenticator(TTable &table) noexcept : table_(table) {}
 
     /// \brief One login attempt.
     ///
-    /// Finds the user, checks the lockout at this machine, verifies the
-    /// password, counts a failure or clears the count, writes the audit
-    /// trail, and after a login moves the stored password over to the
-    /// table's form. A name that matches no user is counted and recorded as
-    /// its NameDigest. On a table that stores hashes every outcome costs one
-    /// Argon2id computation at the table's cost. The user's row is current
-    /// afterwards when he was found.
+    /// Where the client checks: finds the user, checks the lockout at this
+    /// machine, verifies the password, counts a failure or clears the count,
+    /// writes the audit trail, and after a login moves the stored password
+    /// over to the table's form. A name that matches no user is counted and
+    /// recorded as its NameDigest. On a table that stores hashes every
+    /// outcome costs one Argon2id computation at the table's cost.
+    ///
+    /// Where the server checks: the table is opened again as the person,
+    /// his name and password handed to the driver as typed; the server
+    /// refuses a wrong name and a wrong password alike (InvalidPassword),
+    /// and a login it lets in is one of the table's people only when the
+    /// table lists him. After a refusal the table is left closed: no
+    /// login stays behind.
+    ///
+    /// The user's row is current afterwards when he was found.
     /// \return How it ended, and the user's row after a login.
     /// \throws EDatabaseError what the table raises, a failure to count or
     ///         record included: lockout and the trail never turn off silently.
     TLoginAttempt Attempt(const std::string &userName, const std::string &password) const;
 
+    /// \return Whether the attempts on `table` are checked by its server,
+    ///         each person logging in as himself: the same question Attempt
+    ///         asks, for a caller that must know before (to open the table
+    ///         ahead only where the client checks).
+    static bool ServerChecks(const TTable &table);
+
 private:
+    TLoginAttempt AttemptHere(const std::string &userName, const std::string &password) const;
+    TLoginAttempt AttemptOnServer(const std::string &userName, const std::string &password) const;
+
     TTable &table_;
 };
 

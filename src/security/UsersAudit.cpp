@@ -58,7 +58,7 @@ void forgetFailures(TTable &table, const std::vector<TFieldDef> &fields,
                     const TRowWrite &write, const char *passwordEvent)
 {
     if (std::string_view(passwordEvent) != AuditEvent::PasswordSet || !write.Before
-        || !write.After || IsSecuredTable(table))
+        || !write.After || !table.HasFeature(TTableFeature::ClientLockoutAndTrail))
         return;
     const int name = data::FindFieldDef(fields, UsersField::UserName);
     const int password = data::FindFieldDef(fields, UsersField::Password);

@@ -69,8 +69,9 @@ std::string settingValue(const TPasswordStorage &storage)
 
 std::optional<TPasswordStorage> storageOf(const std::string &value)
 {
-    if (value == kServerValue)
-        return kServerVerifiers;
+    // The server's verifiers are a kind of table, not a setting: a table its
+    // programs check, told so by a setting anyone there could write, would
+    // have them write plain passwords into its rows.
     if (value == kLegacyValue)
         return kLegacyCipher;
     if (value == kHashedValue.substr(0, kHashedValue.size() - 1))
@@ -187,6 +188,8 @@ bool TUsersTable::CipherFormsRefused() const
 
 TPasswordStorage TUsersTable::Storage() const
 {
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        return kServerVerifiers;
     const std::optional<std::string> value = table_.Setting(kPasswordStorageSetting);
     if (!value)
         return kLegacyCipher;

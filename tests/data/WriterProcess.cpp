@@ -58,6 +58,7 @@ const char *codeName(TDBErrorCode code)
     case TDBErrorCode::MissingField: return "MissingField";
     case TDBErrorCode::IOError: return "IOError";
     case TDBErrorCode::LoginRefused: return "LoginRefused";
+    case TDBErrorCode::NotSupported: return "NotSupported";
     }
     return "Unknown";
 }

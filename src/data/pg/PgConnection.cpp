@@ -58,7 +58,7 @@ std::string uriOptions(const std::string &uri)
 } // namespace
 
 ServerConnection::ServerConnection(const std::string &uri, std::string displayName,
-                                   int lockTimeoutMs)
+                                   int lockTimeoutMs, const Credentials &login)
     : name_(std::move(displayName)), lockTimeoutMs_(std::max(lockTimeoutMs, 1))
 {
     // libpq's complaint about a URI it cannot read quotes the bad part,
@@ -74,9 +74,21 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
     // which costs no round trip and lasts across a reconnection.
     const std::string options =
         "-c lock_timeout=" + std::to_string(lockTimeoutMs_) + "ms " + uriOptions(uri);
-    const char *const keywords[] = {"connect_timeout", "dbname", "options", nullptr};
-    const char *const values[] = {"10", uri.c_str(), options.c_str(), nullptr};
-    conn_ = libpq::PQconnectdbParams(keywords, values, 1);
+    // libpq takes parameters after the expanded URI over the URI's own, so
+    // a typed login stands over whatever the URI or the environment names.
+    std::vector<const char *> keywords{"connect_timeout", "dbname", "options"};
+    std::vector<const char *> values{"10", uri.c_str(), options.c_str()};
+    if (!login.user.empty()) {
+        keywords.push_back("user");
+        values.push_back(login.user.c_str());
+    }
+    if (login.Given()) {
+        keywords.push_back("password");
+        values.push_back(login.password.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_ = libpq::PQconnectdbParams(keywords.data(), values.data(), 1);
     if (!conn_)
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
     if (libpq::PQstatus(conn_) != CONNECTION_OK) {

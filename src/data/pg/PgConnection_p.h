@@ -7,6 +7,8 @@
 
 #include "PgValues_p.h"
 
+#include "Engine.h"
+
 #include "pg/LibPq_p.h"
 
 #include <functional>
@@ -23,7 +25,9 @@ class ServerConnection {
 public:
     // `displayName` names the table in its messages; a row another session
     // holds locked is waited for up to `lockTimeoutMs`.
-    ServerConnection(const std::string &uri, std::string displayName, int lockTimeoutMs);
+    // `login`, when given, is the person's own, and stands over the URI's.
+    ServerConnection(const std::string &uri, std::string displayName, int lockTimeoutMs,
+                     const Credentials &login = {});
     ~ServerConnection();
     ServerConnection(const ServerConnection &) = delete;
     ServerConnection &operator=(const ServerConnection &) = delete;

@@ -28,12 +28,13 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     if (sodium_init() < 0)
         Raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
     const std::string display = ServerTableName(address.location, address.tableName);
-    auto connection =
-        std::make_unique<ServerConnection>(address.location, display, options.busyTimeoutMs);
+    auto connection = std::make_unique<ServerConnection>(address.location, display,
+                                                         options.busyTimeoutMs, options.login);
     ServerLayout layout = ReadLayout(*connection, address.tableName);
     if (layout.securedPrefix)
         return OpenSecuredTable(std::move(connection), address.tableName, layout);
-    CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, display);
+    if (!options.verified)
+        CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, display);
     auto table = std::make_unique<ServerTable>(
         std::move(connection), address.tableName, layout.rowId, std::move(layout.fields),
         std::move(layout.unique), std::move(layout.verifier), std::move(layout.settings));
@@ -82,6 +83,9 @@ public:
     {
         return isServerTableProtected(address);
     }
+    // A server holds tables of every kind: which one a table is, only the
+    // opened table tells.
+    bool HasFeature(TTableFeature) const override { return true; }
 };
 
 } // namespace

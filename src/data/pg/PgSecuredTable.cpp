@@ -13,6 +13,7 @@
 #include "ServerUri.h"
 #include "Session.h"
 #include "SqlText_p.h"
+#include "Table.h"
 #include "TableRules_p.h"
 
 #include <memory>
@@ -72,8 +73,7 @@ public:
 private:
     [[noreturn]] void refuse() const
     {
-        throw EDatabaseError("Table '" + owner_.FileName()
-                             + "' is server-secured: its server keeps its trail and its logins");
+        RefuseFeature(owner_.FileName(), TTableFeature::ClientLockoutAndTrail);
     }
 
     ServerTable &owner_;
@@ -86,8 +86,7 @@ public:
     SecuredTable(std::unique_ptr<ServerConnection> connection, const std::string &table,
                  const std::string &schema, std::vector<TFieldDef> fields)
         : ServerTable(std::move(connection), table, fields[kUserId].Name, fields,
-                      {true, false, false, true, false}, {},
-                      {{"password-storage", "server"}}),
+                      {true, false, false, true, false}, {}, {}),
           prefix_(QuoteIdent(schema) + "." )
     {
         prefix_ += QuoteIdent(table + "$");
@@ -129,11 +128,16 @@ public:
             RaiseRowNotWritten(FileName(), true);
     }
 
+    // What it allows is set by its server's roles, not by settings.
     void WriteSetting(const std::string &, const std::optional<std::string> &) override
     {
-        throw EDatabaseError("Table '" + FileName()
-                             + "' is server-secured: what it allows is set by its server's roles,"
-                               " not by settings");
+        RefuseFeature(FileName(), TTableFeature::Settings);
+    }
+
+    bool HasFeature(TTableFeature feature) const override
+    {
+        return feature == TTableFeature::ServerChecksPasswords
+               || feature == TTableFeature::PersonalLogins;
     }
 
     SideTable &Side(const SideTableDef &definition) override
@@ -207,15 +211,14 @@ using namespace engine::pg;
 
 bool IsSecuredTable(TTable &table)
 {
-    return dynamic_cast<SecuredTable *>(&data::EngineOf(table)) != nullptr;
+    return table.HasFeature(TTableFeature::PersonalLogins);
 }
 
 void SetPersonLogin(TTable &table, const std::string &userName, bool enabled)
 {
     auto *secured = dynamic_cast<SecuredTable *>(&data::EngineOf(table));
     if (!secured)
-        throw EDatabaseError("Table '" + data::EngineOf(table).FileName()
-                             + "' is not server-secured: its people do not log in to its server");
+        RefuseFeature(data::EngineOf(table).FileName(), TTableFeature::PersonalLogins);
     secured->SetLogin(userName, enabled);
 }
 
@@ -225,8 +228,7 @@ void ChangeOwnServerPassword(const std::string &uri, const std::string &tableNam
 {
     const std::string display = ServerTableName(uri, tableName);
     // A session of its own, which the server opens only for the old password.
-    ServerConnection c(ServerUriWithLogin(uri, userName, oldPassword), display,
-                       Session->BusyTimeout());
+    ServerConnection c(uri, display, Session->BusyTimeout(), {userName, oldPassword});
     const std::optional<std::string> prefix = SecuredRolePrefix(c, tableName);
     if (!prefix)
         Raise(TDBErrorCode::TableNotFound,

@@ -51,6 +51,10 @@ public:
     }
     std::unique_ptr<Table> Open(const TableAddress &address, const OpenOptions &options) override
     {
+        // A file has no server to check a person's login: taking one would
+        // let him in unchecked.
+        if (options.login.Given())
+            RefuseFeature(DisplayName(address), TTableFeature::PersonalLogins);
         return OpenTable(DisplayName(address), options);
     }
     void Create(const TableAddress &address, const TTableDef &definition,
