@@ -12,6 +12,29 @@ namespace gatehold::tool {
 
 namespace {
 
+// What the help of a command on a table says of a table on a server.
+constexpr std::string_view kTableOptionHelp =
+    "  --table NAME           with a URI: the table's name on the server (users)";
+constexpr std::string_view kServerHelp =
+    "A URI (postgresql://HOST/DATABASE?PARAMETERS, libpq's form) names a PostgreSQL\n"
+    "server instead of a FILE, and the option above the table there. The server's\n"
+    "own password comes from libpq's means: a password file (PGPASSFILE,\n"
+    "~/.pgpass), a service file, PG* environment variables or the URI. Only when\n"
+    "none of them gives the password that the server wants for the user the URI\n"
+    "names (user=NAME, or NAME@HOST) does gatehold ask for it, first, as it asks\n"
+    "other passwords (\"Server password for NAME: \"); it never asks for a URI that\n"
+    "names no user, and shows no URI with its password. On a server-secured table\n"
+    "(gatehold server init) the URI logs in as a person, and the server lets only\n"
+    "a person at level 0 change people; there is no table password.";
+
+// What the help of create and set says of --lockout and --audit.
+constexpr std::string_view kSettingsHelp =
+    "  --lockout N/MINUTES|off\n"
+    "                          after N failed logins for one user name within\n"
+    "                          MINUTES, refuse that name for the rest of them (off)\n"
+    "  --audit on|off          keep an audit trail of logins and changes to users\n"
+    "                          (off); gatehold audit prints it";
+
 constexpr std::string_view kTablePasswordHelp =
     "  --table-password TEXT  the password of a protected table (asked on a\n"
     "                         terminal, or read as the first line of standard\n"
