@@ -24,47 +24,42 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A command of the tool, its help beside it. A group ("users") runs nothing
+// and has its commands as the entries whose path starts with its name.
 struct Command {
-    std::string_view name;
-    std::string_view synopsis; // arguments after the name, for the usage text
-    std::string_view summary;
+    std::string_view path;     // "create", or a group's name and its command's: "users add"
+    std::string_view synopsis; // what follows the path: operands, then [options]
+    std::string_view summary;  // one paragraph, for the list of commands
     int (*run)(Args args) = nullptr; // none for a group of commands
-    std::string_view details = {};   // the options, for the command's own help
-    const std::vector<Command> *commands = nullptr; // a group's commands
+    std::string details = {};        // the options and notes, for the command's own help
 };
 
+// Every command in the order the help lists them, groups before their commands.
 const std::vector<Command> &Commands();
-const std::vector<Command> &UsersCommands();
-const std::vector<Command> &ServerCommands();
+const Command *FindCommand(std::string_view path);
+// The commands of a group, in order.
+std::vector<const Command *> CommandsOf(const Command &group);
+// The path and what a command cannot go without, for usage errors:
+// "users add FILE|URI NAME" (the synopsis without its [optional] parts).
+std::string Usage(std::string_view path);
+
+int RunCipher(Args args);
 int RunCreate(Args args);
 int RunCheck(Args args);
 int RunCopy(Args args);
 int RunUpgrade(Args args);
 int RunSet(Args args);
 int RunAudit(Args args);
-
-// What the help of a command on a table says of a table on a server.
-inline constexpr std::string_view kTableOptionHelp =
-    "  --table NAME           with a URI: the table's name on the server (users)";
-inline constexpr std::string_view kServerHelp =
-    "A URI (postgresql://HOST/DATABASE?PARAMETERS, libpq's form) names a PostgreSQL\n"
-    "server instead of a FILE, and the option above the table there. The server's\n"
-    "own password comes from libpq's means: a password file (PGPASSFILE,\n"
-    "~/.pgpass), a service file, PG* environment variables or the URI. Only when\n"
-    "none of them gives the password that the server wants for the user the URI\n"
-    "names (user=NAME, or NAME@HOST) does gatehold ask for it, first, as it asks\n"
-    "other passwords (\"Server password for NAME: \"); it never asks for a URI that\n"
-    "names no user, and shows no URI with its password. On a server-secured table\n"
-    "(gatehold server init) the URI logs in as a person, and the server lets only\n"
-    "a person at level 0 change people; there is no table password.";
-
-// What the help of create and set says of --lockout and --audit.
-inline constexpr std::string_view kSettingsHelp =
-    "  --lockout N/MINUTES|off\n"
-    "                          after N failed logins for one user name within\n"
-    "                          MINUTES, refuse that name for the rest of them (off)\n"
-    "  --audit on|off          keep an audit trail of logins and changes to users\n"
-    "                          (off); gatehold audit prints it";
+int RunUsersList(Args args);
+int RunUsersAdd(Args args);
+int RunUsersPasswd(Args args);
+int RunUsersAccess(Args args);
+int RunUsersDelete(Args args);
+int RunUsersUnlock(Args args);
+int RunUsersDisable(Args args);
+int RunUsersEnable(Args args);
+int RunServerInit(Args args);
+int RunServerDrop(Args args);
 
 // A command's words split into operands, options and flags. An option takes
 // a value, as "--name VALUE" or "--name=VALUE"; a flag ("--force") takes

@@ -46,9 +46,11 @@ std::string plainName(std::string_view text, std::string_view what)
     return std::string(text);
 }
 
-int init(Args args)
+} // namespace
+
+int RunServerInit(Args args)
 {
-    constexpr std::string_view usage = "server init URI --table NAME --admin NAME";
+    const std::string usage = Usage("server init");
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, kRolePrefix, kAdmin, "--real-name", "--admin-password"},
         {kAllowEmpty});
@@ -79,9 +81,9 @@ int init(Args args)
     });
 }
 
-int drop(Args args)
+int RunServerDrop(Args args)
 {
-    constexpr std::string_view usage = "server drop URI --table NAME";
+    const std::string usage = Usage("server drop");
     const CommandLine line = ParseCommandLine(args, {kTableOption});
     ExpectOperands(line, 1, usage);
     NamedTable table = serverTable(line, usage);
@@ -98,8 +100,6 @@ int drop(Args args)
         return 0;
     });
 }
-
-} // namespace
 
 int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
 {
@@ -167,60 +167,6 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
         }
         return 0;
     });
-}
-
-const std::vector<Command> &ServerCommands()
-{
-    static const std::string initDetails =
-        "Makes the server-secured users table NAME with its first person, the\n"
-        "administrator ADMIN at level 0. It makes, in one transaction, a NOLOGIN\n"
-        "owner role P\"owner\" that owns all of it, the level roles P\"level_0\" to\n"
-        "P\"level_10\" (each a member of the next weaker one, so that a right granted\n"
-        "to level 3 reaches levels 0 to 3), the view NAME that every person reads, the\n"
-        "trail NAME$audit that level 0 reads and only the server writes, and the\n"
-        "functions through which a person at level 0 changes people; gatehold server\n"
-        "drop removes all of it. Each person is a role of the server that logs in as\n"
-        "himself with his own password (SCRAM-SHA-256); the server checks every change\n"
-        "and records it. Run it as a role that may create roles and owns the\n"
-        "database, or as a superuser; grant the application's own tables to the level\n"
-        "roles afterwards.\n\n"
-        "Options:\n"
-        "  --table NAME            the table's name: letters, digits and '_'\n"
-        "  --role-prefix P         the prefix of its roles (NAME and '_'); two tables on\n"
-        "                          one server need two prefixes\n"
-        "  --admin NAME            the administrator's user name, which becomes his role\n"
-        "  --real-name TEXT        his full name (empty)\n"
-        "  --admin-password TEXT   his password (asked when not given); seen by every\n"
-        "                          local account while gatehold runs\n"
-        "  --admin-password-file FILE\n"
-        "                          read it from the first line of FILE (-: standard\n"
-        "                          input)\n"
-        "  --allow-empty-password  accept an empty one (refused otherwise): he is then\n"
-        "                          made without a usable password, and cannot log in\n"
-        "                          until someone sets one\n\n"
-        "The administrator's password, not given, is asked on the terminal or read as\n"
-        "a line of standard input. An existing table, or one whose roles are there, is\n"
-        "never overwritten.\n\n"
-        + std::string(kServerHelp);
-    static const std::string dropDetails =
-        "Removes everything that gatehold server init made for the table NAME: its\n"
-        "persons' roles, its level roles and owner role, the view, the tables, the\n"
-        "trail and the functions, and every right granted to its level roles. Prints\n"
-        "the persons whose roles it removed. Run it as gatehold server init was run.\n\n"
-        "Options:\n"
-        "  --table NAME            the table's name\n\n"
-        + std::string(kServerHelp);
-    static const std::vector<Command> commands = {
-        {"init",
-         "URI --table NAME [--role-prefix P] --admin NAME [--real-name TEXT] "
-         "[--admin-password TEXT] [--allow-empty-password]",
-         "make a server-secured users table, whose server enforces levels and passwords, with "
-         "its administrator",
-         init, initDetails},
-        {"drop", "URI --table NAME",
-         "remove a server-secured users table and the roles of its persons", drop, dropDetails},
-    };
-    return commands;
 }
 
 } // namespace gatehold::tool

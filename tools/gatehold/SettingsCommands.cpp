@@ -106,7 +106,7 @@ int RunSet(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--table-password", "--table-password-env", "--lockout", "--audit"});
-    ExpectOperands(line, 1, "set FILE|URI --lockout N/MINUTES|off --audit on|off");
+    ExpectOperands(line, 1, Usage("set"));
     const auto lockoutGiven = line.Option("--lockout");
     const auto auditGiven = line.Option("--audit");
     if (!lockoutGiven && !auditGiven)
@@ -149,7 +149,7 @@ int RunAudit(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--table-password", "--table-password-env", "--since"});
-    ExpectOperands(line, 1, "audit FILE|URI [--since TIME]");
+    ExpectOperands(line, 1, Usage("audit"));
     const auto since = line.Option("--since");
     const std::int64_t from = since ? sinceTime(*since) : 0;
     NamedTable table = TableNamed(line.operands[0], line.Option(kTableOption), kTableOption);

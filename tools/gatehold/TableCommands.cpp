@@ -81,7 +81,7 @@ int RunCreate(Args args)
         {kTableOption, "--table-password", "--table-password-env", "--master-password", "--kdf",
          "--lockout", "--audit", kModeOption},
         {kAllowEmpty, "--legacy-cipher", kSharedLogin, kWeakKdf});
-    ExpectOperands(line, 1, "create FILE|URI");
+    ExpectOperands(line, 1, Usage("create"));
     NamedTable table = TableOf(line);
     const TKdfLimit kdf = kdfLimit(line);
     const unsigned mode = FileModeOption(line, table);
@@ -135,7 +135,7 @@ int RunCheck(Args args)
 {
     const CommandLine line =
         ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
-    ExpectOperands(line, 1, "check FILE|URI");
+    ExpectOperands(line, 1, Usage("check"));
     NamedTable table = TableOf(line);
     Permitted(table, FileUse::Read);
     // The structure needs no password; the passwords' forms are in rows
@@ -197,7 +197,7 @@ int RunUpgrade(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--table-password", "--table-password-env", "--kdf"}, {kWeakKdf});
-    ExpectOperands(line, 1, "upgrade FILE|URI");
+    ExpectOperands(line, 1, Usage("upgrade"));
     const TKdfLimit cost = kdfLimit(line);
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
@@ -243,7 +243,7 @@ int RunCopy(Args args)
         ParseCommandLine(args, {"--from-table", "--to-table", "--table-password",
                                 "--table-password-env", kRolePrefix, kModeOption},
                          {kServerSecured});
-    ExpectOperands(line, 2, "copy SOURCE DEST");
+    ExpectOperands(line, 2, Usage("copy"));
     NamedTable from = TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
     NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
     const unsigned mode = FileModeOption(line, to);

@@ -40,26 +40,13 @@ int accessLevel(std::string_view text)
     return level;
 }
 
-constexpr std::string_view kTablePasswordHelp =
-    "  --table-password TEXT  the password of a protected table (asked on a\n"
-    "                         terminal, or read as the first line of standard\n"
-    "                         input, when not given)\n"
-    "  --table-password-env NAME\n"
-    "                         take the table password from the environment\n"
-    "                         variable NAME\n"
-    "  --table-password-file FILE\n"
-    "                         read it from the first line of FILE (-: standard\n"
-    "                         input), where other local users cannot see it";
+} // namespace
 
-constexpr std::string_view kAllowEmptyHelp =
-    "  --allow-empty-password accept an empty password, given or read (refused\n"
-    "                         otherwise: it lets in whoever knows the user name)\n";
-
-int list(Args args)
+int RunUsersList(Args args)
 {
     const CommandLine line =
         ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
-    ExpectOperands(line, 1, "users list FILE|URI");
+    ExpectOperands(line, 1, Usage("users list"));
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Read);
@@ -87,14 +74,14 @@ int list(Args args)
     });
 }
 
-int add(Args args)
+int RunUsersAdd(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args,
         {kTableOption, "--real-name", "--access", "--password", "--table-password",
          "--table-password-env"},
         {kAllowEmpty});
-    ExpectOperands(line, 2, "users add FILE|URI NAME");
+    ExpectOperands(line, 2, Usage("users add"));
     TUserEntry user;
     user.UserName = plainText(line.operands[1], "a user name");
     if (user.UserName.empty())
@@ -119,12 +106,12 @@ int add(Args args)
     });
 }
 
-int passwd(Args args)
+int RunUsersPasswd(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--password", "--table-password", "--table-password-env"},
         {kAllowEmpty});
-    ExpectOperands(line, 2, "users passwd FILE|URI NAME");
+    ExpectOperands(line, 2, Usage("users passwd"));
     std::optional<std::string> password = UserPasswordOption(line, "--password");
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
@@ -138,6 +125,8 @@ int passwd(Args args)
         return 0;
     });
 }
+
+namespace {
 
 constexpr std::string_view kForce = "--force";
 
@@ -175,11 +164,13 @@ void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
     users.FindUser(name);
 }
 
-int access(Args args)
+} // namespace
+
+int RunUsersAccess(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--table-password", "--table-password-env"}, {kForce});
-    ExpectOperands(line, 3, "users access FILE|URI NAME LEVEL");
+    ExpectOperands(line, 3, Usage("users access"));
     const int level = accessLevel(line.operands[2]);
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
@@ -193,11 +184,11 @@ int access(Args args)
     });
 }
 
-int remove(Args args)
+int RunUsersDelete(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--table-password", "--table-password-env"}, {kForce});
-    ExpectOperands(line, 2, "users delete FILE|URI NAME");
+    ExpectOperands(line, 2, Usage("users delete"));
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
@@ -210,11 +201,11 @@ int remove(Args args)
 // Frees a locked name at every machine. The name is taken as the trail
 // shows it: one that matches no user is there as its digest ("?" and 16 hex
 // digits), which is what unlocks it.
-int unlock(Args args)
+int RunUsersUnlock(Args args)
 {
     const CommandLine line =
         ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
-    ExpectOperands(line, 2, "users unlock FILE|URI NAME");
+    ExpectOperands(line, 2, Usage("users unlock"));
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
@@ -227,13 +218,15 @@ int unlock(Args args)
     });
 }
 
+namespace {
+
 // Stops or restores a person's logins to the server; only a
 // server-secured table has people who log in as themselves.
 int login(Args args, bool enabled)
 {
     const std::string_view verb = enabled ? "enable" : "disable";
     const CommandLine line = ParseCommandLine(args, {kTableOption});
-    ExpectOperands(line, 2, "users " + std::string(verb) + " URI NAME");
+    ExpectOperands(line, 2, Usage("users " + std::string(verb)));
     NamedTable table = TableOf(line);
     const std::string name(line.operands[1]);
     const auto notSecured = [&] {
@@ -258,89 +251,16 @@ int login(Args args, bool enabled)
     });
 }
 
-int disable(Args args)
+} // namespace
+
+int RunUsersDisable(Args args)
 {
     return login(args, false);
 }
 
-int enable(Args args)
+int RunUsersEnable(Args args)
 {
     return login(args, true);
-}
-
-} // namespace
-
-const std::vector<Command> &UsersCommands()
-{
-    // Every users command names its table alike.
-    static const std::string tableHelp = "\n" + std::string(kTableOptionHelp) + "\n\n"
-                                         + std::string(kServerHelp);
-    static const std::string tablePasswordOnly =
-        "Options:\n" + std::string(kTablePasswordHelp) + tableHelp;
-    static const std::string accessOptions =
-        "Options:\n"
-        "  --force                take the last user at level 0 to another level all\n"
-        "                         the same (refused otherwise: what is open to level 0\n"
-        "                         only, such as the users' administration, would be\n"
-        "                         open to nobody)\n"
-        + std::string(kTablePasswordHelp) + tableHelp;
-    static const std::string deleteOptions =
-        "Options:\n"
-        "  --force                delete the last user at level 0 all the same (refused\n"
-        "                         otherwise: what is open to level 0 only, such as the\n"
-        "                         users' administration, would be open to nobody)\n"
-        + std::string(kTablePasswordHelp) + tableHelp;
-    static const std::string addOptions =
-        "Options:\n"
-        "  --real-name TEXT       the user's full name (empty)\n"
-        "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
-        "  --password TEXT        the user's password (asked when not given); seen by\n"
-        "                         every local account while gatehold runs\n"
-        "  --password-file FILE   read it from the first line of FILE (-: standard\n"
-        "                         input)\n"
-        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
-    static const std::string passwdOptions =
-        "Options:\n"
-        "  --password TEXT        the new password (asked when not given); seen by\n"
-        "                         every local account while gatehold runs\n"
-        "  --password-file FILE   read it from the first line of FILE (-: standard\n"
-        "                         input)\n"
-        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
-    static const std::string loginOptions =
-        "Only a server-secured table (gatehold server init) has people who log in to\n"
-        "its server as themselves. A person disabled keeps his row, his level and his\n"
-        "password, and cannot log in until he is enabled again; the server keeps at\n"
-        "least one person at level 0 who can log in. The URI logs in as a person at\n"
-        "level 0.\n\n"
-        "Options:" + tableHelp;
-    static const std::vector<Command> commands = {
-        {"list", "FILE|URI [--table NAME] [--table-password TEXT]",
-         "print each user as UserId, Access, User Name and Real Name, tab-separated, "
-         "in name order",
-         list, tablePasswordOnly},
-        {"add", "FILE|URI NAME [--table NAME] [--real-name TEXT] [--access N] [--password TEXT] "
-                "[--allow-empty-password] [--table-password TEXT]",
-         "add the user NAME", add, addOptions},
-        {"passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--allow-empty-password] "
-                   "[--table-password TEXT]",
-         "change the password of the user NAME", passwd, passwdOptions},
-        {"access", "FILE|URI NAME LEVEL [--table NAME] [--force] [--table-password TEXT]",
-         "set the access level of the user NAME: 0 (strongest) to 10 (weakest)", access,
-         accessOptions},
-        {"delete", "FILE|URI NAME [--table NAME] [--force] [--table-password TEXT]",
-         "delete the user NAME", remove, deleteOptions},
-        {"unlock", "FILE|URI NAME [--table NAME] [--table-password TEXT]",
-         "let the user NAME (or the unknown name the trail shows as ?DIGEST) log in again at "
-         "every machine where failed logins have locked it",
-         unlock, tablePasswordOnly},
-        {"disable", "URI NAME [--table NAME]",
-         "stop the person NAME of a server-secured table from logging in to its server", disable,
-         loginOptions},
-        {"enable", "URI NAME [--table NAME]",
-         "let the person NAME of a server-secured table log in to its server again", enable,
-         loginOptions},
-    };
-    return commands;
 }
 
 } // namespace gatehold::tool

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,61 +28,61 @@ bool isHelp(std::string_view word)
     return word == "--help" || word == "-h";
 }
 
+// A command's line in a list of commands: its synopsis, then its summary.
+void printEntry(std::string_view name, const Command &c)
+{
+    std::cout << "  " << name << ' ' << c.synopsis << "\n      " << c.summary << '\n';
+}
+
 void printHelp()
 {
     std::cout << "Usage: gatehold COMMAND [ARGUMENTS]\n\n"
                  "Commands:\n";
-    for (const Command &c : Commands()) {
-        if (c.commands) {
-            for (const Command &sub : *c.commands)
-                std::cout << "  " << c.name << ' ' << sub.name << ' ' << sub.synopsis
-                          << "\n      " << sub.summary << '\n';
-            continue;
-        }
-        std::cout << "  " << c.name << ' ' << c.synopsis << "\n      " << c.summary << '\n';
-    }
+    for (const Command &c : Commands())
+        if (c.run)
+            printEntry(c.path, c);
     std::cout << "\nOptions:\n  -h, --help  show this help (after a command: its help)\n"
                  "  --version   show the version of Gatehold and exit\n\n"
                  "Exit status: 0 success, 1 the task failed, 2 bad usage.\n";
 }
 
-void printCommandHelp(std::string_view path, const Command &c)
+void printCommandHelp(const Command &c)
 {
-    std::cout << "Usage: gatehold " << path << ' ' << c.synopsis << "\n\n" << c.summary << '\n';
-    if (c.commands) {
+    std::cout << "Usage: gatehold " << c.path << ' ' << c.synopsis << "\n\n" << c.summary << '\n';
+    if (!c.run) {
         std::cout << "\nCommands:\n";
-        for (const Command &sub : *c.commands)
-            std::cout << "  " << sub.name << ' ' << sub.synopsis << "\n      " << sub.summary
-                      << '\n';
-        std::cout << "\nSee \"gatehold " << path << " COMMAND --help\" for the options of one.\n";
+        for (const Command *sub : CommandsOf(c))
+            printEntry(sub->path.substr(c.path.size() + 1), *sub);
+        std::cout << "\nSee \"gatehold " << c.path << " COMMAND --help\" for the options of one.\n";
     }
     if (!c.details.empty())
         std::cout << '\n' << c.details << '\n';
 }
 
-const Command *findCommand(const std::vector<Command> &commands, std::string_view name)
+// The command that the first words name: a group's command ("users add"),
+// or a command or group; null for none. Each word is one name, so
+// "users add" in one word names nothing.
+const Command *findCommand(std::span<const std::string_view> words)
 {
-    for (const Command &c : commands)
-        if (c.name == name)
-            return &c;
-    return nullptr;
+    const auto oneName = [](std::string_view word) {
+        return !word.empty() && word.find(' ') == std::string_view::npos;
+    };
+    if (words.empty() || !oneName(words[0]))
+        return nullptr;
+    if (words.size() > 1 && oneName(words[1]))
+        if (const Command *sub = FindCommand(std::string(words[0]) + ' ' + std::string(words[1])))
+            return sub;
+    return FindCommand(words[0]);
 }
 
 // The help that the words (options left out) ask for: the command's, or a
 // group command's, or else the whole list.
 int help(const std::vector<std::string_view> &words)
 {
-    const Command *command = words.empty() ? nullptr : findCommand(Commands(), words[0]);
-    if (!command) {
+    if (const Command *command = findCommand(words))
+        printCommandHelp(*command);
+    else
         printHelp();
-        return 0;
-    }
-    if (command->commands && words.size() > 1)
-        if (const Command *sub = findCommand(*command->commands, words[1])) {
-            printCommandHelp(std::string(command->name) + ' ' + std::string(sub->name), *sub);
-            return 0;
-        }
-    printCommandHelp(command->name, *command);
     return 0;
 }
 
@@ -145,22 +146,22 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const Command *command = findCommand(Commands(), args[0]);
+    const Command *command = findCommand(std::span(args).first(1));
     if (!command)
         return fail(2, "unknown command '" + std::string(args[0]) + "' (see gatehold --help)");
-    std::string path(command->name);
     std::size_t used = 1;
-    if (command->commands) {
-        const std::string see = " (see gatehold " + path + " --help)";
+    if (!command->run) {
+        const std::string group(command->path);
+        const std::string see = " (see gatehold " + group + " --help)";
         if (args.size() < 2)
-            return fail(2, "missing " + path + " command" + see);
-        const Command *sub = findCommand(*command->commands, args[1]);
-        if (!sub)
-            return fail(2, "unknown " + path + " command '" + std::string(args[1]) + "'" + see);
+            return fail(2, "missing " + group + " command" + see);
+        const Command *sub = findCommand(std::span(args).first(2));
+        if (!sub || sub == command)
+            return fail(2, "unknown " + group + " command '" + std::string(args[1]) + "'" + see);
         command = sub;
-        path += ' ' + std::string(sub->name);
         used = 2;
     }
+    const std::string path(command->path);
 
     try {
         const int code = command->run(Args(args).subspan(used));
