@@ -188,9 +188,6 @@ protected:
 
 private:
     TUser &User();
-    // One try of a login, whatever kind of table it is.
-    TLoginAttempt Attempt(const TAuthenticator &authenticator, const std::string &userName,
-                          const std::string &password);
     void SetUsersPath(const std::string &path);
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 

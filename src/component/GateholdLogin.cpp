@@ -35,6 +35,27 @@
 
 namespace gatehold {
 
+namespace {
+
+TLoginAttempt attemptLogin(const TAuthenticator &authenticator, const TTable &table,
+                           const std::string &location, const std::string &userName,
+                           const std::string &password)
+{
+    try {
+        return authenticator.Attempt(userName, password);
+    } catch (const EDBEngineError &) {
+        // A table that its server checks opens at each attempt: one that
+        // cannot be reached says so with the component's own text, as
+        // opening does.
+        if (table.Active())
+            throw;
+        std::throw_with_nested(EGateholdError(FmtStr(
+            LoadStr(SCannotOpenTable), {table.TableName(), LocationDisplayName(location)})));
+    }
+}
+
+} // namespace
+
 void TGatehold::Loaded()
 {
     TComponent::Loaded();
@@ -105,7 +126,9 @@ bool TGatehold::Login()
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            const TLoginAttempt result = Attempt(authenticator, attempt.UserName, attempt.Password);
+            const TLoginAttempt result =
+                attemptLogin(authenticator, *d->UsersTable, d->UsersDatabase->Directory(),
+                             attempt.UserName, attempt.Password);
             switch (result.Outcome) {
             case TLoginOutcome::LockedOut:
                 MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(result.MinutesLeft)}),
@@ -129,23 +152,6 @@ bool TGatehold::Login()
     if (success)
         User() = attempt;
     return success;
-}
-
-TLoginAttempt TGatehold::Attempt(const TAuthenticator &authenticator,
-                                 const std::string &userName, const std::string &password)
-{
-    try {
-        return authenticator.Attempt(userName, password);
-    } catch (const EDBEngineError &) {
-        // A table that its server checks opens at each attempt: one that
-        // cannot be reached says so with the component's own text, as
-        // opening does.
-        if (d->UsersTable->Active())
-            throw;
-        std::throw_with_nested(EGateholdError(FmtStr(
-            LoadStr(SCannotOpenTable),
-            {d->tableName, LocationDisplayName(d->UsersDatabase->Directory())})));
-    }
 }
 
 bool TGatehold::AccessLevelOK(int level) const

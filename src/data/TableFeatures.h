@@ -33,6 +33,7 @@ GATEHOLD_EXPORT std::string TableFeatureName(TTableFeature feature);
 /// \brief Raises the error that says `table` cannot do `feature`: one
 /// wording for every refusal of a kind of table.
 /// \param table the table as messages name it
+/// \param feature what it was asked to do
 /// \throws EDBEngineError with TDBErrorCode::NotSupported, always
 [[noreturn]] GATEHOLD_EXPORT void RefuseFeature(const std::string &table, TTableFeature feature);
 

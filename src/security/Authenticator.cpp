@@ -28,31 +28,19 @@ bool checkCostsAHash(const TUsersTable &users)
     return !stored.IsNull() && IsPasswordHash(stored.AsString());
 }
 
-} // namespace
+TLoginAttempt attemptHere(TTable &table, const std::string &userName, const std::string &password);
 
-bool TAuthenticator::ServerChecks(const TTable &table)
-{
-    return table.HasFeature(TTableFeature::PersonalLogins);
-}
-
-TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
-                                      const std::string &password) const
-{
-    if (ServerChecks(table_))
-        return AttemptOnServer(userName, password);
-    return AttemptHere(userName, password);
-}
-
-TLoginAttempt TAuthenticator::AttemptOnServer(const std::string &userName,
-                                              const std::string &password) const
+// Where the server checks each person: the table opened again as him.
+TLoginAttempt attemptOnServer(TTable &table, const std::string &userName,
+                              const std::string &password)
 {
     TLoginAttempt attempt;
     attempt.Outcome = TLoginOutcome::InvalidPassword;
     // Open as whoever came before (a person, the location's own role), it
     // is opened again as this one.
-    table_.Close();
+    table.Close();
     try {
-        table_.OpenAs(userName, password);
+        table.OpenAs(userName, password);
     } catch (const EDBEngineError &e) {
         // The server does not say whether the name or the password was
         // wrong, and neither does this.
@@ -62,26 +50,26 @@ TLoginAttempt TAuthenticator::AttemptOnServer(const std::string &userName,
     }
     // He got in, but the table is one its programs check (a server whose
     // roles merely reach it): its own rules apply.
-    if (!ServerChecks(table_))
-        return AttemptHere(userName, password);
+    if (!TAuthenticator::ServerChecks(table))
+        return attemptHere(table, userName, password);
     // The server let him in; he is one of the table's people only when the
     // table lists him (a superuser, say, is not).
-    const TUsersTable users(table_);
+    const TUsersTable users(table);
     if (users.FindUser(userName)) {
         attempt.Outcome = TLoginOutcome::LoggedIn;
         attempt.User = users.CurrentUser();
     } else {
-        table_.Close();
+        table.Close();
     }
     return attempt;
 }
 
-TLoginAttempt TAuthenticator::AttemptHere(const std::string &userName,
-                                          const std::string &password) const
+// Where the table's programs check: the client's rules.
+TLoginAttempt attemptHere(TTable &table, const std::string &userName, const std::string &password)
 {
-    const TUsersTable users(table_);
-    const TLockout lockout(table_);
-    const TAuditTrail audit(table_);
+    const TUsersTable users(table);
+    const TLockout lockout(table);
+    const TAuditTrail audit(table);
     TLoginAttempt attempt;
     // Every attempt on a hashed table costs one Argon2id computation, so
     // that its time tells nothing of which way it failed: an unknown name
@@ -94,19 +82,19 @@ TLoginAttempt TAuthenticator::AttemptHere(const std::string &userName,
     const auto refusalOf = [&] {
         std::string refusal = users.PasswordRefusal(password);
         if (!checkIsAHash && !refusal.empty())
-            NameDigest(table_, userName, false); // a success pays when it moves over
+            NameDigest(table, userName, false); // a success pays when it moves over
         return refusal;
     };
     // A name that matches no user may be a password typed in the wrong box:
     // the trail and the counts see only its digest.
     const std::string recorded =
-        known ? userName : NameDigest(table_, userName, lockout.Policy() || audit.On());
+        known ? userName : NameDigest(table, userName, lockout.Policy() || audit.On());
     // A locked name is refused whatever the password, at this machine only.
     std::string refusal;
     const TLockoutState state = lockout.Look(recorded);
     if (const int minutes = state.MinutesLeft) {
         if (known && !users.PasswordMatches(password) && !checkIsAHash)
-            NameDigest(table_, userName, false);
+            NameDigest(table, userName, false);
         attempt.Outcome = TLoginOutcome::LockedOut;
         attempt.MinutesLeft = minutes;
     } else if (!known) {
@@ -125,7 +113,7 @@ TLoginAttempt TAuthenticator::AttemptHere(const std::string &userName,
     if (attempt.Outcome == TLoginOutcome::LoggedIn && !state.Counted)
         audit.Write(AuditEvent::Login, recorded);
     else if (lockout.Policy() || audit.On())
-        data::EngineOf(table_).Transaction([&] {
+        data::EngineOf(table).Transaction([&] {
             switch (attempt.Outcome) {
             case TLoginOutcome::LoggedIn:
                 lockout.Succeeded(recorded);
@@ -148,6 +136,21 @@ TLoginAttempt TAuthenticator::AttemptHere(const std::string &userName,
         users.MoveOverAfterLogin(password);
     }
     return attempt;
+}
+
+} // namespace
+
+bool TAuthenticator::ServerChecks(const TTable &table)
+{
+    return table.HasFeature(TTableFeature::PersonalLogins);
+}
+
+TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
+                                      const std::string &password) const
+{
+    if (ServerChecks(table_))
+        return attemptOnServer(table_, userName, password);
+    return attemptHere(table_, userName, password);
 }
 
 } // namespace gatehold

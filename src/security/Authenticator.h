@@ -73,9 +73,6 @@ public:
     static bool ServerChecks(const TTable &table);
 
 private:
-    TLoginAttempt AttemptHere(const std::string &userName, const std::string &password) const;
-    TLoginAttempt AttemptOnServer(const std::string &userName, const std::string &password) const;
-
     TTable &table_;
 };
 
