@@ -123,7 +123,7 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
             });
         const TUsersTableFile source(from.location, tablePassword);
         TTable &t = source.Table();
-        if (IsSecuredTable(source.Table()))
+        if (source.Table().HasFeature(TTableFeature::ServerChecksPasswords))
             throw std::runtime_error("'" + from.name
                                      + "' is server-secured already: its passwords are its"
                                        " server's, which no copy reads");

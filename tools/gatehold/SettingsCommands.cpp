@@ -121,7 +121,7 @@ int RunSet(Args args)
         SignIn(table);
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         TTable &t = file.Table();
-        if (IsSecuredTable(file.Table()))
+        if (!t.HasFeature(TTableFeature::Settings))
             throw std::runtime_error("'" + table.name
                                      + "' is server-secured: its rules are its server's roles,"
                                        " which no setting changes (its server keeps its trail"

@@ -157,7 +157,7 @@ int RunCheck(Args args)
         // inside tells it from a server table that lacks one.
         if (table.onServer && !isProtected) {
             const TUsersTableFile opened(table.location, std::nullopt);
-            if (IsSecuredTable(opened.Table())) {
+            if (opened.Table().HasFeature(TTableFeature::PersonalLogins)) {
                 const int persons = opened.Table().RecordCount();
                 WriteLine(table.name + ": ok, server-secured: its server enforces the levels and"
                                        " the passwords; "

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "UsersTables.h"
 
+#include <memory>
 #include <Lockout.h>
 #include <Table.h>
 #include <UsersTable.h>
@@ -239,14 +240,19 @@ int login(Args args, bool enabled)
         throw notSecured();
     return OnTables({&table}, [&] {
         SignIn(table);
-        // A table with a password of its own is a shared-login one: no
-        // password is asked for a table that cannot be meant.
-        if (IsTableProtected(table.location))
+        // Opened without a table password: one that needs it is not a table
+        // whose people log in, and no password is asked for it.
+        std::unique_ptr<TUsersTableFile> file;
+        try {
+            file = std::make_unique<TUsersTableFile>(table.location, std::nullopt);
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::InvalidPassword)
+                throw notSecured();
+            throw;
+        }
+        if (!file->Table().HasFeature(TTableFeature::PersonalLogins))
             throw notSecured();
-        const TUsersTableFile file(table.location, std::nullopt);
-        if (!IsSecuredTable(file.Table()))
-            throw notSecured();
-        SetPersonLogin(file.Table(), name, enabled);
+        SetPersonLogin(file->Table(), name, enabled);
         return 0;
     });
 }

@@ -14,7 +14,9 @@
 #include <SecuredUsersTable.h>
 #include <ServerSecured.h>
 #include <UsersAudit.h>
+#include <DBErrors.h>
 #include <Table.h>
+#include <TableFeatures.h>
 #include <UsersTable.h>
 #include <UsersTableFile.h>
 
@@ -84,7 +86,7 @@ public:
     const std::string &Name() const noexcept { return table_.name; }
     // Whether its server keeps the people: each a role that logs in as
     // himself, every change made by the server's own functions.
-    bool Secured() const { return IsSecuredTable(file_.Table()); }
+    bool Secured() const { return file_.Table().HasFeature(TTableFeature::PersonalLogins); }
 
     // Makes the user's row current.
     void FindUser(std::string_view name) const
