@@ -57,6 +57,25 @@ bool OpensAtAutoLogin(const TComponent &component, bool autoLogin)
            && !component.ComponentState().testFlag(csDesigning);
 }
 
+// What a setter does where the table opens at once: a table with a table
+// password to check is left to open at the login, whose dialog shows while
+// Argon2id runs, or at the first use that needs it open. Every other one,
+// and one that cannot be read or lacks a field, opens now and raises what
+// it raises.
+void openSoon(std::unique_ptr<TOpeningAhead> &opening, bool atOnce, const std::string &location,
+              const std::string &tableName, const std::vector<TFieldDef> &needs,
+              const std::function<void()> &open)
+{
+    if (!atOnce && !location.empty() && !tableName.empty()) {
+        auto ahead = std::make_unique<TOpeningAhead>(location, tableName, needs, open);
+        if (ahead->Pending()) {
+            opening = std::move(ahead);
+            return;
+        }
+    }
+    open();
+}
+
 } // namespace
 
 TGatehold::TGatehold(TComponent *owner) : TGatehold(owner, staticMetaObject) {}
@@ -150,7 +169,11 @@ void TGatehold::SetTableDir(const std::string &value)
     if (!d->tableName.empty()) {
         CloseTable();
         if (!OpensAtAutoLogin(*this, d->autoLogin))
-            OpenTable();
+            openSoon(d->opening,
+                     Designing() || d->tablePassword.Value().Empty()
+                         || (d->useAppDir && IsServerLocation(d->tableDir)),
+                     d->UsersDatabase->Directory(), d->tableName, d->UsersTable->FieldDefs(),
+                     [this] { OpenTable(); });
     }
 }
 
@@ -183,7 +206,11 @@ void TGatehold::SetTableName(const std::string &value)
         SetTableDir(LastTableDir);
     CloseTable();
     if (!OpensAtAutoLogin(*this, d->autoLogin))
-        OpenTable();
+        openSoon(d->opening,
+                 Designing() || d->tablePassword.Value().Empty()
+                     || (d->useAppDir && IsServerLocation(d->tableDir)),
+                 d->UsersDatabase->Directory(), d->tableName, d->UsersTable->FieldDefs(),
+                 [this] { OpenTable(); });
 }
 
 void TGatehold::SetTablePassword(const std::string &value)
@@ -205,6 +232,12 @@ std::string TGatehold::GetTablePassword() const
 
 void TGatehold::OpenTable()
 {
+    if (d->opening) {
+        // Waits for the check a setter left pending, and opens (or raises).
+        const std::unique_ptr<TOpeningAhead> opening = std::move(d->opening);
+        opening->Finish();
+        return;
+    }
     if (d->UsersTable->Active())
         return;
     if (d->useAppDir && IsServerLocation(d->tableDir)) {
@@ -248,6 +281,7 @@ void TGatehold::OpenTable()
 
 void TGatehold::CloseTable()
 {
+    d->opening.reset();
     if (d->UsersTable->Active())
         d->UsersTable->Close();
 }

@@ -101,10 +101,12 @@ bool TGatehold::Login()
     // it is done. A table that cannot open for another reason still fails
     // before any dialog, and one that opens without a password has nothing
     // to wait for.
-    std::optional<TOpeningAhead> ahead;
-    if (!Designing() && !d->UsersTable->Active() && !d->tablePassword.Value().Empty()
+    std::unique_ptr<TOpeningAhead> ahead = std::move(d->opening);
+    if (!ahead && !Designing() && !d->UsersTable->Active() && !d->tablePassword.Value().Empty()
         && !d->tableName.empty() && !d->UsersDatabase->Directory().empty())
-        ahead.emplace(d->UsersDatabase->Directory(), d->tableName, [this] { OpenTable(); });
+        ahead = std::make_unique<TOpeningAhead>(d->UsersDatabase->Directory(), d->tableName,
+                                                d->UsersTable->FieldDefs(),
+                                                [this] { OpenTable(); });
     if (!ahead || !ahead->Pending())
         OpenTable();
     // Typed names and passwords stay here until they prove right: a failed
@@ -161,6 +163,8 @@ bool TGatehold::AccessLevelOK(int level) const
 
 void TGatehold::ChangeUserPassword()
 {
+    if (d->opening)
+        OpenTable(); // a setter left it to open at first use
     std::string newPassword;
     {
         HeldForm<TMudaPwd> dialog(uMudaPwd);
@@ -209,7 +213,10 @@ void TGatehold::ChangeUserPassword()
 void TGatehold::UsersAdm()
 {
     // The window works on the table as it is; opening it is Login's or
-    // OpenTable's, and a closed one would only fail half-way through.
+    // OpenTable's, and a closed one would only fail half-way through. One
+    // that a setter left to open at first use opens now.
+    if (d->opening)
+        OpenTable();
     if (!d->UsersTable->Active())
         throw EGateholdError("The users table of " + Name()
                              + " is not open: call OpenTable or Login first");

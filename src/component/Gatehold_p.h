@@ -6,6 +6,7 @@
 // What a TGatehold holds, shared by its two source files.
 
 #include "Gatehold.h"
+#include "OpeningAhead_p.h"
 #include "SessionPassword.h"
 
 #include <memory>
@@ -28,6 +29,9 @@ struct TGatehold::Private {
     bool useAppDir = false;
     bool autoLogin = false;
     TNotifyEvent onShowAcessLevels;
+    // A table that a setter bound while its table password's check waits
+    // for the login dialog (or for the first use that needs it open).
+    std::unique_ptr<TOpeningAhead> opening;
 };
 
 } // namespace gatehold

@@ -43,8 +43,8 @@ private:
 } // namespace
 
 TOpeningAhead::TOpeningAhead(const std::string &location, const std::string &tableName,
-                             std::function<void()> open)
-    : check_(TPasswordCheckAhead::Prepare(location, tableName)), open_(std::move(open))
+                             const std::vector<TFieldDef> &needs, std::function<void()> open)
+    : check_(TPasswordCheckAhead::Prepare(location, tableName, needs)), open_(std::move(open))
 {
 }
 

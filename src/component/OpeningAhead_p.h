@@ -7,12 +7,15 @@
 // check runs on a worker once the window has painted, and the table opens
 // when it is done.
 
+#include "FieldDefs.h"
+
 #include <QPointer>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -26,8 +29,9 @@ public:
     // Nothing runs ahead (Pending() is false) when the table at `location`
     // has no table password to check, or cannot be read: then the caller
     // opens it at once, and learns why it fails.
+    // `needs`: the fields the table must have, as the opening checks them.
     TOpeningAhead(const std::string &location, const std::string &tableName,
-                  std::function<void()> open);
+                  const std::vector<TFieldDef> &needs, std::function<void()> open);
     ~TOpeningAhead();
     TOpeningAhead(const TOpeningAhead &) = delete;
     TOpeningAhead &operator=(const TOpeningAhead &) = delete;

@@ -4,6 +4,7 @@
 #include "PasswordCheckAhead_p.h"
 
 #include "Engine.h"
+#include "FieldDefs_p.h"
 #include "Session.h"
 #include "TableFile.h"
 #include "Verifier_p.h"
@@ -16,7 +17,8 @@
 namespace gatehold {
 
 std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Prepare(const std::string &location,
-                                                                 const std::string &tableName)
+                                                                 const std::string &tableName,
+                                                                 const std::vector<TFieldDef> &needs)
 {
     std::string verifier;
     try {
@@ -31,6 +33,9 @@ std::unique_ptr<TPasswordCheckAhead> TPasswordCheckAhead::Prepare(const std::str
         // check ahead.
         if (!table->HasFeature(TTableFeature::TablePassword))
             return nullptr;
+        for (const TFieldDef &need : needs)
+            if (!data::FieldProblem(table->Fields(), need).empty())
+                return nullptr;
         verifier = table->Verifier();
     } catch (const std::exception &) {
         return nullptr;

@@ -6,6 +6,7 @@
 // A table password's check, started ahead of the table's opening, so that a
 // login dialog can show while Argon2id runs.
 
+#include "FieldDefs.h"
 #include "gatehold_export.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gatehold {
 
@@ -27,8 +29,11 @@ public:
     // Reads the verifier of the table `tableName` at `location`, or
     // returns null when there is nothing to run ahead: the table has no
     // verifier, or it cannot be read (its opening will say why).
+    // A table that lacks one of the fields `needs` names has nothing to run
+    // ahead either: its opening fails whatever the password.
     static std::unique_ptr<TPasswordCheckAhead> Prepare(const std::string &location,
-                                                        const std::string &tableName);
+                                                        const std::string &tableName,
+                                                        const std::vector<TFieldDef> &needs = {});
     // Waits for the worker, if one started.
     ~TPasswordCheckAhead();
     TPasswordCheckAhead(const TPasswordCheckAhead &) = delete;

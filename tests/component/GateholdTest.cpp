@@ -103,6 +103,12 @@ TEST_F(GateholdBinding, SettersConnectAndOpenTheTable)
 {
     auto gatehold = bound();
     TTable &table = usersTable(*gatehold);
+    // Its table password's Argon2id check waits for the login dialog, or
+    // for the first use that needs it open, so that a program starts at
+    // once: nothing else about the table is left for later (below).
+    EXPECT_FALSE(table.Active());
+    EXPECT_NE(Session->FindDatabase("dbUsers"), nullptr);
+    gatehold->OpenTable();
     EXPECT_TRUE(table.Active());
     EXPECT_EQ(table.IndexFieldNames(), "User Name");
     EXPECT_NE(Session->FindDatabase("dbUsers"), nullptr);
@@ -133,6 +139,7 @@ TEST_F(GateholdBinding, ADatabaseNameThatWasAnAliasIsNoLongerOneOnceLeft)
 TEST_F(GateholdBinding, SettingAValueAlreadyHeldDoesNothing)
 {
     auto a = bound();
+    a->OpenTable();
     TGatehold b;
     b.SetDatabaseName("dbB");
     const std::string elsewhere = path("elsewhere");
@@ -164,6 +171,7 @@ TEST_F(GateholdBinding, ANewTableNameMovesToTheLastDirectoryOfAnyComponent)
 
     a->SetTableName("solo.db");
     EXPECT_EQ(a->TableDir(), second);
+    a->OpenTable();
     EXPECT_TRUE(usersTable(*a).Active());
     EXPECT_EQ(usersTable(*a).FileName(), second + "/solo.db");
 
@@ -326,7 +334,13 @@ TEST_F(GateholdBinding, OnAServerTheTextsNameTheServerWithoutItsPassword)
         gatehold.SetDatabaseName("dbServer");
         gatehold.SetTableDir(withPassword);
         gatehold.SetTablePassword(c.tablePassword);
-        EXPECT_EQ(ErrorOf([&] { gatehold.SetTableName("users"); }), c.message);
+        // UseAppDir is refused at once; a wrong table password at the first
+        // use, once Argon2id has run.
+        EXPECT_EQ(ErrorOf([&] {
+                      gatehold.SetTableName("users");
+                      gatehold.OpenTable();
+                  }),
+                  c.message);
         EXPECT_FALSE(usersTable(gatehold).Active());
     }
     // The same server and table without the mistakes.
@@ -335,6 +349,7 @@ TEST_F(GateholdBinding, OnAServerTheTextsNameTheServerWithoutItsPassword)
     gatehold.SetTableDir(withPassword);
     gatehold.SetTablePassword(kTablePassword);
     gatehold.SetTableName("users");
+    gatehold.OpenTable();
     EXPECT_TRUE(usersTable(gatehold).Active());
 }
 
@@ -415,6 +430,7 @@ TEST_F(GateholdBinding, ADescriptionBindsTheComponentInDeclarationOrder)
     std::unique_ptr<TComponent> loaded(ReadComponent(QByteArray::fromStdString(xml), nullptr));
     auto *gatehold = qobject_cast<TGatehold *>(loaded.get());
     ASSERT_NE(gatehold, nullptr);
+    gatehold->OpenTable(); // its table password's check, left for the first use
     EXPECT_TRUE(usersTable(*gatehold).Active());
     EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 10);
 
@@ -441,6 +457,7 @@ TEST_F(GateholdBinding, ADescriptionCanTakeTheTablePasswordFromTheEnvironment)
     std::unique_ptr<TComponent> loaded(ReadComponent(QByteArray::fromStdString(xml), nullptr));
     qunsetenv("GATEHOLD_TEST_TABLE_PASSWORD");
     auto &gatehold = static_cast<TGatehold &>(*loaded);
+    gatehold.OpenTable(); // its table password's check, left for the first use
     EXPECT_TRUE(usersTable(gatehold).Active());
     const std::string written = WriteComponent(gatehold).toStdString();
     EXPECT_NE(written.find("env=\"GATEHOLD_TEST_TABLE_PASSWORD\""), std::string::npos);

@@ -369,13 +369,19 @@ TEST_F(LoginTest, AWrongTablePasswordIsFoundWhileTheDialogShowsAndRefusesTheTabl
 
 // The right table password: the dialog shows and paints while the table is
 // still closed, the check runs by itself once it has painted, and a login
-// whose OK comes first waits for it.
+// whose OK comes first waits for it. So it goes for a component whose
+// setters bound it in code (its table password, then its table, as a
+// program's own code sets them) and for one whose table was closed since.
 TEST_F(LoginTest, TheDialogShowsBeforeTheTablePasswordIsCheckedAndTheLoginWaitsForIt)
 {
+    for (const bool closedSince : {false, true})
     for (const bool typedAtOnce : {true, false}) {
         SCOPED_TRACE(typedAtOnce ? "typed at once" : "typed once the table has opened");
+        SCOPED_TRACE(closedSince ? "closed since" : "as the setters left it");
         auto gatehold = bound();
-        gatehold->CloseTable();
+        if (closedSince)
+            gatehold->CloseTable();
+        EXPECT_FALSE(usersTable(*gatehold).Active());
         ShowingsSeen seen(usersTable(*gatehold));
         DialogScript person;
         bool openBeforeTyping = false;
@@ -402,6 +408,7 @@ TEST_F(LoginTest, TheDialogShowsBeforeTheTablePasswordIsCheckedAndTheLoginWaitsF
 TEST_F(LoginTest, TheDialogIsFreedWhenATableOperationFails)
 {
     auto gatehold = bound();
+    gatehold->OpenTable(); // so that nothing opens it again behind the dialog
     QPointer<QWidget> dialog;
     DialogScript person;
     person.waitFor("Login").check([&](QWidget *w) {
