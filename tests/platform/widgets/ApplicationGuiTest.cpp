@@ -12,7 +12,6 @@
 #include <DBErrors.h>
 #include <Exceptions.h>
 #include <Gateholdres.h>
-#include <Strings.h>
 #include <Translations.h>
 
 #include <QCoreApplication>
@@ -137,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         EngineErrorCase{"pt_BR", static_cast<TDBErrorCode>(9999),
                         "Table 'users.db': something new", "Erro", ""}));
 
-// Each code a person can meet has a text of its own, none of them the
-// engine's words.
+// Each code has a text of its own, with the engine's words under it.
 TEST(EngineErrorBox, EveryCodeHasATextOfItsOwn)
 {
     std::set<QString> texts;
