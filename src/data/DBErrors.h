@@ -33,6 +33,9 @@ enum class TDBErrorCode {
     MissingField,        ///< the table lacks a field that its use needs
     IOError,             ///< the file cannot be read or written
     LoginRefused,        ///< the server refused the user name or the password
+    AccessDenied,        ///< the server refused the person logged in this change
+                         ///< (SQLSTATE 42501: the table's rules or the server's grants)
+    LastAdministrator,   ///< the change would leave nobody at level 0 who can log in
     NotSupported,        ///< this kind of table cannot do that (see TTableFeature)
 };
 
@@ -40,7 +43,8 @@ enum class TDBErrorCode {
 class GATEHOLD_EXPORT EDBEngineError : public EDatabaseError {
 public:
     /// \param code What was refused.
-    /// \param message What a person may be shown.
+    /// \param message The engine's or the server's own words, which the
+    /// error box shows as the detail under the string-table text of `code`.
     EDBEngineError(TDBErrorCode code, std::string message);
     ~EDBEngineError() override;
 

@@ -390,5 +390,85 @@
         <comment>32154</comment>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>Another record already has this value</source>
+        <comment>32160</comment>
+        <translation>Ein anderer Datensatz hat diesen Wert bereits</translation>
+    </message>
+    <message>
+        <source>The record breaks a rule of the table</source>
+        <comment>32161</comment>
+        <translation>Der Datensatz verstößt gegen eine Regel der Tabelle</translation>
+    </message>
+    <message>
+        <source>The record was deleted by another user</source>
+        <comment>32162</comment>
+        <translation>Der Datensatz wurde von einem anderen Benutzer gelöscht</translation>
+    </message>
+    <message>
+        <source>The record was changed by another user since it was read</source>
+        <comment>32163</comment>
+        <translation>Der Datensatz wurde seit dem Lesen von einem anderen Benutzer geändert</translation>
+    </message>
+    <message>
+        <source>The table was not found</source>
+        <comment>32164</comment>
+        <translation>Die Tabelle wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The table already exists</source>
+        <comment>32165</comment>
+        <translation>Die Tabelle ist bereits vorhanden</translation>
+    </message>
+    <message>
+        <source>The table&apos;s password is missing or wrong</source>
+        <comment>32166</comment>
+        <translation>Das Kennwort der Tabelle fehlt oder ist falsch</translation>
+    </message>
+    <message>
+        <source>The table is in use by another user: try again in a moment</source>
+        <comment>32167</comment>
+        <translation>Die Tabelle wird von einem anderen Benutzer verwendet: Versuchen Sie es gleich noch einmal</translation>
+    </message>
+    <message>
+        <source>The file is not a table, or it is damaged</source>
+        <comment>32168</comment>
+        <translation>Die Datei ist keine Tabelle oder ist beschädigt</translation>
+    </message>
+    <message>
+        <source>An interrupted write must first be undone by a program that may write the table</source>
+        <comment>32169</comment>
+        <translation>Ein unterbrochener Schreibvorgang muss zuerst von einem Programm rückgängig gemacht werden, das die Tabelle schreiben darf</translation>
+    </message>
+    <message>
+        <source>The table lacks a field that it needs</source>
+        <comment>32170</comment>
+        <translation>Der Tabelle fehlt ein Feld, das sie benötigt</translation>
+    </message>
+    <message>
+        <source>The table cannot be read or written</source>
+        <comment>32171</comment>
+        <translation>Die Tabelle kann nicht gelesen oder geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The server refused the user name or the password</source>
+        <comment>32172</comment>
+        <translation>Der Server hat den Benutzernamen oder das Kennwort abgelehnt</translation>
+    </message>
+    <message>
+        <source>You are not allowed to make this change</source>
+        <comment>32173</comment>
+        <translation>Sie dürfen diese Änderung nicht vornehmen</translation>
+    </message>
+    <message>
+        <source>At least one person at level 0 who can log in must remain</source>
+        <comment>32174</comment>
+        <translation>Mindestens eine Person der Stufe 0, die sich anmelden kann, muss bleiben</translation>
+    </message>
+    <message>
+        <source>This kind of table cannot do that</source>
+        <comment>32175</comment>
+        <translation>Diese Art von Tabelle kann das nicht</translation>
+    </message>
 </context>
 </TS>

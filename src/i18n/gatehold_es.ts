@@ -390,5 +390,85 @@
         <comment>32154</comment>
         <translation>Cancelar</translation>
     </message>
+    <message>
+        <source>Another record already has this value</source>
+        <comment>32160</comment>
+        <translation>Otro registro ya tiene este valor</translation>
+    </message>
+    <message>
+        <source>The record breaks a rule of the table</source>
+        <comment>32161</comment>
+        <translation>El registro infringe una regla de la tabla</translation>
+    </message>
+    <message>
+        <source>The record was deleted by another user</source>
+        <comment>32162</comment>
+        <translation>Otro usuario ha eliminado el registro</translation>
+    </message>
+    <message>
+        <source>The record was changed by another user since it was read</source>
+        <comment>32163</comment>
+        <translation>Otro usuario ha modificado el registro desde que se leyó</translation>
+    </message>
+    <message>
+        <source>The table was not found</source>
+        <comment>32164</comment>
+        <translation>No se encontró la tabla</translation>
+    </message>
+    <message>
+        <source>The table already exists</source>
+        <comment>32165</comment>
+        <translation>La tabla ya existe</translation>
+    </message>
+    <message>
+        <source>The table&apos;s password is missing or wrong</source>
+        <comment>32166</comment>
+        <translation>Falta la contraseña de la tabla o es incorrecta</translation>
+    </message>
+    <message>
+        <source>The table is in use by another user: try again in a moment</source>
+        <comment>32167</comment>
+        <translation>Otro usuario está usando la tabla: vuelva a intentarlo en un momento</translation>
+    </message>
+    <message>
+        <source>The file is not a table, or it is damaged</source>
+        <comment>32168</comment>
+        <translation>El archivo no es una tabla o está dañado</translation>
+    </message>
+    <message>
+        <source>An interrupted write must first be undone by a program that may write the table</source>
+        <comment>32169</comment>
+        <translation>Una escritura interrumpida debe deshacerla primero un programa que pueda escribir en la tabla</translation>
+    </message>
+    <message>
+        <source>The table lacks a field that it needs</source>
+        <comment>32170</comment>
+        <translation>A la tabla le falta un campo que necesita</translation>
+    </message>
+    <message>
+        <source>The table cannot be read or written</source>
+        <comment>32171</comment>
+        <translation>No se puede leer ni escribir la tabla</translation>
+    </message>
+    <message>
+        <source>The server refused the user name or the password</source>
+        <comment>32172</comment>
+        <translation>El servidor rechazó el nombre de usuario o la contraseña</translation>
+    </message>
+    <message>
+        <source>You are not allowed to make this change</source>
+        <comment>32173</comment>
+        <translation>No tiene permiso para hacer este cambio</translation>
+    </message>
+    <message>
+        <source>At least one person at level 0 who can log in must remain</source>
+        <comment>32174</comment>
+        <translation>Debe quedar al menos una persona de nivel 0 que pueda iniciar sesión</translation>
+    </message>
+    <message>
+        <source>This kind of table cannot do that</source>
+        <comment>32175</comment>
+        <translation>Este tipo de tabla no permite eso</translation>
+    </message>
 </context>
 </TS>

@@ -390,5 +390,85 @@
         <comment>32154</comment>
         <translation>Cancelar</translation>
     </message>
+    <message>
+        <source>Another record already has this value</source>
+        <comment>32160</comment>
+        <translation>Outro registro já tem este valor</translation>
+    </message>
+    <message>
+        <source>The record breaks a rule of the table</source>
+        <comment>32161</comment>
+        <translation>O registro viola uma regra da tabela</translation>
+    </message>
+    <message>
+        <source>The record was deleted by another user</source>
+        <comment>32162</comment>
+        <translation>O registro foi eliminado por outro usuário</translation>
+    </message>
+    <message>
+        <source>The record was changed by another user since it was read</source>
+        <comment>32163</comment>
+        <translation>O registro foi alterado por outro usuário depois de lido</translation>
+    </message>
+    <message>
+        <source>The table was not found</source>
+        <comment>32164</comment>
+        <translation>A tabela não foi encontrada</translation>
+    </message>
+    <message>
+        <source>The table already exists</source>
+        <comment>32165</comment>
+        <translation>A tabela já existe</translation>
+    </message>
+    <message>
+        <source>The table&apos;s password is missing or wrong</source>
+        <comment>32166</comment>
+        <translation>A senha da tabela está ausente ou errada</translation>
+    </message>
+    <message>
+        <source>The table is in use by another user: try again in a moment</source>
+        <comment>32167</comment>
+        <translation>A tabela está em uso por outro usuário: tente novamente em instantes</translation>
+    </message>
+    <message>
+        <source>The file is not a table, or it is damaged</source>
+        <comment>32168</comment>
+        <translation>O arquivo não é uma tabela, ou está danificado</translation>
+    </message>
+    <message>
+        <source>An interrupted write must first be undone by a program that may write the table</source>
+        <comment>32169</comment>
+        <translation>Uma gravação interrompida deve antes ser desfeita por um programa que possa gravar a tabela</translation>
+    </message>
+    <message>
+        <source>The table lacks a field that it needs</source>
+        <comment>32170</comment>
+        <translation>A tabela não tem um campo de que precisa</translation>
+    </message>
+    <message>
+        <source>The table cannot be read or written</source>
+        <comment>32171</comment>
+        <translation>Não é possível ler ou gravar a tabela</translation>
+    </message>
+    <message>
+        <source>The server refused the user name or the password</source>
+        <comment>32172</comment>
+        <translation>O servidor recusou o nome de usuário ou a senha</translation>
+    </message>
+    <message>
+        <source>You are not allowed to make this change</source>
+        <comment>32173</comment>
+        <translation>Você não tem permissão para fazer esta alteração</translation>
+    </message>
+    <message>
+        <source>At least one person at level 0 who can log in must remain</source>
+        <comment>32174</comment>
+        <translation>Deve restar ao menos uma pessoa no nível 0 que possa acessar o sistema</translation>
+    </message>
+    <message>
+        <source>This kind of table cannot do that</source>
+        <comment>32175</comment>
+        <translation>Este tipo de tabela não permite isso</translation>
+    </message>
 </context>
 </TS>

@@ -155,6 +155,49 @@ constexpr Entry kAccessEntries[] = {
 static_assert(std::size(kAccessEntries) == SLastAccessString - SFirstAccessString + 1);
 static_assert(marksNameTheirIds(kAccessEntries));
 
+constexpr Entry kDBErrorEntries[] = {
+    {SDBKeyViolation,
+     QT_TRANSLATE_NOOP3("gatehold", "Another record already has this value", "32160")},
+    {SDBConstraintViolation,
+     QT_TRANSLATE_NOOP3("gatehold", "The record breaks a rule of the table", "32161")},
+    {SDBRecordDeleted,
+     QT_TRANSLATE_NOOP3("gatehold", "The record was deleted by another user", "32162")},
+    {SDBRecordChanged,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "The record was changed by another user since it was read",
+                        "32163")},
+    {SDBTableNotFound, QT_TRANSLATE_NOOP3("gatehold", "The table was not found", "32164")},
+    {SDBTableExists, QT_TRANSLATE_NOOP3("gatehold", "The table already exists", "32165")},
+    {SDBInvalidPassword,
+     QT_TRANSLATE_NOOP3("gatehold", "The table's password is missing or wrong", "32166")},
+    {SDBBusy,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "The table is in use by another user: try again in a moment",
+                        "32167")},
+    {SDBNotATable,
+     QT_TRANSLATE_NOOP3("gatehold", "The file is not a table, or it is damaged", "32168")},
+    {SDBRollbackPending,
+     QT_TRANSLATE_NOOP3(
+         "gatehold", "An interrupted write must first be undone by a program that may write the table",
+         "32169")},
+    {SDBMissingField,
+     QT_TRANSLATE_NOOP3("gatehold", "The table lacks a field that it needs", "32170")},
+    {SDBIOError, QT_TRANSLATE_NOOP3("gatehold", "The table cannot be read or written", "32171")},
+    {SDBLoginRefused,
+     QT_TRANSLATE_NOOP3("gatehold", "The server refused the user name or the password", "32172")},
+    {SDBAccessDenied,
+     QT_TRANSLATE_NOOP3("gatehold", "You are not allowed to make this change", "32173")},
+    {SDBLastAdministrator,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "At least one person at level 0 who can log in must remain",
+                        "32174")},
+    {SDBNotSupported,
+     QT_TRANSLATE_NOOP3("gatehold", "This kind of table cannot do that", "32175")},
+};
+
+static_assert(std::size(kDBErrorEntries) == SLastDBErrorString - SFirstDBErrorString + 1);
+static_assert(marksNameTheirIds(kDBErrorEntries));
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
@@ -162,6 +205,8 @@ static_assert(marksNameTheirIds(kAccessEntries));
     for (const Entry &e : kLockoutEntries)
         RegisterString(e.id, e.message.text);
     for (const Entry &e : kAccessEntries)
+        RegisterString(e.id, e.message.text);
+    for (const Entry &e : kDBErrorEntries)
         RegisterString(e.id, e.message.text);
     return true;
 }();

@@ -102,6 +102,29 @@ inline constexpr int SFirstAccessString = SNavFirst;
 /// The last identifier of the range for screen readers and message boxes.
 inline constexpr int SLastAccessString = SMsgCancel;
 
+// What the error box says for each code of an engine error (TDBErrorCode),
+// above the engine's or the server's own words.
+inline constexpr int SDBKeyViolation = 32160; ///< "Another record already has this value"
+inline constexpr int SDBConstraintViolation = 32161; ///< "The record breaks a rule of the table"
+inline constexpr int SDBRecordDeleted = 32162; ///< "The record was deleted by another user"
+inline constexpr int SDBRecordChanged = 32163; ///< "The record was changed by another user since it was read"
+inline constexpr int SDBTableNotFound = 32164; ///< "The table was not found"
+inline constexpr int SDBTableExists = 32165; ///< "The table already exists"
+inline constexpr int SDBInvalidPassword = 32166; ///< "The table's password is missing or wrong"
+inline constexpr int SDBBusy = 32167; ///< "The table is in use by another user: try again in a moment"
+inline constexpr int SDBNotATable = 32168; ///< "The file is not a table, or it is damaged"
+inline constexpr int SDBRollbackPending = 32169; ///< "An interrupted write must first be undone by a program that may write the table"
+inline constexpr int SDBMissingField = 32170; ///< "The table lacks a field that it needs"
+inline constexpr int SDBIOError = 32171; ///< "The table cannot be read or written"
+inline constexpr int SDBLoginRefused = 32172; ///< "The server refused the user name or the password"
+inline constexpr int SDBAccessDenied = 32173; ///< "You are not allowed to make this change"
+inline constexpr int SDBLastAdministrator = 32174; ///< "At least one person at level 0 who can log in must remain"
+inline constexpr int SDBNotSupported = 32175; ///< "This kind of table cannot do that"
+/// The first identifier of the engine errors' range.
+inline constexpr int SFirstDBErrorString = SDBKeyViolation;
+/// The last identifier of the engine errors' range.
+inline constexpr int SLastDBErrorString = SDBNotSupported;
+
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;
 /// The last identifier of the dialogs' range.

@@ -10,6 +10,7 @@
 
 #include <DBGrid.h>
 #include <Table.h>
+#include <Translations.h>
 #include <UsersTable.h>
 #include <Usersadm.h>
 
@@ -214,10 +215,81 @@ TEST_F(ServerSecuredLoginTest, APersonAboveLevelZeroSeesThePeopleAndTheServerRef
     const std::vector<std::string> said = texts(person);
     ASSERT_GE(said.size(), 2u);
     EXPECT_EQ(said[0], "Imposible to add new user");
-    EXPECT_NE(said[1].find("only a person at level 0"), std::string::npos) << said[1];
+    EXPECT_EQ(said[1], "You are not allowed to make this change");
+    // The server's own words stay under it.
+    const std::string detail = person.boxes()[1].detail.toStdString();
+    EXPECT_NE(detail.find("only a person at level 0"), std::string::npos) << detail;
     RawSession admin(staff_->AdminUri());
     EXPECT_EQ(admin.value("SELECT count(*) FROM pg_roles WHERE rolname = 'eve'"), "0");
     EXPECT_EQ(admin.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "3");
+}
+
+// The server's refusals reach the person in the installed language: what
+// they mean first, the server's own words under it. Refused changes leave
+// everything as it was, so each case starts where the one before ended.
+TEST_F(ServerSecuredLoginTest, TheServersRefusalsAreToldInTheInstalledLanguageOverItsWords)
+{
+    struct Case {
+        const char *what;
+        bool amyAlone;      // first: amy to level 0, and master no longer logs in
+        const char *locale; // "" for English
+        Qt::Key level;      // Home: level 0; End: No Access
+        const char *text;
+        const char *serverSaid;
+    };
+    const Case cases[] = {
+        {"amy, at level 3, raises herself", false, "pt_BR", Qt::Key_Home,
+         "Você não tem permissão para fazer esta alteração", "only a person at level 0"},
+        {"amy, the last at level 0 who can log in, lowers herself", true, "es_ES", Qt::Key_End,
+         "Debe quedar al menos una persona de nivel 0 que pueda iniciar sesión",
+         "who can log in must stay"},
+        {"the same in English", false, "", Qt::Key_End,
+         "At least one person at level 0 who can log in must remain", "who can log in must stay"},
+    };
+    struct English {
+        ~English() { RemoveTranslator(); }
+    } english;
+    RawSession master(staff_->UriAs("master", "Master-pw1"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.amyAlone) {
+            const Outcome raised = master.exec(
+                "SELECT \"staff$change\"(\"UserId\", \"User Name\", \"Real Name\","
+                " \"Access\"::int, \"User Name\", \"Real Name\", 0, NULL) FROM staff"
+                " WHERE \"User Name\" = 'amy'");
+            ASSERT_TRUE(raised.ok) << raised.message;
+            const Outcome stopped = master.exec("SELECT \"staff$set_login\"('master', false)");
+            ASSERT_TRUE(stopped.ok) << stopped.message;
+        }
+        RemoveTranslator();
+        if (*c.locale) {
+            ASSERT_TRUE(InstallTranslator(QLocale(c.locale)));
+        }
+        auto gatehold = loggedIn("amy", "Amy-pw-3");
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([](QWidget *) {
+            TDBGrid *grid = UsersAdministration->DBGrid1;
+            const QModelIndex amy = grid->model()->index(0, 1); // amy, zed
+            ASSERT_EQ(grid->model()->index(0, 0).data().toString(), "amy");
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(amy).center());
+        });
+        person.click("sbChangeAccess").key(c.level);
+        person.click("sbExit").answer(QMessageBox::Ok);
+        person.waitFor("UsersAdministration").check([&](QWidget *) {
+            gatehold->findChild<TTable *>()->Cancel();
+        });
+        person.click("sbExit");
+        person.run([&] { gatehold->UsersAdm(); });
+        ASSERT_TRUE(person.completed()) << person.report().toStdString();
+        ASSERT_EQ(person.boxes().size(), 1u);
+        const SeenMessageBox &box = person.boxes()[0];
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_NE(box.detail.toStdString().find(c.serverSaid), std::string::npos)
+            << box.detail.toStdString();
+    }
+    RawSession admin(staff_->AdminUri());
+    EXPECT_EQ(admin.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "0");
 }
 
 } // namespace

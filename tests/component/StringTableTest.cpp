@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace gatehold {
 namespace {
@@ -91,6 +93,39 @@ TEST(StringTable, LockoutTextsHaveTheirOwnRange)
     EXPECT_EQ(FmtStr(LoadStr(SUserLockedOut), {"7"}),
               "Too many failed logins for this user name: try again in 7 minute(s)");
     for (int id : {32061, 32119, 32121})
+        EXPECT_EQ(LoadStr(id), "") << id;
+}
+
+// What the error box says for each code of an engine error.
+TEST(StringTable, EngineErrorTextsHaveTheirOwnRange)
+{
+    const std::pair<int, const char *> expected[] = {
+        {SDBKeyViolation, "Another record already has this value"},
+        {SDBConstraintViolation, "The record breaks a rule of the table"},
+        {SDBRecordDeleted, "The record was deleted by another user"},
+        {SDBRecordChanged, "The record was changed by another user since it was read"},
+        {SDBTableNotFound, "The table was not found"},
+        {SDBTableExists, "The table already exists"},
+        {SDBInvalidPassword, "The table's password is missing or wrong"},
+        {SDBBusy, "The table is in use by another user: try again in a moment"},
+        {SDBNotATable, "The file is not a table, or it is damaged"},
+        {SDBRollbackPending,
+         "An interrupted write must first be undone by a program that may write the table"},
+        {SDBMissingField, "The table lacks a field that it needs"},
+        {SDBIOError, "The table cannot be read or written"},
+        {SDBLoginRefused, "The server refused the user name or the password"},
+        {SDBAccessDenied, "You are not allowed to make this change"},
+        {SDBLastAdministrator, "At least one person at level 0 who can log in must remain"},
+        {SDBNotSupported, "This kind of table cannot do that"},
+    };
+    EXPECT_EQ(SFirstDBErrorString, 32160);
+    EXPECT_EQ(SLastDBErrorString, 32175);
+    ASSERT_EQ(std::size(expected), std::size_t(SLastDBErrorString - SFirstDBErrorString + 1));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        EXPECT_EQ(expected[i].first, SFirstDBErrorString + i);
+        EXPECT_EQ(LoadStr(expected[i].first), expected[i].second) << expected[i].first;
+    }
+    for (int id : {32155, 32159, 32175})
         EXPECT_EQ(LoadStr(id), "") << id;
 }
 

@@ -596,6 +596,8 @@ TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
     run(failing);
     ASSERT_EQ(failing.boxes().size(), 1u);
     EXPECT_EQ(failing.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(failing.boxes()[0].text, "Another record already has this value");
+    EXPECT_FALSE(failing.boxes()[0].detail.isEmpty()); // the engine's words
     EXPECT_EQ(stored("zoe", "Real Name"), "Brown, Zed");
 }
 
@@ -621,10 +623,53 @@ TEST_P(UsersAdmEngineTest, AnEditOvertakenByAnotherUserIsNotWrittenAndTheRowShow
     run(person);
     ASSERT_EQ(person.boxes().size(), 1u);
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_NE(Texts(person)[0].find("changed by another user"), std::string::npos)
-        << Texts(person)[0];
+    EXPECT_EQ(Texts(person)[0], "The record was changed by another user since it was read");
+    // The engine's own words stay under it.
+    EXPECT_NE(person.boxes()[0].detail.toStdString().find("changed by another user"),
+              std::string::npos)
+        << person.boxes()[0].detail.toStdString();
     EXPECT_EQ(stored("zed", "Real Name"), "Brown, Zedekiah");
     EXPECT_EQ(stored("zeda", "Real Name"), "<no row>");
+}
+
+// The same under other languages: the box says it in the installed one, and
+// keeps the engine's English words under it.
+TEST_P(UsersAdmEngineTest, AnOvertakenEditIsToldInTheInstalledLanguageOverTheEnginesWords)
+{
+    struct Case {
+        const char *locale;
+        const char *caption;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"pt_BR", "Erro", "O registro foi alterado por outro usuário depois de lido"},
+        {"de_DE", "Fehler", "Der Datensatz wurde seit dem Lesen von einem anderen Benutzer geändert"},
+    };
+    struct English {
+        ~English() { RemoveTranslator(); }
+    } english;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_TRUE(InstallTranslator(QLocale(c.locale)));
+        const std::string theirs = std::string("Brown, Zed of ") + c.locale;
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zed"); });
+        person.click("sbChangeData").type("a").check([&](QWidget *) {
+            execElsewhere("users.db", "UPDATE {table} SET \"Real Name\" = '" + theirs
+                                          + "' WHERE \"User Name\" = 'zed'");
+        });
+        person.click("sbExit").answer(QMessageBox::Ok);
+        person.waitFor("UsersAdministration");
+        run(person);
+        ASSERT_EQ(person.boxes().size(), 1u);
+        const SeenMessageBox &box = person.boxes()[0];
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_NE(box.detail.toStdString().find("the row was changed by another user"),
+                  std::string::npos)
+            << box.detail.toStdString();
+        EXPECT_EQ(stored("zed", "Real Name"), theirs);
+    }
 }
 
 // Another program deletes or adds users while the component's table stays

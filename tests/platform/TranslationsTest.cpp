@@ -24,7 +24,8 @@ std::vector<int> tableIds()
     std::vector<int> ids;
     for (const auto &[first, last] : {std::pair{SFirstString, SLastString},
                                       std::pair{SFirstLockoutString, SLastLockoutString},
-                                      std::pair{SFirstAccessString, SLastAccessString}})
+                                      std::pair{SFirstAccessString, SLastAccessString},
+                                      std::pair{SFirstDBErrorString, SLastDBErrorString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;
@@ -66,7 +67,7 @@ TEST_F(Translations, TheShippedCatalogsAreListed)
 
 TEST_F(Translations, TheTableIsEnglishWithNoCatalogInstalled)
 {
-    ASSERT_EQ(english_.size(), 61u + 1u + 15u);
+    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u);
     EXPECT_EQ(english_[SInvalidPassword], "Invalid password");
     EXPECT_EQ(english_[SMsgYes], "&Yes");
     for (const auto &[id, text] : english_)

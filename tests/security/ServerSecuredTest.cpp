@@ -313,6 +313,44 @@ TEST_F(ServerSecuredTest, TheTableWritesThroughTheServerAndLosesNoUpdate)
     EXPECT_THROW(table->SetSetting("lockout", "3/15"), EDatabaseError);
 }
 
+// What the server refuses through the table comes with a code that says
+// why, and with the server's own words.
+TEST_F(ServerSecuredTest, TheServersRefusalsThroughTheTableCarryTheirCodes)
+{
+    struct Case {
+        const char *who;
+        const char *whom;
+        int level;
+        TDBErrorCode code;
+        const char *serverSaid;
+    };
+    const Case cases[] = {
+        {"zed", "zed", 0, TDBErrorCode::AccessDenied, "only a person at level 0"},
+        {"amy", "zed", 9, TDBErrorCode::AccessDenied, "only a person at level 0"},
+        {"master", "master", 1, TDBErrorCode::LastAdministrator, "who can log in must stay"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.who) + " sets the level of " + c.whom);
+        database_.reset(); // one "dbTest" at a time
+        connect(as(c.who));
+        auto table = openUsers("staff");
+        const TUsersTable users(*table);
+        ASSERT_TRUE(users.FindUser(c.whom));
+        try {
+            users.ChangeAccess(c.level);
+            ADD_FAILURE() << "the server let it through";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.serverSaid), std::string::npos) << e.what();
+        }
+        table->Cancel();
+    }
+    RawSession master(as("master"));
+    EXPECT_EQ(master.value("SELECT string_agg(\"User Name\" || ' ' || \"Access\", ', '"
+                           " ORDER BY \"User Name\") FROM staff"),
+              "amy 3, master 0, zed 5");
+}
+
 // A program that sets tables up opens one as it opens any users table.
 TEST_F(ServerSecuredTest, AUsersTableOpenedOnItsOwnOpensAsThePersonInTheUri)
 {

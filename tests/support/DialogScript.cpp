@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -158,8 +159,18 @@ DialogScript &DialogScript::check(std::function<void(QWidget *)> probe)
 
 void DialogScript::record(QMessageBox *box)
 {
-    SeenMessageBox seen{box->icon(), box->windowTitle(), box->text(), box->textFormat(), {},
-                        box->standardButton(box->defaultButton()), {}};
+    // Qt names the label of the paragraph under the text, and makes it only
+    // when there is one.
+    const auto *detail = box->findChild<QLabel *>("qt_msgbox_informativelabel");
+    SeenMessageBox seen{box->icon(),
+                        box->windowTitle(),
+                        box->text(),
+                        box->textFormat(),
+                        {},
+                        box->standardButton(box->defaultButton()),
+                        {},
+                        box->informativeText(),
+                        detail ? detail->textFormat() : Qt::PlainText};
     for (QAbstractButton *b : box->buttons())
         seen.buttons.push_back(box->standardButton(b));
     // QMessageBox::buttons() does not keep the visual order; the layout does.

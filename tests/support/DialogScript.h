@@ -42,6 +42,8 @@ struct SeenMessageBox {
     std::vector<QMessageBox::StandardButton> buttons; // as they stand in the box
     QMessageBox::StandardButton defaultButton;
     std::vector<QString> buttonTexts; // of `buttons`, in the same order
+    QString detail; // the paragraph under the text, empty for none
+    Qt::TextFormat detailFormat;
 };
 
 class DialogScript {

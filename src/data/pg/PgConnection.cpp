@@ -242,6 +242,13 @@ void ServerConnection::check(const PGresult *r) const
         Raise(TDBErrorCode::IOError, where + ": the connection to the server failed: " + detail);
     if (code == "23505")
         Raise(TDBErrorCode::KeyViolation, "Key violation in table '" + name_ + "': " + detail);
+    // insufficient_privilege: a secured table's functions refuse a person
+    // not at level 0 with it, as the server's grants refuse anyone.
+    if (code == "42501")
+        Raise(TDBErrorCode::AccessDenied, where + ": " + detail);
+    const char *rule = r ? libpq::PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
+    if (code == "23514" && rule && rule == kKeepAdminRule)
+        Raise(TDBErrorCode::LastAdministrator, where + " refuses the row: " + detail);
     // Integrity rules, and values the column cannot hold (bytes that are
     // not text in the server's encoding, a number out of range).
     if (code.starts_with("23") || code.starts_with("22"))

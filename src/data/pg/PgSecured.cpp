@@ -89,6 +89,7 @@ struct Objects {
             {"cId", QuoteIdent(columns.UserId)},
             {"cAccess", QuoteIdent(columns.Access)},
             {"kept", "10000"},
+            {"keep_admin_rule", std::string(kKeepAdminRule)},
         };
     }
 
@@ -171,7 +172,7 @@ const char *const kObjectsSql[] = {
                          JOIN pg_auth_members m ON m.member = p.role
                          WHERE r.rolcanlogin AND m.roleid = (SELECT role FROM {levels} WHERE level = 0)) THEN
             RAISE EXCEPTION 'the last person at level 0 of % who can log in must stay', {table_text}
-              USING ERRCODE = '23514';
+              USING ERRCODE = '23514', CONSTRAINT = '{keep_admin_rule}';
           END IF;
         END $fn$)",
 

@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: MIT
 
 #include "Dialogs.h"
+#include "Dialogs_p.h"
 
 #include "Gateholdres.h"
 #include "Strings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -57,6 +59,12 @@ constexpr ButtonKind kButtons[] = {
 TModalResult MessageDlg(const std::string &text, TMsgDlgType type, TMsgDlgButtons buttons,
                         int /*helpContext*/)
 {
+    return ShowMessageBox(text, {}, type, buttons);
+}
+
+TModalResult ShowMessageBox(const std::string &text, const std::string &detail,
+                            TMsgDlgType type, TMsgDlgButtons buttons)
+{
     if (buttons.Empty())
         buttons = {mbOK};
     const TypeLook look = lookOf(type);
@@ -65,6 +73,15 @@ TModalResult MessageDlg(const std::string &text, TMsgDlgType type, TMsgDlgButton
                     QString::fromStdString(text), QMessageBox::NoButton, under);
     // Plain text: what users typed (a user name in a question) is never markup.
     box.setTextFormat(Qt::PlainText);
+    // A paragraph of its own rather than Qt's "Show Details..." button, whose
+    // text the string table does not hold.
+    if (!detail.empty()) {
+        box.setInformativeText(QString::fromStdString(detail));
+        // Qt leaves its format to a guess: a name in a server's refusal may
+        // look like markup.
+        if (auto *label = box.findChild<QLabel *>("qt_msgbox_informativelabel"))
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton *first = nullptr;
     for (const ButtonKind &k : kButtons) {
         if (!buttons.Contains(k.button))

@@ -49,6 +49,7 @@ typedef enum {
 } ExecStatusType;
 
 #define PG_DIAG_SQLSTATE 'C'
+#define PG_DIAG_CONSTRAINT_NAME 'n'
 
 typedef struct _PQconninfoOption {
     char *keyword;
