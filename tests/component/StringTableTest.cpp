@@ -125,7 +125,7 @@ TEST(StringTable, EngineErrorTextsHaveTheirOwnRange)
         EXPECT_EQ(expected[i].first, SFirstDBErrorString + i);
         EXPECT_EQ(LoadStr(expected[i].first), expected[i].second) << expected[i].first;
     }
-    for (int id : {32155, 32159, 32175})
+    for (int id : {32155, 32159, 32176})
         EXPECT_EQ(LoadStr(id), "") << id;
 }
 

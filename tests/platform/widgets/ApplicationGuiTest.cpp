@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineErrorBox, EveryCodeHasATextOfItsOwn)
 {
     std::set<QString> texts;
-    for (int code = int(TDBErrorCode::KeyViolation); code <= int(TDBErrorCode::LastAdministrator);
+    for (int code = int(TDBErrorCode::KeyViolation); code <= int(TDBErrorCode::NotSupported);
          ++code) {
         SCOPED_TRACE(code);
         const SeenMessageBox box =
