@@ -11,6 +11,11 @@
 // users' hashes at the interactive cost), as the tool makes one. The
 // start through the library should take at most 1.5 times the bare one.
 //
+// Two ways to bind the component, the argument `in_code`: 0, a form's
+// description with AutoLogin (coldstart/GateholdLogin.cpp); 1, the
+// properties set in code, then Login() (coldstart/GateholdInCode.cpp). The
+// bare dialog's runs take the same argument, so each way has its own ratio.
+//
 // BM_ColdStart_Paired starts the two in turn within each iteration, timing
 // each on its own: the fairer comparison on a machine busy with other work.
 
@@ -55,6 +60,7 @@ public:
         CreateUsersTable(table, std::string(kTablePassword),
                          {{"master", "Master", "master-password", 0},
                           {"amy", "Pond, Amy", "correct horse", 3}});
+        directory_ = dir_.path();
         description_ = dir_.path() + "/form.xml";
         std::ofstream(description_) << R"(<component class="TGatehold" name="Security">
   <property name="AutoLogin">true</property>
@@ -75,9 +81,11 @@ public:
                 env_.push_back(*e);
         env_.push_back("QT_QPA_PLATFORM=offscreen");
         env_.push_back("XDG_RUNTIME_DIR=" + dir_.path());
+        env_.push_back(std::string("COLDSTART_TABLE_PASSWORD=") + kTablePassword);
     }
 
     const std::string &description() const { return description_; }
+    const std::string &directory() const { return directory_; }
 
     // Starts `program` with `args`; returns the time until it said it was
     // ready. Throws when it ends without saying so.
@@ -131,6 +139,7 @@ public:
 
 private:
     bench::ScratchDir dir_;
+    std::string directory_;
     std::string description_;
     std::string stderrFile_;
     std::vector<std::string> env_;
@@ -142,22 +151,24 @@ Setup &setup()
     return instance;
 }
 
-Clock::duration startGatehold()
+Clock::duration startGatehold(bool inCode)
 {
+    if (inCode)
+        return setup().start(GATEHOLD_COLDSTART_INCODE, {setup().directory()});
     return setup().start(GATEHOLD_COLDSTART_LOGIN, {setup().description()});
 }
 
-Clock::duration startBare()
+Clock::duration startBare(bool)
 {
     return setup().start(GATEHOLD_COLDSTART_BARE, {});
 }
 
-void timeStarts(benchmark::State &state, Clock::duration (*start)())
+void timeStarts(benchmark::State &state, Clock::duration (*start)(bool))
 {
     bench::Guarded(state, [&] {
         setup();
         for (auto _ : state) {
-            const double seconds = std::chrono::duration<double>(start()).count();
+            const double seconds = std::chrono::duration<double>(start(state.range(0) != 0)).count();
             state.SetIterationTime(seconds);
         }
     });
@@ -176,7 +187,9 @@ void BM_ColdStart_Paired(benchmark::State &state)
         for (auto _ : state) {
             Clock::duration pair{};
             for (const bool gateholdNow : {gateholdFirst, !gateholdFirst}) {
-                const Clock::duration took = gateholdNow ? startGatehold() : startBare();
+                const bool inCode = state.range(0) != 0;
+                const Clock::duration took =
+                    gateholdNow ? startGatehold(inCode) : startBare(inCode);
                 (gateholdNow ? gateholdTime : bareTime) += took;
                 pair += took;
             }
@@ -197,18 +210,27 @@ void BM_ColdStart_Paired(benchmark::State &state)
 // Repeated, the repetitions of all shuffled together (see main); the
 // medians compare.
 BENCHMARK(BM_ColdStart_BareDialog)
+    ->ArgName("in_code")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ColdStart_Gatehold)
+    ->ArgName("in_code")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ColdStart_Paired)
+    ->ArgName("in_code")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)

@@ -75,7 +75,7 @@ int main(int argc, char **argv)
         const std::string tablePassword = Setting("QUICKSTART_TABLE_PASSWORD", "quickstart");
         security.SetTableDir(EnsureUsersTable(tablePassword).toStdString());
         security.SetTablePassword(tablePassword);
-        security.SetTableName("users.db"); // opens the table
+        security.SetTableName("users.db"); // it opens at the login, while its dialog shows
         if (!security.Login())             // up to three tries; false when cancelled
             return 1;
     } catch (const std::exception &e) {
