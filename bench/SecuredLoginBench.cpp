@@ -32,6 +32,7 @@
 // work, and where the ratio is reported. Steadier still there:
 // `taskset -c N bench_securedlogin`.
 
+#include <Authenticator.h>
 #include <Database.h>
 #include <Exceptions.h>
 #include <SecuredUsersTable.h>
@@ -156,7 +157,9 @@ void connectPeer(const std::string &uri)
 // object.
 class GateholdLogin {
 public:
-    GateholdLogin(const std::string &databaseName, const std::string &uri)
+    // The login the component makes: the authenticator opens the table as
+    // the person and reads his row.
+    GateholdLogin(const std::string &databaseName, const std::string &uri, const Person &p)
     {
         db_.SetDatabaseName(databaseName);
         db_.SetDriverName("STANDARD");
@@ -165,30 +168,27 @@ public:
         table_.SetDatabaseName(databaseName);
         table_.SetTableName(kTable);
         table_.SetIndexFieldNames(UsersIndex::ByUserName);
-        table_.Open();
+        attempt_ = TAuthenticator(table_).Attempt(p.name, p.password);
+        if (attempt_.Outcome != TLoginOutcome::LoggedIn)
+            throw std::runtime_error("the login of " + p.name + " was refused");
     }
 
-    int Access(const Person &p)
-    {
-        TUsersTable users(table_);
-        if (!users.FindUser(p.name))
-            throw std::runtime_error("FindUser missed " + p.name);
-        return users.CurrentUser().Access;
-    }
+    int Access() const { return attempt_.User.Access; }
 
 private:
     TDatabase db_;
     TTable table_; // closes before the database goes
+    TLoginAttempt attempt_;
 };
 
 int loginGatehold(const std::string &databaseName, const std::string &base, const Person &p,
                   Clock::duration *openTime = nullptr)
 {
     const Clock::time_point start = Clock::now();
-    GateholdLogin login(databaseName, ServerUriWithLogin(base, p.name, p.password));
+    GateholdLogin login(databaseName, base, p);
     if (openTime)
         *openTime += Clock::now() - start;
-    const int access = login.Access(p);
+    const int access = login.Access();
     if (access != p.access)
         throw std::runtime_error(p.name + " read at level " + std::to_string(access)
                                  + ", not " + std::to_string(p.access));
@@ -225,10 +225,10 @@ const RoundTrips &roundTrips()
         const std::int64_t requests = wire.Requests();
         std::int64_t openTrips = 0, openTurns = 0;
         {
-            GateholdLogin login("bench-counted", ServerUriWithLogin(base, p.name, p.password));
+            GateholdLogin login("bench-counted", base, p);
             openTrips = wire.RoundTrips() - trips;
             openTurns = wire.Turns() - turns;
-            if (login.Access(p) != p.access)
+            if (login.Access() != p.access)
                 throw std::runtime_error(p.name + " read at the wrong level");
         }
         r.open += double(openTrips) / persons;
