@@ -176,7 +176,6 @@ struct OpenOptions {
     std::vector<std::string> passwords; // tried in turn when the table is protected
     int busyTimeoutMs = 5000;           // how long to wait for another writer
     bool verified = false; // set only for a table this process is making
-    Credentials login = {}; // a person's own login, for a server that checks it
 };
 
 // Where a table lies: what a database's PATH names (a directory, or a
@@ -184,6 +183,7 @@ struct OpenOptions {
 struct TableAddress {
     std::string location;
     std::string tableName;
+    Credentials login = {}; // a person's own login, for a server that checks it
 };
 
 // One kind of storage. Drivers are asked in turn, the last registered first;

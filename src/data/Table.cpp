@@ -169,13 +169,12 @@ engine::TableAddress TTable::ResolveAddress(TDatabase **database) const
 std::unique_ptr<engine::Table> TTable::OpenTable()
 {
     TDatabase *database = nullptr;
-    const engine::TableAddress address = ResolveAddress(&database);
+    engine::TableAddress address = ResolveAddress(&database);
+    if (d->login)
+        address.login = *d->login;
     engine::Driver &driver = engine::DriverFor(address.location);
     const std::string fileName = driver.DisplayName(address);
-    engine::OpenOptions options{Session->Passwords(), Session->BusyTimeout()};
-    if (d->login)
-        options.login = *d->login;
-    auto table = driver.Open(address, options);
+    auto table = driver.Open(address, {Session->Passwords(), Session->BusyTimeout()});
     for (const TFieldDef &need : d->fieldDefs)
         if (const std::string problem = data::FieldProblem(table->Fields(), need); !problem.empty())
             throw EDBEngineError(TDBErrorCode::MissingField, "Table '" + fileName + "': " + problem);

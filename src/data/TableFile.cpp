@@ -23,7 +23,7 @@ namespace {
 
 engine::TableAddress addressOf(const TTableLocation &table)
 {
-    return {table.Location, table.TableName};
+    return {table.Location, table.TableName, {table.Login.User, table.Login.Password}};
 }
 
 // Hands a table that is still being made to the caller as the engine has

@@ -45,6 +45,15 @@ GATEHOLD_EXPORT std::string_view KdfLimitName(TKdfLimit limit);
 /// verifiers at leisure, and anyone who writes it administers its users.
 inline constexpr unsigned kTableFileMode = 0600;
 
+/// \brief A person's login to a server, as he typed it.
+///
+/// It travels to the server's driver as it is, beside the location, never
+/// written into a URI.
+struct TServerLogin {
+    std::string User;     ///< empty: the URI's own, or libpq's default
+    std::string Password; ///< empty with an empty User: libpq's own means alone
+};
+
 /// \brief Where a table lies.
 ///
 /// A directory and the table's file name there, or a PostgreSQL server's
@@ -53,6 +62,9 @@ inline constexpr unsigned kTableFileMode = 0600;
 struct TTableLocation {
     std::string Location;  ///< a directory, or a server's URI
     std::string TableName; ///< the file's name there, or the table's on the server
+    /// On a server, the login to use over the URI's and libpq's own means;
+    /// a table file takes none.
+    TServerLogin Login = {};
 };
 
 /// \return The location of a table file, split as given: "u.db" lies in "",

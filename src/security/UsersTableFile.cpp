@@ -47,7 +47,10 @@ TUsersTableFile::TUsersTableFile(const TTableLocation &table,
     d->table.SetTableName(table.TableName);
     d->table.SetIndexFieldNames(UsersIndex::ByUserName);
     d->table.SetFieldDefs(UsersTableDef().Fields);
-    d->table.Open();
+    if (!table.Login.User.empty() || !table.Login.Password.empty())
+        d->table.OpenAs(table.Login.User, table.Login.Password);
+    else
+        d->table.Open();
 }
 
 TUsersTableFile::TUsersTableFile(const std::string &fileName,

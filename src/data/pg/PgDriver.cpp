@@ -29,7 +29,7 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
         Raise(TDBErrorCode::IOError, "Cannot start the password library (libsodium)");
     const std::string display = ServerTableName(address.location, address.tableName);
     auto connection = std::make_unique<ServerConnection>(address.location, display,
-                                                         options.busyTimeoutMs, options.login);
+                                                         options.busyTimeoutMs, address.login);
     ServerLayout layout = ReadLayout(*connection, address.tableName);
     if (layout.securedPrefix)
         return OpenSecuredTable(std::move(connection), address.tableName, layout);
@@ -45,7 +45,7 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
 bool isServerTableProtected(const TableAddress &address)
 {
     ServerConnection c(address.location, ServerTableName(address.location, address.tableName),
-                       Session->BusyTimeout());
+                       Session->BusyTimeout(), address.login);
     // A server-secured table has no verifier: the server checks who opens it.
     const ServerLayout layout = ReadLayout(c, address.tableName);
     return !layout.verifier.empty() || layout.markedProtected;

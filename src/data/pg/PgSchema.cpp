@@ -207,7 +207,8 @@ void CreateServerTable(const TableAddress &address, const TTableDef &definition,
             throw EDatabaseError("Cannot create table '" + display + "': '" + f.Name
                                  + "' cannot be a field name");
 
-    auto connection = std::make_unique<ServerConnection>(uri, display, Session->BusyTimeout());
+    auto connection =
+        std::make_unique<ServerConnection>(uri, display, Session->BusyTimeout(), address.login);
     ServerConnection &c = *connection;
     // Found out before anything is written; CREATE TABLE still refuses a
     // table that appears meanwhile.
@@ -285,7 +286,7 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
     const std::string &uri = address.location;
     const std::string &tableName = address.tableName;
     const std::string display = ServerTableName(uri, tableName);
-    ServerConnection c(uri, display, Session->BusyTimeout());
+    ServerConnection c(uri, display, Session->BusyTimeout(), address.login);
     ServerLayout layout;
     try {
         layout = ReadLayout(c, tableName);

@@ -53,7 +53,7 @@ public:
     {
         // A file has no server to check a person's login: taking one would
         // let him in unchecked.
-        if (options.login.Given())
+        if (address.login.Given())
             RefuseFeature(DisplayName(address), TTableFeature::PersonalLogins);
         return OpenTable(DisplayName(address), options);
     }
