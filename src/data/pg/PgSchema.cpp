@@ -30,7 +30,7 @@ constexpr const char *kHiddenRowId = "gatehold_rowid";
 // order: name, type, whether it is an identity column, the collation of
 // text, whether a unique index holds it alone; then, alike in every row, the
 // relation's kind, its comment and the schema's name, which tell a
-// server-secured table in the same round trip; and the side tables made in
+// view written through functions in the same round trip; and the side tables made in
 // that schema so far, by name, joined by "/", so that they need not be
 // looked for at every use.
 constexpr const char *kColumnsSql =
