@@ -39,6 +39,10 @@ inline constexpr char PasswordSet[] = "password-set";                ///< by som
 inline constexpr char SettingsChanged[] = "settings-changed";        ///< the table's settings
 /// An administrator freed a locked name at every machine.
 inline constexpr char Unlocked[] = "unlocked";
+/// A person's logins to the server were stopped (a server-secured table).
+inline constexpr char LoginDisabled[] = "login-disabled";
+/// A person's logins to the server were restored (a server-secured table).
+inline constexpr char LoginEnabled[] = "login-enabled";
 } // namespace AuditEvent
 
 /// One entry of the trail.

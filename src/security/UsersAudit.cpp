@@ -3,6 +3,7 @@
 
 #include "UsersAudit.h"
 
+#include "AuditDetails_p.h"
 #include "Engine.h"
 #include "FieldDefs_p.h"
 #include "Lockout.h"
@@ -30,7 +31,8 @@ void recordWrite(const TAuditTrail &trail, const std::vector<TFieldDef> &fields,
                       password = at(UsersField::Password), access = at(UsersField::Access);
     if (!write.Before) {
         trail.Write(AuditEvent::UserCreated, (*write.After)[name],
-                    "access " + (*write.After)[access]);
+                    security::FormatDetail(security::AuditDetail::UserCreated,
+                                           {(*write.After)[access]}));
         return;
     }
     const std::vector<std::string> &before = *write.Before;
@@ -41,12 +43,13 @@ void recordWrite(const TAuditTrail &trail, const std::vector<TFieldDef> &fields,
     const std::vector<std::string> &after = *write.After;
     if (before[name] != after[name])
         trail.Write(AuditEvent::NamesChanged, after[name],
-                    "user name, was '" + before[name] + "'");
+                    security::FormatDetail(security::AuditDetail::UserRenamed, {before[name]}));
     if (before[real] != after[real])
-        trail.Write(AuditEvent::NamesChanged, after[name], "real name");
+        trail.Write(AuditEvent::NamesChanged, after[name], security::AuditDetail::RealNameChanged);
     if (before[access] != after[access])
         trail.Write(AuditEvent::AccessChanged, after[name],
-                    "from " + before[access] + " to " + after[access]);
+                    security::FormatDetail(security::AuditDetail::AccessChanged,
+                                           {before[access], after[access]}));
     if (before[password] != after[password])
         trail.Write(passwordEvent, after[name]);
 }

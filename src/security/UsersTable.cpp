@@ -9,6 +9,7 @@
 #include "FieldDefs_p.h"
 #include "PasswordCipher.h"
 #include "PasswordCost_p.h"
+#include "SecuredSchema_p.h"
 #include "Table.h"
 
 #include <sodium.h>
@@ -415,14 +416,25 @@ std::vector<std::string> TUsersTable::CurrentRowProblems() const
 void TUsersTable::WritePassword(const std::string &plain) const
 {
     const TPasswordStorage storage = Storage();
+    // The server keeps no password in the row, and a plain one must not
+    // travel in a row buffer to it.
+    if (storage.Server)
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "': its server keeps each password; set one with AddUser or"
+                               " ChangePassword");
     table_.FieldByName(UsersField::Password)
-        .SetAsString(storage.Server   ? plain
-                     : storage.Hashed ? hashPassword(plain, storage.Cost)
-                                      : EncryptPassword(plain));
+        .SetAsString(storage.Hashed ? hashPassword(plain, storage.Cost) : EncryptPassword(plain));
 }
 
 void TUsersTable::AddUser(const TUserEntry &user) const
 {
+    if (Storage().Server) {
+        // One call of the server, the password with the person as a verifier.
+        security::AddSecuredPerson(table_, {user.UserName, user.RealName, user.Password, 0,
+                                            user.Access});
+        table_.Refresh();
+        return;
+    }
     table_.Insert();
     table_.FieldByName(UsersField::UserName).SetAsString(user.UserName);
     table_.FieldByName(UsersField::RealName).SetAsString(user.RealName);
@@ -433,6 +445,11 @@ void TUsersTable::AddUser(const TUserEntry &user) const
 
 void TUsersTable::ChangePassword(const std::string &plain) const
 {
+    if (Storage().Server) {
+        security::SetSecuredPassword(table_, table_.FieldByName(UsersField::UserName).AsString(),
+                                     plain);
+        return;
+    }
     table_.Edit();
     WritePassword(plain);
     table_.Post();

@@ -65,8 +65,7 @@ struct TUserRow {
 /// table; a table without it (made before there was a choice, or by another
 /// program) is legacy. A server-secured table (ServerSecured.h) keeps no
 /// password in the table: the server keeps each person's as his login's
-/// verifier, and a password written into the row is turned into one before it
-/// leaves the process.
+/// verifier, set by AddUser and ChangePassword, and never written into a row.
 struct TPasswordStorage {
     bool Hashed = true;                      ///< hashes rather than the cipher
     TKdfLimit Cost = TKdfLimit::Interactive; ///< of each hash; nothing for the cipher
@@ -180,14 +179,19 @@ public:
     ///         to 10".
     std::vector<std::string> CurrentRowProblems() const;
 
-    /// Inserts and posts one row.
+    /// Inserts and posts one row; on a server-secured table, asks the server
+    /// to add the person, then refreshes the table.
     /// \throws EDBEngineError (KeyViolation) for a user name that is there
     ///         already; the table is left in insert state.
     void AddUser(const TUserEntry &user) const;
     /// Writes the stored form of `plain` into the row being edited or
     /// inserted: a fresh hash (salted anew) in a hashed table, else the cipher.
+    /// \throws EDatabaseError for a server-secured table, whose rows hold no
+    ///         password: AddUser and ChangePassword set one there.
     void WritePassword(const std::string &plain) const;
-    /// Edits the current row and posts its new password.
+    /// Edits the current row and posts its new password. On a server-secured
+    /// table, asks the server to set the current person's password, which
+    /// leaves this process only as a verifier.
     void ChangePassword(const std::string &plain) const;
     /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;

@@ -10,6 +10,7 @@
 #include "SecuredServer.h"
 #include "SharedPgServer.h"
 
+#include <AuditTrail.h>
 #include <DBErrors.h>
 #include <Database.h>
 #include <SecuredUsersTable.h>
@@ -349,6 +350,69 @@ TEST_F(ServerSecuredTest, TheServersRefusalsThroughTheTableCarryTheirCodes)
     EXPECT_EQ(master.value("SELECT string_agg(\"User Name\" || ' ' || \"Access\", ', '"
                            " ORDER BY \"User Name\") FROM staff"),
               "amy 3, master 0, zed 5");
+}
+
+// The server writes its trail in the client's words: read back through the
+// table, its events are the AuditEvent names and its details those of the
+// client's own trail.
+TEST_F(ServerSecuredTest, TheServersTrailReadsInTheClientsWords)
+{
+    connect(as("master"));
+    auto table = openUsers("staff");
+    const TUsersTable users(*table);
+    users.AddUser({"dora", "Day, Dora", "Dora-pw-1", 4});
+    ASSERT_TRUE(users.FindUser("dora"));
+    table->Edit();
+    table->FieldByName(UsersField::UserName).SetAsString("dot");
+    table->FieldByName(UsersField::RealName).SetAsString("Day, Dot");
+    table->FieldByName(UsersField::Access).SetAsInteger(6);
+    table->Post();
+    ASSERT_TRUE(users.FindUser("dot"));
+    users.ChangePassword("Dot-pw-2");
+    EXPECT_TRUE(CanConnect(staff_->UriAs("dot", "Dot-pw-2")));
+    SetPersonLogin(*table, "dot", false);
+    SetPersonLogin(*table, "dot", true);
+    ASSERT_TRUE(users.FindUser("dot"));
+    table->Delete();
+
+    std::vector<std::vector<std::string>> seen;
+    for (const TAuditRecord &r : TAuditTrail(*table).Since(0))
+        if (r.OsUser == "master")
+            seen.push_back({r.Event, r.UserName, r.Detail});
+    const std::vector<std::vector<std::string>> expected = {
+        {AuditEvent::Login, "master", ""},
+        {AuditEvent::UserCreated, "dora", "access 4"},
+        {AuditEvent::NamesChanged, "dot", "user name, was 'dora'"},
+        {AuditEvent::NamesChanged, "dot", "real name"},
+        {AuditEvent::AccessChanged, "dot", "from 4 to 6"},
+        {AuditEvent::PasswordSet, "dot", ""},
+        {AuditEvent::LoginDisabled, "dot", ""},
+        {AuditEvent::LoginEnabled, "dot", ""},
+        {AuditEvent::UserDeleted, "dot", ""},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+// A password travels to the server only as a request of its own: one put
+// into a row is refused, and the person's password stays as it was.
+TEST_F(ServerSecuredTest, APasswordInARowIsRefused)
+{
+    connect(as("master"));
+    auto table = openUsers("staff");
+    const TUsersTable users(*table);
+    ASSERT_TRUE(users.FindUser("amy"));
+    table->Edit();
+    EXPECT_THROW(users.WritePassword("Amy-new-5"), EDatabaseError);
+    table->FieldByName(UsersField::Password).SetAsString("Amy-new-5");
+    try {
+        table->Post();
+        ADD_FAILURE() << "a password was written through the row";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ErrorCode(), TDBErrorCode::NotSupported) << e.Message();
+    }
+    table->Cancel();
+    EXPECT_TRUE(CanConnect(as("amy")));
+    EXPECT_FALSE(CanConnect(staff_->UriAs("amy", "Amy-new-5")));
 }
 
 // A program that sets tables up opens one as it opens any users table.

@@ -3,6 +3,7 @@
 
 #include "PgConnection_p.h"
 
+#include "ServerSession_p.h"
 #include "ServerUri.h"
 
 #include <algorithm>
@@ -247,7 +248,7 @@ void ServerConnection::check(const PGresult *r) const
     if (code == "42501")
         Raise(TDBErrorCode::AccessDenied, where + ": " + detail);
     const char *rule = r ? libpq::PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME) : nullptr;
-    if (code == "23514" && rule && rule == kKeepAdminRule)
+    if (code == "23514" && rule && rule == kLastAdministratorRule)
         Raise(TDBErrorCode::LastAdministrator, where + " refuses the row: " + detail);
     // Integrity rules, and values the column cannot hold (bytes that are
     // not text in the server's encoding, a number out of range).

@@ -77,8 +77,4 @@ private:
     std::set<std::string> seen_; // statements run once, prepared at their second run
 };
 
-// The constraint that a secured table's rule "someone at level 0 who can log
-// in stays" names in its refusal, which tells it from the table's other rules.
-inline constexpr std::string_view kKeepAdminRule = "gatehold_keep_admin";
-
 } // namespace gatehold::engine::pg

@@ -8,7 +8,7 @@
 #include "PgEngine_p.h"
 
 #include "PgSchema_p.h"
-#include "PgSecured_p.h"
+#include "PgFunctionView_p.h"
 #include "PgTable_p.h"
 #include "ServerUri.h"
 #include "Session.h"
@@ -31,8 +31,8 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     auto connection = std::make_unique<ServerConnection>(address.location, display,
                                                          options.busyTimeoutMs, address.login);
     ServerLayout layout = ReadLayout(*connection, address.tableName);
-    if (layout.securedPrefix)
-        return OpenSecuredTable(std::move(connection), address.tableName, layout);
+    if (layout.functionView)
+        return OpenFunctionView(std::move(connection), address.tableName, layout);
     if (!options.verified)
         CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, display);
     auto table = std::make_unique<ServerTable>(
@@ -46,7 +46,8 @@ bool isServerTableProtected(const TableAddress &address)
 {
     ServerConnection c(address.location, ServerTableName(address.location, address.tableName),
                        Session->BusyTimeout(), address.login);
-    // A server-secured table has no verifier: the server checks who opens it.
+    // A view written through functions has no verifier: its server checks
+    // who opens it.
     const ServerLayout layout = ReadLayout(c, address.tableName);
     return !layout.verifier.empty() || layout.markedProtected;
 }

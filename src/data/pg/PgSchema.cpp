@@ -4,7 +4,7 @@
 #include "PgSchema_p.h"
 
 #include "FieldDefs_p.h"
-#include "PgSecured_p.h"
+#include "PgFunctionView_p.h"
 #include "PgTable_p.h"
 #include "ServerUri.h"
 #include "Session.h"
@@ -30,7 +30,7 @@ constexpr const char *kHiddenRowId = "gatehold_rowid";
 // order: name, type, whether it is an identity column, the collation of
 // text, whether a unique index holds it alone; then, alike in every row, the
 // relation's kind, its comment and the schema's name, which tell a
-// server-secured table in the same round trip; and the side tables made in
+// view written through functions in the same round trip; and the side tables made in
 // that schema so far, by name, joined by "/", so that they need not be
 // looked for at every use.
 constexpr const char *kColumnsSql =
@@ -104,17 +104,16 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
     if (count == 0)
         Raise(TDBErrorCode::TableNotFound, "Table '" + c.name() + "' not found");
     if (std::get<std::string>(ReadValue(columns.get(), 0, 5)) == "v") {
-        // A server-secured table is a view that its comment marks; its
-        // facts are the server's roles, not gatehold_meta's.
+        // A view is a table when its maker tells it by its comment; its
+        // facts are then the maker's, not gatehold_meta's.
         ServerLayout layout;
         const Value comment = ReadValue(columns.get(), 0, 6);
-        layout.securedPrefix =
-            SecuredPrefixOf(std::holds_alternative<std::string>(comment)
-                                ? std::get<std::string>(comment)
-                                : std::string());
-        if (!layout.securedPrefix)
+        layout.functionView = ReadFunctionView(
+            std::get<std::string>(ReadValue(columns.get(), 0, 7)), tableName,
+            std::holds_alternative<std::string>(comment) ? std::get<std::string>(comment)
+                                                         : std::string());
+        if (!layout.functionView)
             notATable("it is a view");
-        layout.schema = std::get<std::string>(ReadValue(columns.get(), 0, 7));
         for (int i = 0; i < count; ++i) {
             TFieldDef field;
             field.Name = std::get<std::string>(ReadValue(columns.get(), i, 0));
@@ -295,8 +294,8 @@ std::vector<std::string> CheckServerTable(const TableAddress &address, const TTa
             throw;
         return {e.Message()};
     }
-    // The server itself keeps a server-secured table whole.
-    if (layout.securedPrefix)
+    // The server's functions keep a view they write whole.
+    if (layout.functionView)
         return {};
     std::vector<std::string> problems;
     if (layout.markedProtected && layout.verifier.empty())

@@ -20,6 +20,7 @@
 #include "Engine.h"
 #include "FieldDefs.h"
 #include "PgConnection_p.h"
+#include "ServerSession_p.h"
 
 #include <functional>
 #include <map>
@@ -43,10 +44,9 @@ struct ServerLayout {
     std::string verifier;
     bool markedProtected = false; // made protected: a missing verifier is damage
     std::set<std::string> sideTables; // the side tables made so far in its schema
-    // Of a server-secured table: its role prefix and schema. Its fields
-    // then hold only the view's column names.
-    std::optional<std::string> securedPrefix;
-    std::string schema;
+    // Of a view written through functions, as its maker describes it. Its
+    // fields then hold only the view's column names.
+    std::optional<FunctionView> functionView;
 };
 
 // Raises TableNotFound, or NotATable naming what makes it none of ours.

@@ -20,8 +20,8 @@
 
 namespace gatehold::engine::pg {
 
-// A server-secured table (PgSecured_p.h) reads as this one does and writes
-// through the server's functions.
+// A view written through functions (PgFunctionView_p.h) reads as this one
+// does.
 class ServerTable : public Table {
 public:
     // `table` and `rowId` unquoted; `unique` holds one flag per field: a

@@ -18,11 +18,13 @@
 ///   name, an always-empty password, id, level), the level read from the roles;
 /// - the tables T$people and T$levels, which nobody but the owner reads, and
 ///   the trail T$audit, which level 0 reads and only the owner writes;
-/// - the functions T$add, T$change, T$remove, T$set_login (level 0 only),
-///   T$own_password and T$record_login (each person, for himself).
+/// - the functions T$add, T$change, T$remove, T$set_login, T$set_password
+///   (level 0 only), T$own_password and T$record_login (each person, for
+///   himself).
 ///
 /// Passwords are the server's own SCRAM-SHA-256 verifiers, computed here and
-/// sent as verifiers, never in clear.
+/// sent as verifiers, never in clear and never in a row. The trail's events
+/// are AuditEvent's, its details those of the client's trail.
 
 #include "gatehold_export.h"
 

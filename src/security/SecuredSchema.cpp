@@ -1,26 +1,45 @@
 // SPDX-FileCopyrightText: 2026 The Gatehold authors
 // SPDX-License-Identifier: MIT
 
-// Making and dropping server-secured tables: the roles, the view, the tables
-// and the functions through which the server makes every change to people.
+// The server-secured users schema: the roles, the view, the tables and the
+// functions through which the server makes every change to people and keeps
+// their trail; how the engine opens the view as a table; and what is asked
+// of the server beyond rows (logins stopped, passwords set, a person's own).
+// Event names, detail texts, levels and the trail's size are the client's
+// own, so that both trails read alike.
 
-#include "PgSecured_p.h"
+#include "SecuredSchema_p.h"
 
-#include "PgSchema_p.h"
+#include "AuditDetails_p.h"
+#include "AuditTrail.h"
+#include "DBErrors.h"
+#include "DataSet.h"
+#include "Engine.h"
 #include "ServerSecured.h"
-#include "Session.h"
+#include "ServerSession_p.h"
 #include "SqlText_p.h"
+#include "Table.h"
+#include "UsersTable.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
-namespace gatehold::engine::pg {
+namespace gatehold {
+
+using engine::FunctionArgument;
+using engine::QuoteIdent;
+using engine::ServerSession;
+using engine::Value;
 
 namespace {
 
 // The view's comment marks it, so that it is opened as one; only its owner
 // can write a comment, and the prefix after the mark names its roles.
 constexpr std::string_view kMark = "gatehold server-secured table, role prefix ";
+
+// The view's columns, in order.
+enum Column { kUserName, kRealName, kPassword, kUserId, kAccess, kColumns };
 
 // Table names and prefixes reach identifiers (and the bodies of functions)
 // on the server, so they are held to the characters that cannot end either;
@@ -38,6 +57,15 @@ bool plainName(const std::string &name)
     return !(name[0] >= '0' && name[0] <= '9');
 }
 
+// A string as an SQL literal.
+std::string literal(std::string_view text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // `text` with each "{key}" replaced.
 std::string fill(std::string text, const std::map<std::string, std::string> &values)
 {
@@ -50,47 +78,65 @@ std::string fill(std::string text, const std::map<std::string, std::string> &val
     return text;
 }
 
+std::string levelRole(const std::string &prefix, int level)
+{
+    return prefix + "level_" + std::to_string(level);
+}
+
+// The name of a table's object `suffix` ("add", "audit"), unquoted.
+std::string objectName(const std::string &table, const std::string &suffix)
+{
+    return table + "$" + suffix;
+}
+
+std::string qualified(const std::string &schema, const std::string &name)
+{
+    return QuoteIdent(schema) + "." + QuoteIdent(name);
+}
+
 // Names of the objects of a table, quoted, schema-qualified where they are
-// objects of a schema.
+// objects of a schema, and the client's words that its functions write.
 struct Objects {
     std::map<std::string, std::string> names;
 
     Objects(const std::string &schema, const std::string &table, const std::string &prefix,
             const TSecuredColumns &columns)
     {
-        const std::string s = QuoteIdent(schema) + ".";
-        names = {
-            {"view", s + QuoteIdent(table)},
-            {"people", s + QuoteIdent(table + "$people")},
-            {"levels", s + QuoteIdent(table + "$levels")},
-            {"audit", s + QuoteIdent(table + "$audit")},
-            {"log", s + QuoteIdent(table + "$log")},
-            {"check_name", s + QuoteIdent(table + "$check_name")},
-            {"check_verifier", s + QuoteIdent(table + "$check_verifier")},
-            {"require_admin", s + QuoteIdent(table + "$require_admin")},
-            {"keep_admin", s + QuoteIdent(table + "$keep_admin")},
-            {"target", s + QuoteIdent(table + "$target")},
-            {"add_person", s + QuoteIdent(table + "$add_person")},
-            {"add", s + QuoteIdent(table + "$add")},
-            {"change", s + QuoteIdent(table + "$change")},
-            {"remove", s + QuoteIdent(table + "$remove")},
-            {"set_login", s + QuoteIdent(table + "$set_login")},
-            {"own_password", s + QuoteIdent(table + "$own_password")},
-            {"record_login", s + QuoteIdent(table + "$record_login")},
+        for (const char *object :
+             {"people", "levels", "audit", "log", "check_name", "check_verifier", "require_admin",
+              "keep_admin", "target", "add_person", "add", "change", "remove", "set_login",
+              "set_password", "own_password", "record_login"})
+            names[object] = qualified(schema, objectName(table, object));
+        names.insert({
+            {"view", qualified(schema, table)},
             {"owner", QuoteIdent(prefix + "owner")},
-            {"level_0", QuoteIdent(prefix + "level_0")},
-            {"level_10", QuoteIdent(prefix + "level_10")},
+            {"strongest_role", QuoteIdent(levelRole(prefix, kStrongestAccess))},
+            {"weakest_role", QuoteIdent(levelRole(prefix, kNoAccess))},
             {"schema", QuoteIdent(schema)},
-            // Plain names may stand in single quotes too.
-            {"table_text", "'" + table + "'"},
+            {"table_text", literal(table)},
             {"cUser", QuoteIdent(columns.UserName)},
             {"cReal", QuoteIdent(columns.RealName)},
             {"cPassword", QuoteIdent(columns.Password)},
             {"cId", QuoteIdent(columns.UserId)},
             {"cAccess", QuoteIdent(columns.Access)},
-            {"kept", "10000"},
-            {"keep_admin_rule", std::string(kKeepAdminRule)},
-        };
+            {"kept", std::to_string(kAuditKept)},
+            {"strongest", std::to_string(kStrongestAccess)},
+            {"weakest", std::to_string(kNoAccess)},
+            {"evLogin", literal(AuditEvent::Login)},
+            {"evOwnPassword", literal(AuditEvent::OwnPasswordChanged)},
+            {"evCreated", literal(AuditEvent::UserCreated)},
+            {"evDeleted", literal(AuditEvent::UserDeleted)},
+            {"evNames", literal(AuditEvent::NamesChanged)},
+            {"evAccess", literal(AuditEvent::AccessChanged)},
+            {"evPasswordSet", literal(AuditEvent::PasswordSet)},
+            {"evEnabled", literal(AuditEvent::LoginEnabled)},
+            {"evDisabled", literal(AuditEvent::LoginDisabled)},
+            {"dCreated", literal(security::AuditDetail::UserCreated)},
+            {"dRenamed", literal(security::AuditDetail::UserRenamed)},
+            {"dRealName", literal(security::AuditDetail::RealNameChanged)},
+            {"dAccess", literal(security::AuditDetail::AccessChanged)},
+            {"keep_admin_rule", std::string(engine::kLastAdministratorRule)},
+        });
     }
 
     std::string operator()(const std::string &sql) const { return fill(sql, names); }
@@ -158,20 +204,20 @@ const char *const kObjectsSql[] = {
         BEGIN
           -- The lock first: a caller demoted while he waited is no longer let through.
           LOCK TABLE {people} IN SHARE ROW EXCLUSIVE MODE;
-          IF NOT pg_has_role(session_user, (SELECT role FROM {levels} WHERE level = 0), 'MEMBER') THEN
-            RAISE EXCEPTION 'only a person at level 0 may change the users of %', {table_text}
+          IF NOT pg_has_role(session_user, (SELECT role FROM {levels} WHERE level = {strongest}), 'MEMBER') THEN
+            RAISE EXCEPTION 'only a person at level {strongest} may change the users of %', {table_text}
               USING ERRCODE = '42501';
           END IF;
         END $fn$)",
 
-    // After a change: someone at level 0 can still log in.
+    // After a change: someone at level {strongest} can still log in.
     R"(CREATE FUNCTION {keep_admin}() RETURNS void
         LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
         BEGIN
           IF NOT EXISTS (SELECT 1 FROM {people} p JOIN pg_roles r ON r.oid = p.role
                          JOIN pg_auth_members m ON m.member = p.role
-                         WHERE r.rolcanlogin AND m.roleid = (SELECT role FROM {levels} WHERE level = 0)) THEN
-            RAISE EXCEPTION 'the last person at level 0 of % who can log in must stay', {table_text}
+                         WHERE r.rolcanlogin AND m.roleid = (SELECT role FROM {levels} WHERE level = {strongest})) THEN
+            RAISE EXCEPTION 'the last person at level {strongest} of % who can log in must stay', {table_text}
               USING ERRCODE = '23514', CONSTRAINT = '{keep_admin_rule}';
           END IF;
         END $fn$)",
@@ -199,8 +245,8 @@ const char *const kObjectsSql[] = {
         DECLARE made bigint;
         BEGIN
           PERFORM {check_name}(name);
-          IF level IS NULL OR level < 0 OR level > 10 THEN
-            RAISE EXCEPTION 'level % is outside 0 to 10', level USING ERRCODE = '23514';
+          IF level IS NULL OR level < {strongest} OR level > {weakest} THEN
+            RAISE EXCEPTION 'level % is outside {strongest} to {weakest}', level USING ERRCODE = '23514';
           END IF;
           IF verifier IS NOT NULL THEN
             PERFORM {check_verifier}(verifier);
@@ -220,7 +266,7 @@ const char *const kObjectsSql[] = {
             PERFORM setval(pg_get_serial_sequence('{people}', 'user_id')::regclass,
               GREATEST(id, COALESCE(pg_sequence_last_value(pg_get_serial_sequence('{people}', 'user_id')::regclass), 1)));
           END IF;
-          PERFORM {log}('user-created', name, 'access ' || level);
+          PERFORM {log}({evCreated}, name, format({dCreated}, level));
           RETURN made;
         END $fn$)",
 
@@ -249,15 +295,15 @@ const char *const kObjectsSql[] = {
           IF new_name IS DISTINCT FROM t.name THEN
             PERFORM {check_name}(new_name);
             EXECUTE format('ALTER ROLE %I RENAME TO %I', t.name, new_name);
-            PERFORM {log}('names-changed', new_name, format('user name, was ''%s''', t.name));
+            PERFORM {log}({evNames}, new_name, format({dRenamed}, t.name));
           END IF;
           IF new_real_name IS DISTINCT FROM t.real_name THEN
             UPDATE {people} SET real_name = new_real_name WHERE user_id = id;
-            PERFORM {log}('names-changed', new_name, 'real name');
+            PERFORM {log}({evNames}, new_name, {dRealName});
           END IF;
           IF new_level IS DISTINCT FROM t.level THEN
-            IF new_level IS NULL OR new_level < 0 OR new_level > 10 THEN
-              RAISE EXCEPTION 'level % is outside 0 to 10', new_level USING ERRCODE = '23514';
+            IF new_level IS NULL OR new_level < {strongest} OR new_level > {weakest} THEN
+              RAISE EXCEPTION 'level % is outside {strongest} to {weakest}', new_level USING ERRCODE = '23514';
             END IF;
             FOR level_role IN SELECT r.rolname FROM {levels} l JOIN pg_roles r ON r.oid = l.role
                 JOIN pg_auth_members m ON m.roleid = l.role WHERE m.member = t.role LOOP
@@ -265,12 +311,12 @@ const char *const kObjectsSql[] = {
             END LOOP;
             EXECUTE format('GRANT %I TO %I', (SELECT r.rolname FROM {levels} l
               JOIN pg_roles r ON r.oid = l.role WHERE l.level = new_level), new_name);
-            PERFORM {log}('access-changed', new_name, format('from %s to %s', t.level, new_level));
+            PERFORM {log}({evAccess}, new_name, format({dAccess}, t.level, new_level));
           END IF;
           IF verifier IS NOT NULL THEN
             PERFORM {check_verifier}(verifier);
             EXECUTE format('ALTER ROLE %I PASSWORD %L', new_name, verifier);
-            PERFORM {log}('password-set', new_name, '');
+            PERFORM {log}({evPasswordSet}, new_name, '');
           END IF;
           PERFORM {keep_admin}();
           RETURN 0;
@@ -285,7 +331,7 @@ const char *const kObjectsSql[] = {
           IF t.role IS NULL THEN RETURN 2; END IF;
           DELETE FROM {people} WHERE user_id = id;
           EXECUTE format('DROP ROLE %I', t.name);
-          PERFORM {log}('user-deleted', t.name, '');
+          PERFORM {log}({evDeleted}, t.name, '');
           PERFORM {keep_admin}();
           RETURN 0;
         END $fn$)",
@@ -302,8 +348,24 @@ const char *const kObjectsSql[] = {
           END IF;
           EXECUTE format(CASE WHEN enabled THEN 'ALTER ROLE %I LOGIN' ELSE 'ALTER ROLE %I NOLOGIN' END,
             t.name);
-          PERFORM {log}(CASE WHEN enabled THEN 'login-enabled' ELSE 'login-disabled' END, t.name, '');
+          PERFORM {log}(CASE WHEN enabled THEN {evEnabled} ELSE {evDisabled} END, t.name, '');
           PERFORM {keep_admin}();
+        END $fn$)",
+
+    // A password set for another person, by name.
+    R"(CREATE FUNCTION {set_password}(name text, verifier text) RETURNS void
+        LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+        DECLARE t record;
+        BEGIN
+          PERFORM {require_admin}();
+          SELECT * INTO t FROM {target}((SELECT p.user_id FROM {people} p JOIN pg_roles r
+            ON r.oid = p.role WHERE r.rolname = name));
+          IF t.role IS NULL THEN
+            RAISE EXCEPTION 'no person of % is named "%"', {table_text}, name USING ERRCODE = '42704';
+          END IF;
+          PERFORM {check_verifier}(verifier);
+          EXECUTE format('ALTER ROLE %I PASSWORD %L', t.name, verifier);
+          PERFORM {log}({evPasswordSet}, t.name, '');
         END $fn$)",
 
     // Each person, for himself only: the role is the session's.
@@ -319,14 +381,14 @@ const char *const kObjectsSql[] = {
           END IF;
           PERFORM {check_verifier}(verifier);
           EXECUTE format('ALTER ROLE %I PASSWORD %L', t.name, verifier);
-          PERFORM {log}('own-password-changed', t.name, '');
+          PERFORM {log}({evOwnPassword}, t.name, '');
         END $fn$)",
 
     // Whoever may call it: the persons, and a superuser, whose login to the
     // table is worth a line too. Only the session's own login.
     R"(CREATE FUNCTION {record_login}() RETURNS void
         LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
-          SELECT {log}('login', session_user, '')
+          SELECT {log}({evLogin}, session_user, '')
         $fn$)",
 
     // Functions run by anyone unless told otherwise.
@@ -335,70 +397,124 @@ const char *const kObjectsSql[] = {
         {add_person}(text, text, integer, text, bigint),
         {add}(text, text, integer, text, bigint),
         {change}(bigint, text, text, integer, text, text, integer, text), {remove}(bigint),
-        {set_login}(text, boolean), {own_password}(text), {record_login}() FROM PUBLIC)",
+        {set_login}(text, boolean), {set_password}(text, text), {own_password}(text),
+        {record_login}() FROM PUBLIC)",
     R"(GRANT EXECUTE ON FUNCTION {add}(text, text, integer, text, bigint),
         {change}(bigint, text, text, integer, text, text, integer, text), {remove}(bigint),
-        {set_login}(text, boolean), {own_password}(text), {record_login}() TO {level_10})",
-    R"(GRANT SELECT ON {view} TO {level_10})",
-    R"(GRANT SELECT ON {audit} TO {level_0})",
+        {set_login}(text, boolean), {set_password}(text, text), {own_password}(text),
+        {record_login}() TO {weakest_role})",
+    R"(GRANT SELECT ON {view} TO {weakest_role})",
+    R"(GRANT SELECT ON {audit} TO {strongest_role})",
 };
 
 // The roles of a table with `prefix`, strongest level first, the owner last.
 std::vector<std::string> roleNames(const std::string &prefix)
 {
     std::vector<std::string> names;
-    for (int level = 0; level <= 10; ++level)
-        names.push_back(prefix + "level_" + std::to_string(level));
+    for (int level = kStrongestAccess; level <= kNoAccess; ++level)
+        names.push_back(levelRole(prefix, level));
     names.push_back(prefix + "owner");
     return names;
 }
 
-std::string currentSchema(ServerConnection &c)
+std::string currentSchema(ServerSession &s)
 {
-    Result r = c.run("SELECT pg_catalog.current_schema()::text", {}, true);
-    const Value schema = ReadValue(r.get(), 0, 0);
+    const Value schema = s.One("SELECT pg_catalog.current_schema()::text");
     if (!std::holds_alternative<std::string>(schema))
-        Raise(TDBErrorCode::IOError, "Table '" + c.name() + "': the connection has no schema to"
-                                     " make the table in (look at its search_path)");
+        throw EDBEngineError(TDBErrorCode::IOError,
+                             "Table '" + s.Name() + "': the connection has no schema to make the"
+                             " table in (look at its search_path)");
     return std::get<std::string>(schema);
 }
 
-bool isSuperuser(ServerConnection &c)
+bool isSuperuser(ServerSession &s)
 {
-    Result r = c.run("SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = current_user", {},
-                     true);
-    return libpq::PQntuples(r.get()) == 1 && ReadInteger(r.get(), 0, 0) != 0;
+    const Value super = s.One("SELECT rolsuper::int FROM pg_catalog.pg_roles"
+                              " WHERE rolname = current_user");
+    return std::holds_alternative<std::int64_t>(super) && std::get<std::int64_t>(super) != 0;
 }
 
-} // namespace
-
-std::optional<std::string> SecuredRolePrefix(ServerConnection &c, const std::string &tableName)
+bool truth(const Value &value)
 {
-    Result r = c.run("SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c"
-                     " WHERE c.relname = ? AND c.relkind = 'v' AND c.relnamespace ="
-                     " (SELECT n.oid FROM pg_catalog.pg_namespace n"
-                     " WHERE n.nspname = pg_catalog.current_schema())",
-                     {Param{kText, tableName}}, true);
-    if (libpq::PQntuples(r.get()) != 1)
-        return std::nullopt;
-    const Value comment = ReadValue(r.get(), 0, 0);
-    const auto *text = std::get_if<std::string>(&comment);
-    return text ? SecuredPrefixOf(*text) : std::nullopt;
+    return std::holds_alternative<std::int64_t>(value) && std::get<std::int64_t>(value) != 0;
 }
 
-std::optional<std::string> SecuredPrefixOf(const std::string &comment)
+std::optional<std::string> prefixOf(const std::string &comment)
 {
     if (!comment.starts_with(kMark))
         return std::nullopt;
     return comment.substr(kMark.size());
 }
 
-} // namespace gatehold::engine::pg
+// The role prefix of the server-secured table `tableName` in the session's
+// current schema; none when there is no such table.
+std::optional<std::string> rolePrefix(ServerSession &s, const std::string &tableName)
+{
+    const auto rows =
+        s.Run("SELECT pg_catalog.obj_description(c.oid, 'pg_class') FROM pg_catalog.pg_class c"
+              " WHERE c.relname = ? AND c.relkind = 'v' AND c.relnamespace ="
+              " (SELECT n.oid FROM pg_catalog.pg_namespace n"
+              " WHERE n.nspname = pg_catalog.current_schema())",
+              {tableName});
+    if (rows.size() != 1)
+        return std::nullopt;
+    const auto *text = std::get_if<std::string>(&rows[0][0]);
+    return text ? prefixOf(*text) : std::nullopt;
+}
 
-namespace gatehold {
+// How the engine opens the view: read as a table, each write a call of one
+// of the functions above, the trail read from T$audit in the columns of
+// the trail a table file keeps (time, OS user: here the login, host: the
+// client's address, event, user name, detail).
+std::optional<engine::FunctionView> readView(const std::string &schema, const std::string &view,
+                                             const std::string &comment)
+{
+    if (!prefixOf(comment))
+        return std::nullopt;
+    using A = FunctionArgument;
+    engine::FunctionView v;
+    v.types = {ftString, ftString, ftBlob, ftAutoInc, ftInteger};
+    v.unique = {true, false, false, true, false};
+    // A password never travels in a row: the verifier arguments stay empty,
+    // and SetSecuredPassword sets one.
+    v.insert = {objectName(view, "add"),
+                {{A::New, kUserName}, {A::New, kRealName}, {A::New, kAccess, "integer"},
+                 {A::Null}, {A::New, kUserId, "bigint"}}};
+    v.update = {objectName(view, "change"),
+                {{A::RowId, -1, "bigint"}, {A::Old, kUserName}, {A::Old, kRealName},
+                 {A::Old, kAccess, "integer"}, {A::New, kUserName}, {A::New, kRealName},
+                 {A::New, kAccess, "integer"}, {A::Null}}};
+    v.remove = {objectName(view, "remove"), {{A::RowId, -1, "bigint"}}};
+    v.features = {TTableFeature::ServerChecksPasswords, TTableFeature::PersonalLogins};
+    // Each opening is a login, which the trail records.
+    v.openedSql = "SELECT " + qualified(schema, objectName(view, "record_login")) + "()";
+    v.log = objectName(view, "audit");
+    v.logId = "id";
+    v.logColumns = {"pg_catalog.floor(pg_catalog.date_part('epoch', at))::bigint", "login",
+                    "client", "event", "user_name", "detail"};
+    return v;
+}
 
-using namespace engine;
-using namespace engine::pg;
+// Registered with the library's load, before any table can be opened.
+[[maybe_unused]] const bool kViewsRead = [] {
+    engine::RegisterFunctionViews(readView);
+    return true;
+}();
+
+// The session of the open server-secured `table`, and the full name of its
+// function `suffix`.
+std::pair<std::unique_ptr<ServerSession>, std::string> securedCall(TTable &table,
+                                                                   const std::string &suffix)
+{
+    engine::Table &engineTable = data::EngineOf(table);
+    const engine::FunctionView *view = engine::FunctionViewOf(engineTable);
+    if (!view || !table.HasFeature(TTableFeature::PersonalLogins))
+        RefuseFeature(engineTable.FileName(), TTableFeature::PersonalLogins);
+    return {ServerSession::Of(engineTable),
+            qualified(view->schema, objectName(view->view, suffix))};
+}
+
+} // namespace
 
 std::string DefaultRolePrefix(const std::string &tableName)
 {
@@ -407,7 +523,8 @@ std::string DefaultRolePrefix(const std::string &tableName)
 
 void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServerPerson> &persons)
 {
-    const std::string display = ServerTableName(setup.Uri, setup.TableName);
+    const std::string display =
+        engine::DriverFor(setup.Uri).DisplayName({setup.Uri, setup.TableName});
     const std::string prefix =
         setup.RolePrefix.empty() ? DefaultRolePrefix(setup.TableName) : setup.RolePrefix;
     if (!plainName(setup.TableName))
@@ -419,114 +536,142 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
                              + "' is not 1 to " + std::to_string(kLongestName)
                              + " letters, digits and '_', not starting with a digit");
 
-    ServerConnection c(setup.Uri, display, Session->BusyTimeout());
-    const std::string schema = currentSchema(c);
+    ServerSession s(setup.Uri, setup.TableName);
+    const std::string schema = currentSchema(s);
     // The schema's name is written into the functions' bodies.
     if (schema.find('$') != std::string::npos)
         throw EDatabaseError("Cannot make '" + display + "' in the schema '" + schema
                              + "': its name holds a '$'");
     const Objects sql(schema, setup.TableName, prefix, setup.Columns);
-    try {
-        c.exec("BEGIN");
-        Result there = c.run("SELECT pg_catalog.to_regclass(?) IS NOT NULL",
-                             {Param{kText, sql.names.at("view")}}, true);
-        if (ReadInteger(there.get(), 0, 0) != 0)
-            Raise(TDBErrorCode::TableExists, "Cannot make '" + display + "': it exists");
-        for (const std::string &role : roleNames(prefix)) {
-            Result r = c.run("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?",
-                             {Param{kText, role}}, true);
-            if (libpq::PQntuples(r.get()) > 0)
-                Raise(TDBErrorCode::TableExists,
-                      "Cannot make '" + display + "': the role '" + role + "' exists on the server");
-        }
-        const bool superuser = isSuperuser(c);
-        c.exec(sql("CREATE ROLE {owner} NOLOGIN CREATEROLE"));
+    const std::vector<std::string> roles = roleNames(prefix);
+    s.Transaction([&] {
+        if (truth(s.One("SELECT (pg_catalog.to_regclass(?) IS NOT NULL)::int",
+                        {sql.names.at("view")})))
+            throw EDBEngineError(TDBErrorCode::TableExists, "Cannot make '" + display + "': it exists");
+        for (const std::string &role : roles)
+            if (!s.Run("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?", {role}).empty())
+                throw EDBEngineError(TDBErrorCode::TableExists, "Cannot make '" + display
+                                                                    + "': the role '" + role
+                                                                    + "' exists on the server");
+        const bool superuser = isSuperuser(s);
+        s.Exec(sql("CREATE ROLE {owner} NOLOGIN CREATEROLE"));
         // The caller becomes the owner to make the objects, so that they are
         // the owner's from the start and the owner's rights are its own.
         if (!superuser)
-            c.exec(sql("GRANT {owner} TO CURRENT_USER"));
-        c.exec(sql("GRANT USAGE, CREATE ON SCHEMA {schema} TO {owner}"));
-        const std::vector<std::string> roles = roleNames(prefix);
-        for (int level = 0; level <= 10; ++level)
-            c.exec("CREATE ROLE " + QuoteIdent(roles[std::size_t(level)]) + " NOLOGIN");
-        for (int level = 0; level < 10; ++level)
-            c.exec("GRANT " + QuoteIdent(roles[std::size_t(level) + 1]) + " TO "
-                   + QuoteIdent(roles[std::size_t(level)]));
+            s.Exec(sql("GRANT {owner} TO CURRENT_USER"));
+        s.Exec(sql("GRANT USAGE, CREATE ON SCHEMA {schema} TO {owner}"));
+        for (int level = kStrongestAccess; level <= kNoAccess; ++level)
+            s.Exec("CREATE ROLE " + QuoteIdent(levelRole(prefix, level)) + " NOLOGIN");
+        // Each level a member of the next weaker one.
+        for (int level = kStrongestAccess; level < kNoAccess; ++level)
+            s.Exec("GRANT " + QuoteIdent(levelRole(prefix, level + 1)) + " TO "
+                   + QuoteIdent(levelRole(prefix, level)));
         // From version 16 on, a role with CREATEROLE grants only the roles it
         // holds with the admin option.
-        Result version = c.run("SELECT pg_catalog.current_setting('server_version_num')::int", {},
-                               true);
-        if (ReadInteger(version.get(), 0, 0) >= 160000)
-            for (int level = 0; level <= 10; ++level)
-                c.exec("GRANT " + QuoteIdent(roles[std::size_t(level)]) + " TO "
+        const Value version =
+            s.One("SELECT pg_catalog.current_setting('server_version_num')::int");
+        if (std::get<std::int64_t>(version) >= 160000)
+            for (int level = kStrongestAccess; level <= kNoAccess; ++level)
+                s.Exec("GRANT " + QuoteIdent(levelRole(prefix, level)) + " TO "
                        + sql("{owner}") + " WITH ADMIN OPTION, INHERIT FALSE, SET FALSE");
-        c.exec(sql("SET LOCAL ROLE {owner}"));
+        s.Exec(sql("SET LOCAL ROLE {owner}"));
         for (const char *statement : kObjectsSql)
-            c.exec(sql(statement));
-        for (int level = 0; level <= 10; ++level)
-            c.run(sql("INSERT INTO {levels} (level, role) VALUES (?, ?::regrole::oid)"),
-                  {IntParam(level), Param{kText, QuoteIdent(roles[std::size_t(level)])}});
-        c.exec(sql("COMMENT ON VIEW {view} IS '") + std::string(kMark) + prefix + "'");
+            s.Exec(sql(statement));
+        for (int level = kStrongestAccess; level <= kNoAccess; ++level)
+            s.Run(sql("INSERT INTO {levels} (level, role) VALUES (?::integer, ?::regrole::oid)"),
+                  {std::int64_t(level), QuoteIdent(levelRole(prefix, level))});
+        s.Exec(sql("COMMENT ON VIEW {view} IS ") + literal(std::string(kMark) + prefix));
         for (const TServerPerson &person : persons) {
-            std::optional<std::string> verifier;
+            Value verifier;
             if (!person.Password.empty())
-                verifier = c.verifier(person.UserName, person.Password);
-            c.run(sql("SELECT {add_person}(?, ?, ?::integer, ?, ?)"),
-                  {Param{kText, person.UserName}, Param{kText, person.RealName},
-                   IntParam(person.Access), Param{kText, verifier},
-                   person.UserId > 0 ? IntParam(person.UserId) : Param{kInt8, std::nullopt}});
+                verifier = s.Verifier(person.UserName, person.Password);
+            s.Run(sql("SELECT {add_person}(?, ?, ?::integer, ?, ?::bigint)"),
+                  {person.UserName, person.RealName, std::int64_t(person.Access), verifier,
+                   person.UserId > 0 ? Value(std::int64_t(person.UserId)) : Value()});
         }
-        c.exec("RESET ROLE");
-        c.exec("COMMIT");
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
+        s.Exec("RESET ROLE");
+    });
 }
 
 std::vector<std::string> DropSecuredTable(const std::string &uri, const std::string &tableName)
 {
-    const std::string display = ServerTableName(uri, tableName);
-    ServerConnection c(uri, display, Session->BusyTimeout());
-    const std::optional<std::string> prefix = SecuredRolePrefix(c, tableName);
+    ServerSession s(uri, tableName);
+    const std::optional<std::string> prefix = rolePrefix(s, tableName);
     if (!prefix)
-        Raise(TDBErrorCode::TableNotFound,
-              "Table '" + display + "' not found, or not a server-secured table");
-    const Objects sql(currentSchema(c), tableName, *prefix, {});
+        throw EDBEngineError(TDBErrorCode::TableNotFound,
+                             "Table '" + s.Name() + "' not found, or not a server-secured table");
+    const Objects sql(currentSchema(s), tableName, *prefix, {});
+    const std::vector<std::string> roles = roleNames(*prefix);
     std::vector<std::string> persons;
-    try {
-        c.exec("BEGIN");
-        Result r = c.run(sql("SELECT r.rolname::text FROM {people} p JOIN pg_catalog.pg_roles r"
-                             " ON r.oid = p.role ORDER BY 1"),
-                         {}, true);
-        for (int i = 0; i < libpq::PQntuples(r.get()); ++i)
-            persons.push_back(std::get<std::string>(ReadValue(r.get(), i, 0)));
-        const bool superuser = isSuperuser(c);
+    s.Transaction([&] {
+        for (const auto &row : s.Run(sql("SELECT r.rolname::text FROM {people} p JOIN"
+                                         " pg_catalog.pg_roles r ON r.oid = p.role ORDER BY 1")))
+            persons.push_back(std::get<std::string>(row[0]));
+        const bool superuser = isSuperuser(s);
         // DROP OWNED needs the rights of each role it names.
-        for (const std::string &role : roleNames(*prefix)) {
-            if (!superuser) {
-                Result member = c.run("SELECT pg_catalog.pg_has_role(current_user, ?, 'MEMBER')",
-                                      {Param{kText, role}}, true);
-                if (ReadInteger(member.get(), 0, 0) == 0)
-                    c.exec("GRANT " + QuoteIdent(role) + " TO CURRENT_USER");
-            }
-        }
+        if (!superuser)
+            for (const std::string &role : roles)
+                if (!truth(s.One("SELECT pg_catalog.pg_has_role(current_user, ?, 'MEMBER')::int",
+                                 {role})))
+                    s.Exec("GRANT " + QuoteIdent(role) + " TO CURRENT_USER");
         for (const std::string &person : persons)
-            c.exec("DROP ROLE " + QuoteIdent(person));
+            s.Exec("DROP ROLE " + QuoteIdent(person));
         // The owner's objects, and the rights that the application granted
         // to the levels on its own tables.
         std::string all;
-        for (const std::string &role : roleNames(*prefix))
+        for (const std::string &role : roles)
             all += (all.empty() ? "" : ", ") + QuoteIdent(role);
-        c.exec("DROP OWNED BY " + all);
-        for (const std::string &role : roleNames(*prefix))
-            c.exec("DROP ROLE " + QuoteIdent(role));
-        c.exec("COMMIT");
-    } catch (...) {
-        c.rollback();
-        throw;
-    }
+        s.Exec("DROP OWNED BY " + all);
+        for (const std::string &role : roles)
+            s.Exec("DROP ROLE " + QuoteIdent(role));
+    });
     return persons;
 }
+
+bool IsSecuredTable(TTable &table)
+{
+    return table.HasFeature(TTableFeature::PersonalLogins);
+}
+
+void SetPersonLogin(TTable &table, const std::string &userName, bool enabled)
+{
+    auto [session, function] = securedCall(table, "set_login");
+    session->Run("SELECT " + function + "(?, ?::boolean)",
+                 {userName, std::string(enabled ? "true" : "false")});
+}
+
+void ChangeOwnServerPassword(const std::string &uri, const std::string &tableName,
+                             const std::string &userName, const std::string &oldPassword,
+                             const std::string &newPassword)
+{
+    // A session of its own, which the server opens only for the old password.
+    ServerSession s(uri, tableName, {userName, oldPassword});
+    if (!rolePrefix(s, tableName))
+        throw EDBEngineError(TDBErrorCode::TableNotFound,
+                             "Table '" + s.Name() + "' not found, or not a server-secured table");
+    s.Run("SELECT " + qualified(currentSchema(s), objectName(tableName, "own_password")) + "(?)",
+          {s.Verifier(userName, newPassword)});
+}
+
+namespace security {
+
+void AddSecuredPerson(TTable &table, const TServerPerson &person)
+{
+    auto [session, function] = securedCall(table, "add");
+    Value verifier;
+    if (!person.Password.empty())
+        verifier = session->Verifier(person.UserName, person.Password);
+    session->Run("SELECT " + function + "(?, ?, ?::integer, ?, ?::bigint)",
+                 {person.UserName, person.RealName, std::int64_t(person.Access), verifier,
+                  person.UserId > 0 ? Value(std::int64_t(person.UserId)) : Value()});
+}
+
+void SetSecuredPassword(TTable &table, const std::string &userName, const std::string &newPassword)
+{
+    auto [session, function] = securedCall(table, "set_password");
+    session->Run("SELECT " + function + "(?, ?)", {userName, session->Verifier(userName, newPassword)});
+}
+
+} // namespace security
 
 } // namespace gatehold
