@@ -536,7 +536,7 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
                              + "' is not 1 to " + std::to_string(kLongestName)
                              + " letters, digits and '_', not starting with a digit");
 
-    ServerSession s(setup.Uri, setup.TableName);
+    ServerSession s(setup.Uri, setup.TableName, {setup.Login.User, setup.Login.Password});
     const std::string schema = currentSchema(s);
     // The schema's name is written into the functions' bodies.
     if (schema.find('$') != std::string::npos)
@@ -593,9 +593,10 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
     });
 }
 
-std::vector<std::string> DropSecuredTable(const std::string &uri, const std::string &tableName)
+std::vector<std::string> DropSecuredTable(const std::string &uri, const std::string &tableName,
+                                          const TServerLogin &login)
 {
-    ServerSession s(uri, tableName);
+    ServerSession s(uri, tableName, {login.User, login.Password});
     const std::optional<std::string> prefix = rolePrefix(s, tableName);
     if (!prefix)
         throw EDBEngineError(TDBErrorCode::TableNotFound,

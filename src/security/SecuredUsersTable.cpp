@@ -15,9 +15,10 @@ TSecuredColumns SecuredUsersColumns()
 
 void CreateSecuredUsersTable(const std::string &uri, const std::string &tableName,
                              const std::string &rolePrefix,
-                             const std::vector<TServerPerson> &persons)
+                             const std::vector<TServerPerson> &persons,
+                             const TServerLogin &login)
 {
-    CreateSecuredTable({uri, tableName, rolePrefix, SecuredUsersColumns()}, persons);
+    CreateSecuredTable({uri, tableName, rolePrefix, SecuredUsersColumns(), login}, persons);
 }
 
 } // namespace gatehold

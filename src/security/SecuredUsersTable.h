@@ -25,9 +25,11 @@ GATEHOLD_EXPORT TSecuredColumns SecuredUsersColumns();
 /// \param tableName The users table's name there.
 /// \param rolePrefix The prefix of its roles; empty: DefaultRolePrefix(tableName).
 /// \param persons The people to make.
+/// \param login typed over the URI's and libpq's own means.
 /// \throws EDBEngineError and EDatabaseError as CreateSecuredTable does.
 GATEHOLD_EXPORT void CreateSecuredUsersTable(const std::string &uri, const std::string &tableName,
                                              const std::string &rolePrefix,
-                                             const std::vector<TServerPerson> &persons);
+                                             const std::vector<TServerPerson> &persons,
+                                             const TServerLogin &login = {});
 
 } // namespace gatehold

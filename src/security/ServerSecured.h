@@ -26,6 +26,7 @@
 /// sent as verifiers, never in clear and never in a row. The trail's events
 /// are AuditEvent's, its details those of the client's trail.
 
+#include "TableFile.h"
 #include "gatehold_export.h"
 
 #include <cstdint>
@@ -59,6 +60,7 @@ struct TSecuredTableSetup {
     std::string TableName;   ///< the view's name
     std::string RolePrefix;  ///< empty: DefaultRolePrefix(TableName)
     TSecuredColumns Columns; ///< the view's column names
+    TServerLogin Login = {}; ///< typed over the URI's and libpq's own means
 };
 
 /// \return The role prefix of a table made without one: its name and "_".
@@ -75,9 +77,13 @@ GATEHOLD_EXPORT void CreateSecuredTable(const TSecuredTableSetup &setup,
 
 /// Removes everything CreateSecuredTable made, the persons' roles included,
 /// and the rights granted to the level roles.
+/// \param uri the server, as a role that may drop roles and owns the database
+/// \param tableName the table's name there
+/// \param login typed over the URI's and libpq's own means
 /// \return The persons' names.
 GATEHOLD_EXPORT std::vector<std::string> DropSecuredTable(const std::string &uri,
-                                                          const std::string &tableName);
+                                                          const std::string &tableName,
+                                                          const TServerLogin &login = {});
 
 /// \return Whether the open `table` is a server-secured one.
 GATEHOLD_EXPORT bool IsSecuredTable(TTable &table);

@@ -76,7 +76,7 @@ int RunServerInit(Args args)
                                   : AskUserPassword(line, "Password for " + admin.UserName + ": ",
                                                     "password for " + admin.UserName);
         CreateSecuredUsersTable(table.location.Location, table.location.TableName, prefix,
-                                {admin});
+                                {admin}, table.location.Login);
         return 0;
     });
 }
@@ -90,7 +90,8 @@ int RunServerDrop(Args args)
     return OnTables({&table}, [&] {
         SignIn(table);
         const std::vector<std::string> persons =
-            DropSecuredTable(table.location.Location, table.location.TableName);
+            DropSecuredTable(table.location.Location, table.location.TableName,
+                             table.location.Login);
         std::string names;
         for (const std::string &person : persons)
             names += (names.empty() ? "" : ", ") + Printable(person);
@@ -154,7 +155,8 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
             throw std::runtime_error("'" + from.name
                                      + "' has no user at level 0: nobody could administer the"
                                        " server-secured table; give one level 0 first");
-        CreateSecuredUsersTable(to.location.Location, to.location.TableName, prefix, persons);
+        CreateSecuredUsersTable(to.location.Location, to.location.TableName, prefix, persons,
+                                to.location.Login);
         const std::size_t copied = persons.size();
         WriteLine(std::to_string(copied) + (copied == 1 ? " user" : " users") + " copied from "
                   + from.name + " to " + to.name + ", each a person of the server");

@@ -34,6 +34,12 @@ void NotePasswordsIn(std::span<const std::string_view> words)
             noted().push_back(std::move(password));
 }
 
+void NotePassword(std::string password)
+{
+    if (!password.empty())
+        noted().push_back(std::move(password));
+}
+
 std::string HidePasswords(std::string text)
 {
     constexpr std::string_view hidden = "***";

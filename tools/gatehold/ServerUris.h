@@ -16,6 +16,8 @@ namespace gatehold::tool {
 // Takes note of the passwords in the URIs among `words`, as they are written
 // there, for HidePasswords.
 void NotePasswordsIn(std::span<const std::string_view> words);
+// Notes a password typed at a prompt, so that no message shows it either.
+void NotePassword(std::string password);
 
 // `text` with every password noted where it stands as a part of a URI
 // (between ":" or "=" and "@", "&", "#" or the end) or as a quoted token, as

@@ -142,7 +142,7 @@ void SignIn(NamedTable &table)
 {
     if (!table.onServer)
         return;
-    std::string &uri = table.location.Location;
+    const std::string &uri = table.location.Location;
     try {
         IsTableProtected(table.location);
         return;
@@ -156,12 +156,10 @@ void SignIn(NamedTable &table)
     } catch (const Exception &) {
         return;
     }
+    // It goes to the server beside the URI, never inside it.
     const std::string user = ServerUriUser(uri);
-    const std::string password =
-        AskPassword("Server password for " + Printable(user) + ": ", false);
-    uri = ServerUriWithLogin(uri, user, password);
-    const std::string_view words[] = {uri};
-    NotePasswordsIn(words);
+    table.location.Login = {user, AskPassword("Server password for " + Printable(user) + ": ", false)};
+    NotePassword(table.location.Login.Password);
 }
 
 const NamedTable &Ready(NamedTable &table, FileUse use)
