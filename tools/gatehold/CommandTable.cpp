@@ -46,6 +46,16 @@ constexpr std::string_view kTablePasswordHelp =
     "                         read it from the first line of FILE (-: standard\n"
     "                         input), where other local users cannot see it";
 
+// The options that give a user's password, for `users add` and `users passwd`.
+std::string passwordHelp(std::string_view what)
+{
+    std::string line = "  --password TEXT        " + std::string(what) + " (asked when not given); seen by\n";
+    return line
+           + "                         every local account while gatehold runs\n"
+             "  --password-file FILE   read it from the first line of FILE (-: standard\n"
+             "                         input)\n";
+}
+
 constexpr std::string_view kAllowEmptyHelp =
     "  --allow-empty-password accept an empty password, given or read (refused\n"
     "                         otherwise: it lets in whoever knows the user name)\n";
@@ -254,18 +264,9 @@ const std::vector<Command> &Commands()
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
         "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
-        "  --password TEXT        the user's password (asked when not given); seen by\n"
-        "                         every local account while gatehold runs\n"
-        "  --password-file FILE   read it from the first line of FILE (-: standard\n"
-        "                         input)\n"
-        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
+        + passwordHelp("the user's password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
-        "Options:\n"
-        "  --password TEXT        the new password (asked when not given); seen by\n"
-        "                         every local account while gatehold runs\n"
-        "  --password-file FILE   read it from the first line of FILE (-: standard\n"
-        "                         input)\n"
-        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
+        "Options:\n" + passwordHelp("the new password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string loginOptions =
         "Only a server-secured table (gatehold server init) has people who log in to\n"
         "its server as themselves. A person disabled keeps his row, his level and his\n"
