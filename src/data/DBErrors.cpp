@@ -3,6 +3,8 @@
 
 #include "DBErrors.h"
 
+#include "Gateholdres.h"
+
 #include <utility>
 
 namespace gatehold {
@@ -15,5 +17,28 @@ EDBEngineError::EDBEngineError(TDBErrorCode code, std::string message)
 }
 
 EDBEngineError::~EDBEngineError() = default;
+
+int EDBEngineError::TextId() const noexcept
+{
+    switch (code_) {
+    case TDBErrorCode::KeyViolation: return SDBKeyViolation;
+    case TDBErrorCode::ConstraintViolation: return SDBConstraintViolation;
+    case TDBErrorCode::RecordDeleted: return SDBRecordDeleted;
+    case TDBErrorCode::RecordChanged: return SDBRecordChanged;
+    case TDBErrorCode::TableNotFound: return SDBTableNotFound;
+    case TDBErrorCode::TableExists: return SDBTableExists;
+    case TDBErrorCode::InvalidPassword: return SDBInvalidPassword;
+    case TDBErrorCode::Busy: return SDBBusy;
+    case TDBErrorCode::NotATable: return SDBNotATable;
+    case TDBErrorCode::RollbackPending: return SDBRollbackPending;
+    case TDBErrorCode::MissingField: return SDBMissingField;
+    case TDBErrorCode::IOError: return SDBIOError;
+    case TDBErrorCode::LoginRefused: return SDBLoginRefused;
+    case TDBErrorCode::AccessDenied: return SDBAccessDenied;
+    case TDBErrorCode::LastAdministrator: return SDBLastAdministrator;
+    case TDBErrorCode::NotSupported: return SDBNotSupported;
+    }
+    return 0;
+}
 
 } // namespace gatehold

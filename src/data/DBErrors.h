@@ -50,6 +50,8 @@ public:
 
     /// \return What was refused, for a caller to act on.
     TDBErrorCode ErrorCode() const noexcept { return code_; }
+    /// \return The string-table entry that says what the code means.
+    int TextId() const noexcept override;
 
 private:
     TDBErrorCode code_;

@@ -13,6 +13,8 @@ Exception::Exception(std::string message) : message_(std::move(message)) {}
 Exception::~Exception() = default;
 const char *Exception::what() const noexcept { return message_.c_str(); }
 
+int Exception::TextId() const noexcept { return 0; }
+
 EComponentError::~EComponentError() = default;
 EReadError::~EReadError() = default;
 EConvertError::~EConvertError() = default;

@@ -26,6 +26,10 @@ public:
     const char *what() const noexcept override;
     /// \return The message given at construction.
     const std::string &Message() const noexcept { return message_; }
+    /// \brief The string-table entry that says, in the person's language,
+    /// what went wrong; the message is then the detail under it.
+    /// \return 0 when the message itself is what a person reads.
+    virtual int TextId() const noexcept;
 
 private:
     std::string message_;
