@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "DBErrors.h"
+#include "DataSet_p.h"
 #include "Engine.h"
 #include "FieldDefs_p.h"
 #include "Session.h"
@@ -14,7 +15,7 @@ namespace gatehold {
 
 engine::Table &data::EngineOf(TTable &table)
 {
-    return table.EngineTable();
+    return TDataSetAccess::EngineTable(table);
 }
 
 struct TTable::Private {
