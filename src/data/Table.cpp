@@ -18,7 +18,7 @@ engine::Table &data::EngineOf(TTable &table)
     return TDataSetAccess::EngineTable(table);
 }
 
-struct TTable::Private {
+struct GATEHOLD_NO_EXPORT TTable::Private {
     std::string tableName;
     std::string databaseName;
     std::string indexFieldNames;
