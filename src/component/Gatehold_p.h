@@ -17,7 +17,7 @@ namespace gatehold {
 class TDatabase;
 class TTable;
 
-struct TGatehold::Private {
+struct GATEHOLD_WIDGETS_NO_EXPORT TGatehold::Private {
     std::unique_ptr<TUser> currentUser;
     std::string databaseName;
     std::string tableDir;

@@ -22,12 +22,7 @@ class TTable;
 namespace engine {
 class Table;
 }
-namespace data {
-// The open engine table under `table`, for the code of this library that
-// keeps its own state beside a table (side tables, holds, transactions).
-// Raises EDatabaseError when the table is closed.
-engine::Table &EngineOf(TTable &table);
-}
+class TDataSetAccess;
 
 /// What a dataset is doing.
 enum TDataSetState {
@@ -203,7 +198,7 @@ protected:
 private:
     // The engine's side, for the table classes of this library only.
     friend class TTable;
-    friend engine::Table &data::EngineOf(TTable &table);
+    friend class TDataSetAccess;
     // Subclasses open the engine table, and say which fields give the order.
     virtual std::unique_ptr<engine::Table> OpenTable() = 0;
     virtual std::vector<int> OrderFields(const engine::Table &table) const = 0;

@@ -23,7 +23,7 @@
 
 namespace gatehold {
 
-struct TDataSet::Private {
+struct GATEHOLD_NO_EXPORT TDataSet::Private {
     TDataSet *q;
     std::unique_ptr<engine::Table> table;
     std::unique_ptr<engine::Query> query; // declared after `table`: released first

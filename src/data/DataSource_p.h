@@ -7,7 +7,7 @@
 
 namespace gatehold {
 
-struct TDataSource::Private {
+struct GATEHOLD_NO_EXPORT TDataSource::Private {
     TDataSet *dataSet = nullptr; // told by the dataset when it goes away
     bool autoEdit = true;
 };

@@ -11,7 +11,7 @@
 
 namespace gatehold {
 
-struct TDatabase::Private {
+struct GATEHOLD_NO_EXPORT TDatabase::Private {
     std::string driverName;
     std::string databaseName;
     std::string directory;

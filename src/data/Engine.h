@@ -221,3 +221,14 @@ void RegisterDriver(std::shared_ptr<Driver> driver);
 Driver &DriverFor(const std::string &location);
 
 } // namespace gatehold::engine
+
+namespace gatehold {
+class TTable;
+namespace data {
+// The open engine table under `table`, for the code of this library that
+// keeps its own state beside a table (side tables, holds, transactions).
+// Raises EDatabaseError when the table is closed. Declared here, not in the
+// installed headers, so that no application reaches the engine.
+engine::Table &EngineOf(TTable &table);
+} // namespace data
+} // namespace gatehold

@@ -24,7 +24,7 @@ namespace gatehold {
 // table's real opening afterwards runs no Argon2id; when none fits, that
 // opening finds so again and raises its usual error. Nothing here opens the
 // table for anyone, and nothing it finds is reported but through `done`.
-class GATEHOLD_EXPORT TPasswordCheckAhead {
+class GATEHOLD_PRIVATE_EXPORT TPasswordCheckAhead {
 public:
     // Reads the verifier of the table `tableName` at `location`, or
     // returns null when there is nothing to run ahead: the table has no

@@ -18,7 +18,7 @@ void TEncipheredPassword::Wipe() noexcept
     bytes_.clear();
 }
 
-struct TSession::Private {
+struct GATEHOLD_NO_EXPORT TSession::Private {
     std::map<std::string, int> passwords; // password -> times added
     std::map<std::string, std::string> aliases;
     std::map<std::string, TDatabase *> databases;

@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "DBErrors.h"
+#include "DataSet_p.h"
 #include "Engine.h"
 #include "FieldDefs_p.h"
 #include "Session.h"
@@ -14,10 +15,10 @@ namespace gatehold {
 
 engine::Table &data::EngineOf(TTable &table)
 {
-    return table.EngineTable();
+    return TDataSetAccess::EngineTable(table);
 }
 
-struct TTable::Private {
+struct GATEHOLD_NO_EXPORT TTable::Private {
     std::string tableName;
     std::string databaseName;
     std::string indexFieldNames;

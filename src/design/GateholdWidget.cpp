@@ -18,7 +18,7 @@ QPixmap GateholdBitmap()
     return QPixmap(QStringLiteral(":/gatehold/TGATEHOLD"));
 }
 
-struct TGateholdWidget::Private {
+struct GATEHOLD_WIDGETS_NO_EXPORT TGateholdWidget::Private {
     std::unique_ptr<TGatehold> component;
     QString tablePasswordVariable;
     bool designing = false;

@@ -14,7 +14,7 @@
 
 namespace gatehold {
 
-struct TApplication::Private {
+struct GATEHOLD_NO_EXPORT TApplication::Private {
     ExceptionHandler handler;
     bool terminated = false;
     bool quitRequested = false; // until the application's loop ends

@@ -11,7 +11,7 @@
 
 namespace gatehold {
 
-struct TComponent::Private {
+struct GATEHOLD_NO_EXPORT TComponent::Private {
     TComponent *owner = nullptr;
     std::vector<TComponent *> components; // owned, in creation order
     TComponentState state;

@@ -13,7 +13,7 @@
 
 namespace gatehold {
 
-struct TUsersTableFile::Private {
+struct GATEHOLD_NO_EXPORT TUsersTableFile::Private {
     // In this order, so that the table closes first and the password goes last.
     TSessionPassword password;
     TDatabase database;

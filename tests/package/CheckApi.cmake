@@ -57,8 +57,12 @@ list(SORT headers)
 list(JOIN headers "\n" text)
 compare(headers "${text}")
 
-# The symbols of the gatehold namespace that each library exports.
+# The symbols of the gatehold namespace that each library exports: its API in
+# api/<name>.txt, and apart from it, in api/<name>-private.txt, what it exports
+# for the other library alone under a *_PRIVATE_API symbol version, which is
+# no API. The nested Private of a class is never exported.
 string(REPLACE "|" ";" libraries "${LIBRARIES}")
+set(internals "")
 foreach(entry IN LISTS libraries)
   string(REGEX MATCH "^([^=]+)=(.*)$" _ "${entry}")
   set(name ${CMAKE_MATCH_1})
@@ -67,22 +71,44 @@ foreach(entry IN LISTS libraries)
   string(REPLACE ";" "\\;" symbols "${symbols}")
   string(REPLACE "\n" ";" symbols "${symbols}")
   set(names "")
+  set(private_names "")
   foreach(line IN LISTS symbols)
     # "address type name": the name alone, which neither the address nor
     # the kind (weak or not) of a build changes.
     if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.*)$")
       set(symbol "${CMAKE_MATCH_1}")
+      set(private FALSE)
+      if(symbol MATCHES "@@?[A-Z_]+_PRIVATE_API$")
+        string(REGEX REPLACE "@@?[A-Z_]+_PRIVATE_API$" "" symbol "${symbol}")
+        set(private TRUE)
+      endif()
       string(REGEX REPLACE "^(typeinfo name for|typeinfo for|vtable for|VTT for|non-virtual thunk to|virtual thunk to|guard variable for) " "" owner "${symbol}")
       if(owner MATCHES "^gatehold::")
-        list(APPEND names "${symbol}")
+        if(owner MATCHES "::Private(::|$)")
+          string(APPEND internals "  ${name}: ${symbol}\n")
+        endif()
+        if(private)
+          list(APPEND private_names "${symbol}")
+        else()
+          list(APPEND names "${symbol}")
+        endif()
       endif()
     endif()
   endforeach()
-  list(SORT names)
-  list(REMOVE_DUPLICATES names)
+  foreach(list names private_names)
+    list(SORT ${list})
+    list(REMOVE_DUPLICATES ${list})
+  endforeach()
   list(JOIN names "\n" text)
   compare(${name} "${text}")
+  list(JOIN private_names "\n" text)
+  compare(${name}-private "${text}")
 endforeach()
+
+if(internals)
+  message(FATAL_ERROR "A class's nested Private is exported (mark its definition "
+    "*_NO_EXPORT):\n${internals}")
+endif()
 
 if(differences)
   message(FATAL_ERROR "${differences}If the change is meant, run this test with "
