@@ -352,6 +352,13 @@ bool TUsersAdministration::PostRow()
 {
     bool written = false;
     Guarded([&] {
+        if (Table().State() == dsEdit
+            && Table().FieldByName(UsersField::Access).AsInteger() != kStrongestAccess
+            && RefusedAsLastAdministrator()) {
+            Table().Cancel();
+            pcChange(); // the level list shows the row's level again
+            return;
+        }
         try {
             Table().Post();
             written = true;
@@ -365,6 +372,20 @@ bool TUsersAdministration::PostRow()
         }
     });
     return written;
+}
+
+// The last user at level 0 is kept: without him nobody could open this
+// window again. A server-secured table is left to its server, which refuses
+// this itself, by its own rule of who can log in.
+bool TUsersAdministration::RefusedAsLastAdministrator()
+{
+    if (Table().HasFeature(TTableFeature::PersonalLogins)
+        || !TUsersTable(Table()).IsLastAdministrator())
+        return false;
+    MessageDlg(FmtStr(LoadStr(SAdmLastAdministrator),
+                      {Table().FieldByName(UsersField::UserName).AsString()}),
+               mtWarning, {mbOK}, 0);
+    return true;
 }
 
 void TUsersAdministration::cbIndiceChange()
@@ -413,6 +434,8 @@ void TUsersAdministration::RecoverFromFailedInsert(const std::string &userName)
 
 void TUsersAdministration::sbDeleteUserClick()
 {
+    if (RefusedAsLastAdministrator())
+        return;
     const std::string userName = Table().FieldByName(UsersField::UserName).AsString();
     if (MessageDlg(FmtStr(LoadStr(SConfirmDeleteUser), {userName}), mtConfirmation, {mbYes, mbNo},
                    0)
