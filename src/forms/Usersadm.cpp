@@ -352,13 +352,8 @@ bool TUsersAdministration::PostRow()
 {
     bool written = false;
     Guarded([&] {
-        if (Table().State() == dsEdit
-            && Table().FieldByName(UsersField::Access).AsInteger() != kStrongestAccess
-            && RefusedAsLastAdministrator()) {
-            Table().Cancel();
-            pcChange(); // the level list shows the row's level again
+        if (DroppedLastAdministratorChange())
             return;
-        }
         try {
             Table().Post();
             written = true;
@@ -388,6 +383,19 @@ bool TUsersAdministration::RefusedAsLastAdministrator()
     return true;
 }
 
+// Run before anything that writes the row being edited: a new user's insert
+// and a new password post it too.
+bool TUsersAdministration::DroppedLastAdministratorChange()
+{
+    if (Table().State() != dsEdit
+        || Table().FieldByName(UsersField::Access).AsInteger() == kStrongestAccess
+        || !RefusedAsLastAdministrator())
+        return false;
+    Table().Cancel();
+    pcChange(); // the level list shows the row's level again
+    return true;
+}
+
 void TUsersAdministration::cbIndiceChange()
 {
     const int item = cbIndice->currentIndex();
@@ -397,6 +405,8 @@ void TUsersAdministration::cbIndiceChange()
 
 void TUsersAdministration::sbNewUserClick()
 {
+    if (DroppedLastAdministratorChange())
+        return;
     {
         HeldForm<TNewUser> dialog(uNewUser); // freed on every path, an exception's too
         if (dialog->ShowModal() == mrOk) {
@@ -532,6 +542,8 @@ void TUsersAdministration::btnChangePasswordClick()
         edtNovaSenha->setFocus();
         btnChangePassword->setText(QString::fromStdString(LoadStr(SConfirmPasswordCaption)));
     } else if (!edtNovaSenha->text().isEmpty()) {
+        if (DroppedLastAdministratorChange())
+            return; // the new password stays typed, to confirm again
         TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString());
         Table().Refresh();
         EndPasswordChange();

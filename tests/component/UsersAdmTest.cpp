@@ -762,6 +762,33 @@ TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere
              demote(person);
          },
          [](DialogScript &) {}, "1", {}},
+        // A new password or a new user writes the row being edited too.
+        {"Change Access, then a new password",
+         [&](DialogScript &person) {
+             person.click("sbChangeAccess").key(Qt::Key_Down);
+             person.click("btnChangePassword").type("n3w-pw").click("btnChangePassword");
+         },
+         [](DialogScript &person) { person.answer(QMessageBox::Ok); }, "1",
+         {"Password changed"}},
+        {"Change Access, then a new user",
+         [&](DialogScript &person) {
+             person.click("sbChangeAccess").key(Qt::Key_Down).click("sbNewUser");
+         },
+         [](DialogScript &person) {
+             person.waitFor("NewUser")
+                 .type("dora")
+                 .key(Qt::Key_Return)
+                 .type("Day, Dora")
+                 .key(Qt::Key_Return)
+                 .type("pw")
+                 .key(Qt::Key_Return)
+                 .type("pw")
+                 .key(Qt::Key_Return)
+                 .key(Qt::Key_Return)
+                 .answer(QMessageBox::Ok)
+                 .waitFor("UsersAdministration");
+         },
+         "1", {"New user has been created"}},
     };
     const std::string refusal =
         "amy is the last user at level 0: without him nobody could administer the users";
@@ -773,7 +800,8 @@ TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere
             SCOPED_TRACE(std::string(way.what) + ", with " + (another ? other : "nobody")
                          + " at level 0 too");
             // Amy at level 0, master at 1 and zed at 10 unless he is the other.
-            execElsewhere("users.db", "DELETE FROM {table} WHERE \"User Name\" = 'amy'");
+            execElsewhere("users.db",
+                          "DELETE FROM {table} WHERE \"User Name\" IN ('amy', 'dora')");
             execElsewhere("users.db",
                           "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
                           " \"Access\") SELECT 'amy', 'Pond, Amy', \"Password\", 0"
