@@ -352,6 +352,8 @@ bool TUsersAdministration::PostRow()
 {
     bool written = false;
     Guarded([&] {
+        if (DroppedLastAdministratorChange())
+            return;
         try {
             Table().Post();
             written = true;
@@ -367,6 +369,33 @@ bool TUsersAdministration::PostRow()
     return written;
 }
 
+// The last user at level 0 is kept: without him nobody could open this
+// window again. A server-secured table is left to its server, which refuses
+// this itself, by its own rule of who can log in.
+bool TUsersAdministration::RefusedAsLastAdministrator()
+{
+    if (Table().HasFeature(TTableFeature::PersonalLogins)
+        || !TUsersTable(Table()).IsLastAdministrator())
+        return false;
+    MessageDlg(FmtStr(LoadStr(SAdmLastAdministrator),
+                      {Table().FieldByName(UsersField::UserName).AsString()}),
+               mtWarning, {mbOK}, 0);
+    return true;
+}
+
+// Run before anything that writes the row being edited: a new user's insert
+// and a new password post it too.
+bool TUsersAdministration::DroppedLastAdministratorChange()
+{
+    if (Table().State() != dsEdit
+        || Table().FieldByName(UsersField::Access).AsInteger() == kStrongestAccess
+        || !RefusedAsLastAdministrator())
+        return false;
+    Table().Cancel();
+    pcChange(); // the level list shows the row's level again
+    return true;
+}
+
 void TUsersAdministration::cbIndiceChange()
 {
     const int item = cbIndice->currentIndex();
@@ -376,6 +405,8 @@ void TUsersAdministration::cbIndiceChange()
 
 void TUsersAdministration::sbNewUserClick()
 {
+    if (DroppedLastAdministratorChange())
+        return;
     {
         HeldForm<TNewUser> dialog(uNewUser); // freed on every path, an exception's too
         if (dialog->ShowModal() == mrOk) {
@@ -413,6 +444,8 @@ void TUsersAdministration::RecoverFromFailedInsert(const std::string &userName)
 
 void TUsersAdministration::sbDeleteUserClick()
 {
+    if (RefusedAsLastAdministrator())
+        return;
     const std::string userName = Table().FieldByName(UsersField::UserName).AsString();
     if (MessageDlg(FmtStr(LoadStr(SConfirmDeleteUser), {userName}), mtConfirmation, {mbYes, mbNo},
                    0)
@@ -509,6 +542,8 @@ void TUsersAdministration::btnChangePasswordClick()
         edtNovaSenha->setFocus();
         btnChangePassword->setText(QString::fromStdString(LoadStr(SConfirmPasswordCaption)));
     } else if (!edtNovaSenha->text().isEmpty()) {
+        if (DroppedLastAdministratorChange())
+            return; // the new password stays typed, to confirm again
         TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString());
         Table().Refresh();
         EndPasswordChange();

@@ -103,8 +103,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Posts the row being edited; whether it was written.
+    // Posts the row being edited; whether it was written. A change that
+    // takes the last user at level 0 from it is refused and dropped.
     bool PostRow();
+    // Whether the current row, as stored, is the last user at level 0; the
+    // person is told so when it is.
+    bool RefusedAsLastAdministrator();
+    // Whether a pending change of level that takes the last user at level 0
+    // from it was refused, and the edit dropped.
+    bool DroppedLastAdministratorChange();
     TTable &Table() const;
     void ApplyEnablingRule();
     void SetActivePage(QWidget *page);

@@ -470,5 +470,10 @@
         <comment>32175</comment>
         <translation>Diese Art von Tabelle kann das nicht</translation>
     </message>
+    <message>
+        <source>%s is the last user at level 0: without him nobody could administer the users</source>
+        <comment>32180</comment>
+        <translation>%s ist der letzte Benutzer auf Stufe 0: ohne ihn könnte niemand die Benutzer verwalten</translation>
+    </message>
 </context>
 </TS>

@@ -470,5 +470,10 @@
         <comment>32175</comment>
         <translation>Este tipo de tabla no permite eso</translation>
     </message>
+    <message>
+        <source>%s is the last user at level 0: without him nobody could administer the users</source>
+        <comment>32180</comment>
+        <translation>%s es el último usuario en el nivel 0: sin él nadie podría administrar los usuarios</translation>
+    </message>
 </context>
 </TS>

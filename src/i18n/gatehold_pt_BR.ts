@@ -470,5 +470,10 @@
         <comment>32175</comment>
         <translation>Este tipo de tabela não permite isso</translation>
     </message>
+    <message>
+        <source>%s is the last user at level 0: without him nobody could administer the users</source>
+        <comment>32180</comment>
+        <translation>%s é o último usuário no nível 0: sem ele ninguém poderia administrar os usuários</translation>
+    </message>
 </context>
 </TS>

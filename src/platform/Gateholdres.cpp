@@ -198,6 +198,18 @@ constexpr Entry kDBErrorEntries[] = {
 static_assert(std::size(kDBErrorEntries) == SLastDBErrorString - SFirstDBErrorString + 1);
 static_assert(marksNameTheirIds(kDBErrorEntries));
 
+constexpr Entry kAdmRefusalEntries[] = {
+    {SAdmLastAdministrator,
+     QT_TRANSLATE_NOOP3(
+         "gatehold",
+         "%s is the last user at level 0: without him nobody could administer the users",
+         "32180")},
+};
+
+static_assert(std::size(kAdmRefusalEntries)
+              == SLastAdmRefusalString - SFirstAdmRefusalString + 1);
+static_assert(marksNameTheirIds(kAdmRefusalEntries));
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
@@ -207,6 +219,8 @@ static_assert(marksNameTheirIds(kDBErrorEntries));
     for (const Entry &e : kAccessEntries)
         RegisterString(e.id, e.message.text);
     for (const Entry &e : kDBErrorEntries)
+        RegisterString(e.id, e.message.text);
+    for (const Entry &e : kAdmRefusalEntries)
         RegisterString(e.id, e.message.text);
     return true;
 }();

@@ -125,6 +125,14 @@ inline constexpr int SFirstDBErrorString = SDBKeyViolation;
 /// The last identifier of the engine errors' range.
 inline constexpr int SLastDBErrorString = SDBNotSupported;
 
+// What the administration window refuses on its own, before anything is
+// written.
+inline constexpr int SAdmLastAdministrator = 32180; ///< "%s is the last user at level 0: without him nobody could administer the users"
+/// The first identifier of the administration window's refusals.
+inline constexpr int SFirstAdmRefusalString = SAdmLastAdministrator;
+/// The last identifier of the administration window's refusals.
+inline constexpr int SLastAdmRefusalString = SAdmLastAdministrator;
+
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;
 /// The last identifier of the dialogs' range.

@@ -462,4 +462,27 @@ void TUsersTable::ChangeAccess(int level) const
     table_.Post();
 }
 
+bool TUsersTable::IsLastAdministrator() const
+{
+    // Read from the engine rather than by moving the table: a move would post
+    // the very edit being judged.
+    engine::Table &engine = data::EngineOf(table_);
+    const int access = data::FindFieldDef(engine.Fields(), UsersField::Access);
+    const int userId = data::FindFieldDef(engine.Fields(), UsersField::UserId);
+    if (access < 0 || userId < 0)
+        throw EDBEngineError(TDBErrorCode::MissingField,
+                             "Table '" + table_.FileName() + "' has no field 'Access' or 'UserId'");
+    const engine::Value strongest{std::int64_t{kStrongestAccess}};
+    const std::unique_ptr<engine::Query> byAccess = engine.Prepare({access}, nullptr);
+    const std::optional<engine::Row> first = byAccess->Seek(strongest);
+    if (!first)
+        return false;
+    // Two at level 0 are enough to know that he is not the last.
+    const std::vector<engine::Row> next = byAccess->Range(&*first, true, 0, 1);
+    if (!next.empty() && next.front().values[std::size_t(access)] == strongest)
+        return false;
+    return first->values[std::size_t(userId)]
+           == engine::Value(std::int64_t(table_.FieldByName(UsersField::UserId).AsLargeInt()));
+}
+
 } // namespace gatehold

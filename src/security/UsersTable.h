@@ -195,6 +195,15 @@ public:
     void ChangePassword(const std::string &plain) const;
     /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;
+    /// \brief Whether the current row's user, as the table holds him, is at
+    /// kStrongestAccess and no other user is.
+    ///
+    /// Applications keep for level 0 what only the strongest may do, the
+    /// users' administration above all: deleting that user, or moving him to
+    /// a weaker level, would leave it open to nobody. Every row counts,
+    /// whatever the table's filter; the filter, the order, the current row
+    /// and an edit in progress stay as they are.
+    bool IsLastAdministrator() const;
 
 private:
     TTable &table_;

@@ -129,6 +129,16 @@ TEST(StringTable, EngineErrorTextsHaveTheirOwnRange)
         EXPECT_EQ(LoadStr(id), "") << id;
 }
 
+TEST(StringTable, TheAdministrationWindowsRefusalsHaveTheirOwnRange)
+{
+    EXPECT_EQ(SFirstAdmRefusalString, 32180);
+    EXPECT_EQ(SLastAdmRefusalString, 32180);
+    EXPECT_EQ(FmtStr(LoadStr(SAdmLastAdministrator), {"amy"}),
+              "amy is the last user at level 0: without him nobody could administer the users");
+    for (int id : {32176, 32179, 32181})
+        EXPECT_EQ(LoadStr(id), "") << id;
+}
+
 TEST(StringTable, NothingOutsideTheRange)
 {
     for (int id : {31999, 32061, 32062, 32063, 32064})

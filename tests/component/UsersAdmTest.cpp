@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 
 namespace gatehold::testing {
@@ -717,6 +718,128 @@ TEST_P(UsersAdmEngineTest, TheWindowShowsWhatAnotherProgramWroteWhileTheTableWas
             }
         });
         run(person);
+    }
+}
+
+// The last user at level 0 stays there, however the window is asked to take
+// him from it: deleted, or given a weaker level by Change Access or on the
+// data page. Another user at level 0 opens each way.
+TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere)
+{
+    struct Way {
+        const char *what;
+        // Amy's row selected, on the list: the command, up to its answers.
+        std::function<void(DialogScript &)> start;
+        // Its confirmation, when it is not refused.
+        std::function<void(DialogScript &)> confirm;
+        const char *storedWhenAllowed; // amy's "Access"
+        std::vector<std::string> saidWhenAllowed;
+    };
+    const auto demote = [](DialogScript &person) {
+        // One level weaker, then off the data page, which posts the row.
+        person.key(Qt::Key_Down).check([&](QWidget *) {
+            EXPECT_EQ(Window().cbAccessLevels->currentIndex(), 1);
+        });
+        person.key(Qt::Key_Tab, Qt::ControlModifier);
+    };
+    const Way ways[] = {
+        {"Delete User", [](DialogScript &person) { person.click("sbDeleteUser"); },
+         [](DialogScript &person) { person.answer(QMessageBox::Yes).answer(QMessageBox::Ok); },
+         "<no row>",
+         {"You want really eliminate user amy ?", "User was eliminated"}},
+        {"Change Access",
+         [&](DialogScript &person) {
+             person.click("sbChangeAccess");
+             demote(person);
+         },
+         [](DialogScript &) {}, "1", {}},
+        {"the level on the data page",
+         [&](DialogScript &person) {
+             person.key(Qt::Key_Tab, Qt::ControlModifier);
+             for (int i = 0; i < 4; ++i) // name, real name, the password's button, id
+                 person.key(Qt::Key_Tab);
+             person.check([](QWidget *) { EXPECT_EQ(Focus(), Window().cbAccessLevels); });
+             demote(person);
+         },
+         [](DialogScript &) {}, "1", {}},
+        // A new password or a new user writes the row being edited too.
+        {"Change Access, then a new password",
+         [&](DialogScript &person) {
+             person.click("sbChangeAccess").key(Qt::Key_Down);
+             person.click("btnChangePassword").type("n3w-pw").click("btnChangePassword");
+         },
+         [](DialogScript &person) { person.answer(QMessageBox::Ok); }, "1",
+         {"Password changed"}},
+        {"Change Access, then a new user",
+         [&](DialogScript &person) {
+             person.click("sbChangeAccess").key(Qt::Key_Down).click("sbNewUser");
+         },
+         [](DialogScript &person) {
+             person.waitFor("NewUser")
+                 .type("dora")
+                 .key(Qt::Key_Return)
+                 .type("Day, Dora")
+                 .key(Qt::Key_Return)
+                 .type("pw")
+                 .key(Qt::Key_Return)
+                 .type("pw")
+                 .key(Qt::Key_Return)
+                 .key(Qt::Key_Return)
+                 .answer(QMessageBox::Ok)
+                 .waitFor("UsersAdministration");
+         },
+         "1", {"New user has been created"}},
+    };
+    const std::string refusal =
+        "amy is the last user at level 0: without him nobody could administer the users";
+    // The other user at level 0, if any; master counts though the window
+    // does not show him, as he can open it.
+    for (const std::string other : {"", "zed", "master"}) {
+        const bool another = !other.empty();
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(way.what) + ", with " + (another ? other : "nobody")
+                         + " at level 0 too");
+            // Amy at level 0, master at 1 and zed at 10 unless he is the other.
+            execElsewhere("users.db",
+                          "DELETE FROM {table} WHERE \"User Name\" IN ('amy', 'dora')");
+            execElsewhere("users.db",
+                          "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
+                          " \"Access\") SELECT 'amy', 'Pond, Amy', \"Password\", 0"
+                          " FROM {table} WHERE \"User Name\" = 'master'");
+            execElsewhere("users.db", "UPDATE {table} SET \"Access\" = CASE \"User Name\" WHEN '"
+                                          + other
+                                          + "' THEN 0 WHEN 'master' THEN 1 WHEN 'zed' THEN 10"
+                                            " ELSE \"Access\" END");
+            DialogScript person;
+            person.waitFor("UsersAdministration").check([](QWidget *) {
+                Window().DBGrid1->setFocus();
+                ClickRow("amy");
+            });
+            way.start(person);
+            if (another) {
+                way.confirm(person);
+            } else {
+                person.answer(QMessageBox::Ok);
+                person.waitFor("UsersAdministration").check([&](QWidget *) {
+                    EXPECT_EQ(table().State(), dsBrowse);
+                    EXPECT_EQ(table().FieldByName("User Name").AsString(), "amy");
+                    EXPECT_EQ(table().FieldByName("Access").AsInteger(), 0);
+                    EXPECT_EQ(Window().cbAccessLevels->currentIndex(), 0);
+                    EXPECT_TRUE(GridNames().contains("amy"));
+                });
+            }
+            run(person);
+            if (another) {
+                EXPECT_EQ(Texts(person), way.saidWhenAllowed);
+                EXPECT_EQ(stored("amy", "Access"), way.storedWhenAllowed);
+            } else {
+                ASSERT_EQ(person.boxes().size(), 1u);
+                EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Warning);
+                EXPECT_EQ(Texts(person), std::vector<std::string>{refusal});
+                EXPECT_EQ(stored("amy", "Access"), "0");
+                EXPECT_EQ(stored("amy", "Real Name"), "Pond, Amy");
+            }
+        }
     }
 }
 

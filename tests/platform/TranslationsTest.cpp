@@ -25,7 +25,8 @@ std::vector<int> tableIds()
     for (const auto &[first, last] : {std::pair{SFirstString, SLastString},
                                       std::pair{SFirstLockoutString, SLastLockoutString},
                                       std::pair{SFirstAccessString, SLastAccessString},
-                                      std::pair{SFirstDBErrorString, SLastDBErrorString}})
+                                      std::pair{SFirstDBErrorString, SLastDBErrorString},
+                                      std::pair{SFirstAdmRefusalString, SLastAdmRefusalString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;
@@ -67,7 +68,7 @@ TEST_F(Translations, TheShippedCatalogsAreListed)
 
 TEST_F(Translations, TheTableIsEnglishWithNoCatalogInstalled)
 {
-    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u);
+    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u);
     EXPECT_EQ(english_[SInvalidPassword], "Invalid password");
     EXPECT_EQ(english_[SMsgYes], "&Yes");
     for (const auto &[id, text] : english_)

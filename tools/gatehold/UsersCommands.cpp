@@ -131,20 +131,6 @@ namespace {
 
 constexpr std::string_view kForce = "--force";
 
-// The users at level 0, counted no further than two.
-int strongestUsers(const UsersFile &users)
-{
-    TTable &t = users.Table();
-    t.SetIndexFieldNames(UsersIndex::ByAccess);
-    int found = 0;
-    if (t.FindKey(static_cast<long long>(kStrongestAccess)))
-        for (; found < 2 && !t.Eof()
-               && users.Users().CurrentUser().Access == kStrongestAccess;
-             t.Next())
-            ++found;
-    return found;
-}
-
 // Makes the user's row current, for a change that takes him from level 0.
 // Applications keep for level 0 what only the strongest may do, the users'
 // administration above all, so the last user there stays unless --force
@@ -153,16 +139,13 @@ void findUserLeavingLevelZero(const UsersFile &users, std::string_view name,
                               const CommandLine &line, std::string_view forced)
 {
     users.FindUser(name);
-    if (line.Flag(kForce) || users.Users().CurrentUser().Access != kStrongestAccess)
-        return;
-    if (strongestUsers(users) < 2)
+    if (!line.Flag(kForce) && users.Users().IsLastAdministrator())
         throw std::runtime_error("'" + std::string(name) + "' is the last user at level 0 in '"
                                  + users.Name()
                                  + "': without one, what is open to level 0 only (such as the"
                                    " users' administration) is open to nobody; "
                                  + std::string(kForce) + " " + std::string(forced)
                                  + " all the same");
-    users.FindUser(name);
 }
 
 } // namespace
