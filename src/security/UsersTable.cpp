@@ -479,10 +479,13 @@ bool TUsersTable::IsLastAdministrator() const
         return false;
     // Two at level 0 are enough to know that he is not the last.
     const std::vector<engine::Row> next = byAccess->Range(&*first, true, 0, 1);
-    if (!next.empty() && next.front().values[std::size_t(access)] == strongest)
-        return false;
-    return first->values[std::size_t(userId)]
-           == engine::Value(std::int64_t(table_.FieldByName(UsersField::UserId).AsLargeInt()));
+    if (!next.empty()) {
+        const auto *level = std::get_if<std::int64_t>(&next.front().values[std::size_t(access)]);
+        if (level && *level == kStrongestAccess)
+            return false;
+    }
+    const auto *id = std::get_if<std::int64_t>(&first->values[std::size_t(userId)]);
+    return id && *id == std::int64_t(table_.FieldByName(UsersField::UserId).AsLargeInt());
 }
 
 } // namespace gatehold
