@@ -96,6 +96,10 @@ TEST_F(ServerSecuredTest, AnOrdinaryPersonIsRefusedWhatTheServerGuards)
         {"raise a level through the function", changeSql("amy", "0", "NULL"), true},
         {"add a person at level 0", "SELECT \"staff$add\"('eve', 'Eve', 0, NULL)", true},
         {"set another's password", changeSql("amy", "u.\"Access\"::int", amyVerifier), true},
+        {"set another's password by name",
+         "SELECT \"staff$set_password\"('amy', " + amyVerifier + ")", true},
+        {"set another's password by name in clear",
+         "SELECT \"staff$set_password\"('amy', 'Amy-clear-1')", false},
         {"stop another's logins", "SELECT \"staff$set_login\"('eve', false)", true},
         {"delete a person", "SELECT \"staff$remove\"(\"UserId\") FROM staff"
                             " WHERE \"User Name\" = 'eve'", true},
@@ -138,7 +142,8 @@ TEST_F(ServerSecuredTest, AnOrdinaryPersonIsRefusedWhatTheServerGuards)
     ASSERT_TRUE(trail.ok) << trail.message;
     const std::vector<std::vector<std::string>> expected = {
         {"master", "access-changed", "amy"}, {"master", "user-created", "eve"},
-        {"master", "password-set", "amy"},   {"master", "login-disabled", "eve"},
+        {"master", "password-set", "amy"},   {"master", "password-set", "amy"},
+        {"master", "login-disabled", "eve"},
         {"master", "user-deleted", "eve"},
     };
     EXPECT_EQ(trail.rows, expected);
