@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core
-  dpkg-dev git # dpkg-shlibdeps for the Debian packages' dependencies; the FetchContent test clones
+  dpkg-dev lintian git # dpkg-shlibdeps and lintian for the Debian packages; the FetchContent test clones
   doxygen # the API reference (cmake --build build --target docs)
 )
 

@@ -25,7 +25,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${APP_DIR} -B ${build} -G ${GENERATO
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${flags}"
     "-DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
     -DGATEHOLD_REPOSITORY=file://${SOURCE_DIR} -DGATEHOLD_TAG=${commit}
-  COMMAND_ERROR_IS_FATAL ANY)
+  OUTPUT_VARIABLE configured ERROR_VARIABLE configured COMMAND_ERROR_IS_FATAL ANY)
+# The application's summary names no package Gatehold looked for and did
+# without.
+if(configured MATCHES "REQUIRED packages have not been found")
+  message(FATAL_ERROR "the application's configure summary says a required package is missing:\n${configured}")
+endif()
 
 file(STRINGS ${build}/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
 if(NOT build_type MATCHES "=$")
@@ -81,8 +86,9 @@ if(NOT said MATCHES "^gatehold [0-9]+\\.[0-9]+\\.[0-9]+ Security\n$")
   message(FATAL_ERROR "the application said: ${said}")
 endif()
 
-# Installed, the application's tree has Gatehold's libraries and no program
-# or plugin of it.
+# Installed, the application's tree has the Gatehold libraries it installed
+# itself, and nothing that Gatehold's own install rules would add: no
+# headers, CMake package, pkg-config file, program or plugin.
 set(prefix ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${build} --prefix ${prefix}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -91,7 +97,7 @@ if(NOT installed MATCHES "libgatehold-core\\.so\\.")
   message(FATAL_ERROR "the install lacks Gatehold's core library: ${installed}")
 endif()
 foreach(file IN LISTS installed)
-  if(file MATCHES "^bin/|/plugins/")
+  if(file MATCHES "^bin/(gatehold|gatehold-demo)$|/plugins/|^include/|/cmake/Gatehold/|\\.pc$|/man/")
     message(FATAL_ERROR "the application's install holds Gatehold's ${file}")
   endif()
 endforeach()

@@ -4,10 +4,10 @@
 # Makes the Debian packages with cpack, looks at their fields, unpacks the
 # runtime and development ones into a root of their own (nothing is
 # installed on the machine) and builds and runs examples/consumer against
-# that root alone.
+# that root alone; lintian, where installed, checks every package.
 #
 # -DBUILD_DIR, -DWORK_DIR, -DVERSION, -DSOVERSION, -DCONSUMER_DIR, -DGENERATOR,
-# -DCXX_COMPILER, -DCXX_FLAGS, -DBUILD_TYPE, -DCPACK, -DDPKG_DEB
+# -DCXX_COMPILER, -DCXX_FLAGS, -DBUILD_TYPE, -DCPACK, -DDPKG_DEB, -DLINTIAN (or empty)
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -18,14 +18,16 @@ if(failed)
   message(FATAL_ERROR "cpack failed:\n${out}")
 endif()
 
-set(runtime libgatehold${SOVERSION})
+set(core libgatehold-core${SOVERSION})
+set(widgets libgatehold-widgets${SOVERSION})
 set(development libgatehold-dev)
 # Fields of each package, as dpkg-deb -I shows them: the package's name and
 # version, and what its Depends must name.
-set(runtime_depends "libqt6core6" "libsqlite3-0" "libsodium23" "libc6")
-set(development_depends "${runtime} \\(= ${VERSION}\\)" "qt6-base-dev")
+set(core_depends "libqt6core6" "libsqlite3-0" "libsodium23" "libc6")
+set(widgets_depends "${core} \\(= ${VERSION}\\)" "libqt6widgets6")
+set(development_depends "${core} \\(= ${VERSION}\\)" "${widgets} \\(= ${VERSION}\\)" "qt6-base-dev")
 set(root ${WORK_DIR}/root)
-foreach(package runtime development)
+foreach(package core widgets development)
   file(GLOB deb ${WORK_DIR}/debs/${${package}}_${VERSION}_*.deb)
   if(NOT deb)
     file(GLOB made ${WORK_DIR}/debs/*.deb)
@@ -34,7 +36,7 @@ foreach(package runtime development)
   execute_process(COMMAND ${DPKG_DEB} -I ${deb}
     OUTPUT_VARIABLE info COMMAND_ERROR_IS_FATAL ANY)
   foreach(field "Package: ${${package}}\n" "Version: ${VERSION}\n" "Architecture: [a-z0-9]+\n"
-                "Maintainer: [^\n]+" "Description: [^\n]+")
+                "Maintainer: [^\n<]+ <[^\n@>]+@[^\n>]+>\n" "Description: [^\n]+")
     if(NOT info MATCHES "\n ${field}")
       message(FATAL_ERROR "${deb} has no field like '${field}':\n${info}")
     endif()
@@ -48,16 +50,40 @@ foreach(package runtime development)
   execute_process(COMMAND ${DPKG_DEB} -x ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE ${package}_files
     COMMAND_ERROR_IS_FATAL ANY)
+  # The libraries' packages say which library they hold, for the programs
+  # built against them (shlibs), and have ldconfig run by dpkg's trigger.
+  if(NOT package STREQUAL "development")
+    execute_process(COMMAND ${DPKG_DEB} --ctrl-tarfile ${deb}
+      COMMAND tar -xO ./shlibs ./triggers
+      OUTPUT_VARIABLE control COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT control MATCHES "libgatehold-${package} ${SOVERSION} ${${package}} \\(>= ${VERSION}\\)"
+       OR NOT control MATCHES "\nactivate-noawait ldconfig\n")
+      message(FATAL_ERROR "${deb} has no shlibs or ldconfig trigger like its library's:\n${control}")
+    endif()
+  endif()
 endforeach()
-# The runtime package holds the versioned libraries alone, the development
+# Each library package holds its versioned library alone, the development
 # package their link names.
-if(NOT runtime_files MATCHES "/libgatehold-core\\.so\\.${SOVERSION}"
-   OR runtime_files MATCHES "/include/|/libgatehold-[a-z]+\\.so( |\n)")
-  message(FATAL_ERROR "${runtime} holds:\n${runtime_files}")
-endif()
+foreach(package core widgets)
+  if(NOT ${package}_files MATCHES "/libgatehold-${package}\\.so\\.${SOVERSION}"
+     OR ${package}_files MATCHES "/include/|/libgatehold-[a-z]+\\.so( |\n)")
+    message(FATAL_ERROR "${${package}} holds:\n${${package}_files}")
+  endif()
+endforeach()
 if(NOT development_files MATCHES "/include/gatehold/Version\\.h"
    OR development_files MATCHES "/libgatehold-[a-z]+\\.so\\.[0-9]")
   message(FATAL_ERROR "${development} holds:\n${development_files}")
+endif()
+
+# What Debian's own checker says of every package: no error.
+if(LINTIAN)
+  file(GLOB debs ${WORK_DIR}/debs/*.deb)
+  execute_process(COMMAND ${LINTIAN} --fail-on error --tag-display-limit 0 ${debs}
+    OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "lintian finds errors in the packages:\n${said}")
+  endif()
+  message(STATUS "lintian:\n${said}")
 endif()
 
 # The consumer built against the unpacked root and run from it.

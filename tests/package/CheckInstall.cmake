@@ -13,16 +13,19 @@ file(REMOVE_RECURSE ${WORK_DIR})
 # Each component alone under a prefix of its own: what it holds, by pattern,
 # and what it must not hold.
 string(REGEX MATCH "^[0-9]+\\.[0-9]+" soversion "${VERSION}")
-set(Runtime_has "${LIBDIR}/libgatehold-core\\.so\\.${soversion}"
-                "${LIBDIR}/libgatehold-widgets\\.so\\.${soversion}\\.[0-9]+")
-set(Runtime_lacks "\\.so$" "^include/" "^bin/" "/cmake/" "\\.pc$")
+set(CoreRuntime_has "${LIBDIR}/libgatehold-core\\.so\\.${soversion}\\.[0-9]+"
+                    "share/doc/libgatehold-core${soversion}/copyright")
+set(CoreRuntime_lacks "\\.so$" "^include/" "^bin/" "/cmake/" "\\.pc$" "libgatehold-widgets")
+set(WidgetsRuntime_has "${LIBDIR}/libgatehold-widgets\\.so\\.${soversion}\\.[0-9]+"
+                       "share/doc/libgatehold-widgets${soversion}/copyright")
+set(WidgetsRuntime_lacks "\\.so$" "^include/" "^bin/" "/cmake/" "\\.pc$" "libgatehold-core")
 set(Development_has "include/gatehold/Version\\.h" "include/gatehold/Gatehold\\.h"
                     "${LIBDIR}/libgatehold-core\\.so$" "${LIBDIR}/cmake/Gatehold/GateholdConfigVersion\\.cmake"
                     "${LIBDIR}/pkgconfig/gatehold\\.pc" "${LIBDIR}/pkgconfig/gatehold-core\\.pc")
 set(Development_lacks "\\.so\\.[0-9]" "^bin/" "/plugins/")
-set(Tool_has "^bin/gatehold$")
+set(Tool_has "^bin/gatehold$" "share/man/man1/gatehold\\.1\\.gz$")
 set(Tool_lacks "^${LIBDIR}/" "^include/")
-foreach(component Runtime Development Tool)
+foreach(component CoreRuntime WidgetsRuntime Development Tool)
   set(prefix ${WORK_DIR}/${component})
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
     --component ${component} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -85,7 +88,8 @@ int main()
 ]])
 # -fPIC: Qt is built to reduce relocations, so whatever includes its headers
 # must be position independent.
-execute_process(COMMAND ${CXX_COMPILER} -std=c++20 -fPIC ${cxx_flags} ${WORK_DIR}/pc/main.cpp
+# No -std of its own: the flags name the standard the headers need.
+execute_process(COMMAND ${CXX_COMPILER} -fPIC ${cxx_flags} ${WORK_DIR}/pc/main.cpp
     -o ${WORK_DIR}/pc/version ${flags}
   COMMAND_ERROR_IS_FATAL ANY)
 set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
