@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core
   dpkg-dev git # dpkg-shlibdeps for the Debian packages' dependencies; the FetchContent test clones
   doxygen # the API reference (cmake --build build --target docs)
+  clang libclang-rt-14-dev # libFuzzer, for scripts/fuzz.sh
 )
 
 missing=()
