@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core
   dpkg-dev lintian git # dpkg-shlibdeps and lintian for the Debian packages; the FetchContent test clones
   doxygen # the API reference (cmake --build build --target docs)
+  clang libclang-rt-14-dev # libFuzzer, for scripts/fuzz.sh
 )
 
 missing=()

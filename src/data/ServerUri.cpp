@@ -33,6 +33,11 @@ using Options = std::unique_ptr<PQconninfoOption, OptionsFree>;
 // complaint is dropped unread: it quotes the part it could not read.
 Options read(const std::string &conninfo)
 {
+    // libpq reads up to a zero byte, and what follows one (a password, a
+    // login given after the URI) would be dropped or kept unseen: such a
+    // text is no URI libpq can read.
+    if (conninfo.find('\0') != std::string::npos)
+        return Options(nullptr);
     char *error = nullptr;
     Options options(libpq::PQconninfoParse(conninfo.c_str(), &error));
     libpq::PQfreemem(error);

@@ -66,6 +66,48 @@ VerifiedPasswords &verifiedPasswords()
 
 } // namespace
 
+std::string ArgonParametersProblem(std::string_view encoded)
+{
+    // $argon2id$v=19$m=65536,t=2,p=1$SALT$HASH (argon2i written by older tables)
+    std::string_view rest = encoded;
+    if (!rest.starts_with("$argon2id$") && !rest.starts_with("$argon2i$"))
+        return "is not an Argon2 hash";
+    rest.remove_prefix(rest.starts_with("$argon2id$") ? 10 : 9);
+    // Each parameter as libsodium's decoder takes it: the name, '=', decimal
+    // digits; the value read with room to tell a huge one from a fitting one.
+    auto number = [&rest](std::string_view name, unsigned long long &value) {
+        if (!rest.starts_with(name))
+            return false;
+        rest.remove_prefix(name.size());
+        std::size_t digits = 0;
+        value = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+            if (digits == 12)
+                return false;
+            value = value * 10 + static_cast<unsigned>(rest[digits] - '0');
+            ++digits;
+        }
+        rest.remove_prefix(digits);
+        return digits > 0;
+    };
+    unsigned long long version = 0, memKiB = 0, passes = 0, lanes = 0;
+    if (!number("v=", version) || !number("$m=", memKiB) || !number(",t=", passes)
+        || !number(",p=", lanes) || !rest.starts_with('$'))
+        return "has unreadable Argon2 parameters";
+    // The strongest cost this library makes (moderate) with room to spare:
+    // twice its passes and its memory.
+    constexpr unsigned long long kMaxPasses = 2 * crypto_pwhash_OPSLIMIT_MODERATE;
+    constexpr unsigned long long kMaxMemKiB = 2 * crypto_pwhash_MEMLIMIT_MODERATE / 1024;
+    constexpr unsigned long long kMinMemKiB = crypto_pwhash_MEMLIMIT_MIN / 1024;
+    if (version != 19 || lanes != 1 || passes < crypto_pwhash_OPSLIMIT_MIN || passes > kMaxPasses
+        || memKiB < kMinMemKiB || memKiB > kMaxMemKiB)
+        return "asks for Argon2 costs outside what Gatehold makes (v=" + std::to_string(version)
+               + ", m=" + std::to_string(memKiB) + " KiB, t=" + std::to_string(passes)
+               + ", p=" + std::to_string(lanes) + "; at most m=" + std::to_string(kMaxMemKiB)
+               + " KiB, t=" + std::to_string(kMaxPasses) + ", p=1)";
+    return {};
+}
+
 std::string MakeVerifier(const std::string &password, TKdfLimit kdf)
 {
     unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
@@ -92,6 +134,10 @@ bool Verifies(const std::string &verifier, const std::string &password)
 {
     if (verifiedPasswords().contains(verifier, password))
         return true;
+    // The tables' readers refuse such a verifier; a caller that did not ask
+    // them is refused here rather than held.
+    if (const std::string problem = ArgonParametersProblem(verifier); !problem.empty())
+        throw EDBEngineError(TDBErrorCode::IOError, "The table's password verifier " + problem);
     char encoded[crypto_pwhash_STRBYTES] = {};
     verifier.copy(encoded, sizeof encoded - 1);
     if (crypto_pwhash_str_verify(encoded, password.data(), password.size()) != 0)

@@ -12,6 +12,7 @@
 #include "TableRules_p.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gatehold::engine {
@@ -21,6 +22,12 @@ std::string MakeVerifier(const std::string &password, TKdfLimit kdf);
 // Whether `password` is the one `verifier` was made from, byte for byte.
 // Needs sodium_init.
 bool Verifies(const std::string &verifier, const std::string &password);
+// What is wrong with the Argon2 parameters an encoded hash or verifier asks
+// for, empty when nothing is: libsodium runs whatever costs a hash names, so
+// a stored one that names more time or memory than this library ever asks
+// for (and a margin) would hold every program that checks it, for as long
+// or as much memory as its writer chose. Only Argon2 version 1.3, one lane.
+std::string ArgonParametersProblem(std::string_view encoded);
 // Raises the engine error InvalidPassword, naming `tableName`, unless the
 // table has no verifier or one of `passwords` verifies. A table `marked`
 // protected whose verifier is gone is refused whatever the passwords.

@@ -11,6 +11,7 @@
 #include "PasswordCost_p.h"
 #include "SecuredSchema_p.h"
 #include "Table.h"
+#include "Verifier_p.h"
 
 #include <sodium.h>
 
@@ -167,6 +168,10 @@ std::string TUsersTable::PasswordRefusal(const std::string &typed) const
         return invalid;
     const std::string stored = field.AsString();
     if (IsPasswordHash(stored)) {
+        // Whoever can write the table chose these costs: never run them
+        // past what this library makes.
+        if (!engine::ArgonParametersProblem(stored).empty())
+            return "password hash outside the costs made here";
         char hash[crypto_pwhash_STRBYTES];
         const bool match = sodium_init() >= 0 && readableHash(stored, hash)
                            && crypto_pwhash_str_verify(hash, typed.data(), typed.size()) == 0;
@@ -410,6 +415,11 @@ std::vector<std::string> TUsersTable::CurrentRowProblems() const
                  && (field.AsLargeInt() < need.Min || field.AsLargeInt() > need.Max))
             problems.push_back(data::OutOfRangeProblem(need));
     }
+    const TField &password = table_.FieldByName(UsersField::Password);
+    if (!password.IsNull() && IsPasswordHash(password.AsString()))
+        if (const std::string problem = engine::ArgonParametersProblem(password.AsString());
+            !problem.empty())
+            problems.push_back("'" + std::string(UsersField::Password) + "' " + problem);
     return problems;
 }
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <tuple>
 
 using namespace gatehold;
 using namespace gatehold::testing;
@@ -31,6 +32,13 @@ protected:
             return e.ErrorCode();
         }
         return std::nullopt;
+    }
+
+    void setVerifier(const std::string &file, const std::string &verifier)
+    {
+        execElsewhere(file, "UPDATE gatehold_meta SET value = '" + verifier
+                                + "' WHERE key = 'password-verifier'"
+                                + (onServer() ? " AND table_name = '" + file + "'" : ""));
     }
 
     void deleteVerifier(const std::string &file)
@@ -75,6 +83,45 @@ TEST_P(TableProtectionTest, ATableWhoseVerifierIsDeletedOpensForNobody)
             keys.push_back(
                 std::make_unique<SessionPassword>(TEncipheredPassword(EncryptPassword(p))));
         EXPECT_EQ(openFails("users.db"), TDBErrorCode::InvalidPassword);
+    }
+}
+
+// Whoever can write a table (every seat of a shared-login one) chooses the
+// Argon2 costs its verifier names, which every program that opens it would
+// run: past what this library makes they are damage, refused unrun. Were one
+// run, the test would hang on it until ctest's timeout.
+TEST_P(TableProtectionTest, AVerifierAskingForCostsBeyondOursIsDamageAndNeverRun)
+{
+    const std::string tail = "$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA";
+    const std::tuple<const char *, std::string, const char *> cases[] = {
+        {"endless passes", "$argon2id$v=19$m=65536,t=4294967295,p=1" + tail, "costs outside"},
+        {"four GiB", "$argon2id$v=19$m=4194304,t=2,p=1" + tail, "costs outside"},
+        {"many lanes", "$argon2id$v=19$m=65536,t=2,p=64" + tail, "costs outside"},
+        {"an older version", "$argon2id$v=16$m=65536,t=2,p=1" + tail, "costs outside"},
+        {"a number past 64 bits", "$argon2id$v=19$m=65536,t=184467440737095516160,p=1" + tail,
+         "unreadable Argon2 parameters"},
+        {"no passes", "$argon2id$v=19$m=65536,p=1" + tail, "unreadable Argon2 parameters"},
+    };
+    int n = 0;
+    for (const auto &[what, verifier, says] : cases) {
+        SCOPED_TRACE(what);
+        const std::string file = "crafted" + std::to_string(++n) + ".db";
+        makeUsers(file, SampleUsers(), EncryptPassword("secret"));
+        setVerifier(file, verifier);
+        const SessionPassword key{TEncipheredPassword(EncryptPassword("secret"))};
+        try {
+            openUsers(file);
+            ADD_FAILURE() << "opened";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.ErrorCode(), TDBErrorCode::NotATable) << e.Message();
+            EXPECT_NE(e.Message().find("is damaged: its password verifier"), std::string::npos)
+                << e.Message();
+            EXPECT_NE(e.Message().find(says), std::string::npos) << e.Message();
+        }
+        const std::vector<std::string> problems =
+            CheckTable(TTableLocation{location_, file}, UsersTableDef());
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(says), std::string::npos) << problems[0];
     }
 }
 

@@ -248,6 +248,49 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAtOnceAndCheckNamesACipherFormW
     EXPECT_EQ(storedPasswordIn(location("staff"), "amy"), EncryptPassword("owned"));
 }
 
+// A user's hash names the Argon2 costs that checking it runs, and whoever can
+// write the table chooses them: one beyond what this library makes logs
+// nobody in, unrun, and check and users list name the row. Were it run, the
+// test would hang on it until ctest's timeout.
+TEST_P(GateholdToolTables, AHashAskingForCostsBeyondOursIsNeverRunAndIsNamed)
+{
+    const QStringList staff = table("staff");
+    const std::string name = shownTable("staff");
+    const auto on = [&](QStringList command, const QStringList &rest) {
+        return command << staff << rest;
+    };
+    const ToolStep made[] = {
+        {on({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password",
+                                    "m", "--table-password", "t"} + sharedLogin()),
+         "", 0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "b"})), "", 0, ""},
+    };
+    runSteps(made);
+    {
+        TUsersTableFile opened(location("staff"), std::string(kTablePassword));
+        ASSERT_TRUE(opened.Users().FindUser("bob"));
+        std::string hash = opened.Table().FieldByName(UsersField::Password).AsString();
+        const std::size_t passes = hash.find(",t=1,");
+        ASSERT_NE(passes, std::string::npos) << hash;
+        hash.replace(passes, 5, ",t=4294967295,");
+        opened.Table().Edit();
+        opened.Table().FieldByName(UsersField::Password).SetAsString(hash);
+        opened.Table().Post();
+        EXPECT_FALSE(opened.Users().PasswordMatches("b"));
+        EXPECT_FALSE(opened.Users().CurrentRowProblems().empty());
+    }
+    const std::string damage = "'Password' asks for Argon2 costs outside what Gatehold makes";
+    const ToolRun checked = runTool(tp(on({"check"}, {})));
+    EXPECT_EQ(checked.exitCode, 1) << text(checked.err);
+    EXPECT_NE(text(checked.out).find(name + ": row 2: " + damage), std::string::npos)
+        << text(checked.out);
+    const ToolRun listed = runTool(tp(on({"users", "list"}, {})));
+    EXPECT_EQ(listed.exitCode, 1) << text(listed.err);
+    EXPECT_NE(text(listed.err).find("the row of UserId 2 is damaged: " + damage),
+              std::string::npos)
+        << text(listed.err);
+}
+
 TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)
 {
     for (const bool legacy : {false, true}) {

@@ -179,6 +179,18 @@ int RunCheck(Args args)
         if (tablePassword) {
             const TUsersTableFile opened(table.location, tablePassword);
             WriteLine(storageReport(opened.Users(), table.name));
+            // Rows anyone who can write the table may have crafted: a hash
+            // whose costs no login must run, an empty or out-of-range field.
+            int damaged = 0;
+            TTable &rows = opened.Table();
+            for (rows.First(); !rows.Eof(); rows.Next())
+                for (const std::string &what : opened.Users().CurrentRowProblems()) {
+                    WriteLine(table.name + ": row " + rows.FieldByName(UsersField::UserId).AsString()
+                              + ": " + what);
+                    ++damaged;
+                }
+            if (damaged)
+                return 1;
             // In a table of hashes a cipher form logs nobody in: it was
             // written behind the system's back, and is named.
             if (opened.Users().CipherFormsRefused()) {

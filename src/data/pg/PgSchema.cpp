@@ -137,8 +137,15 @@ ServerLayout ReadLayout(ServerConnection &c, const std::string &tableName)
         const std::string value = std::get<std::string>(ReadValue(meta.get(), i, 1));
         if (key == kFormatKey)
             format = value;
-        else if (key == kVerifierKey)
+        else if (key == kVerifierKey) {
+            // Any seat of a shared table can write it: its costs are checked
+            // before any program runs them.
+            if (const std::string problem = engine::ArgonParametersProblem(value);
+                !problem.empty())
+                throw EDBEngineError(TDBErrorCode::NotATable, "Table '" + c.name()
+                                         + "' is damaged: its password verifier " + problem);
             layout.verifier = value;
+        }
         else if (key == kProtectedMarkKey)
             layout.markedProtected = true;
         else

@@ -5,11 +5,13 @@
 
 #include "Strings.h"
 #include "TableRules_p.h"
+#include "Verifier_p.h"
 
 #include <sodium.h>
 
 namespace gatehold::sqlite {
 
+using engine::ArgonParametersProblem;
 using engine::IsReservedName;
 
 namespace {
@@ -124,6 +126,9 @@ FileLayout ReadLayout(const Connection &c)
             if (layout.verifier.size() >= crypto_pwhash_STRBYTES
                 || layout.verifier.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0)
                 notATable(c, "is damaged: its password verifier is unreadable");
+            if (const std::string problem = ArgonParametersProblem(layout.verifier);
+                !problem.empty())
+                notATable(c, "is damaged: its password verifier " + problem);
         } else if (key == engine::kProtectedMarkKey) {
             layout.markedProtected = true;
         } else {
