@@ -230,6 +230,17 @@ std::string confString(const std::string &value)
 PgServer::PgServer(PgServerOptions options)
     : options_(options), dir_(temporaryTemplate(::geteuid() == 0))
 {
+    prepare();
+}
+
+PgServer::PgServer(PgServerOptions options, StandbyOf of)
+    : options_(options), primary_(of.primary), dir_(temporaryTemplate(::geteuid() == 0))
+{
+    prepare();
+}
+
+void PgServer::prepare()
+{
     if (!dir_.isValid())
         throw std::runtime_error("could not make a temporary directory for PostgreSQL: "
                                  + dir_.errorString().toStdString());
@@ -283,14 +294,29 @@ void PgServer::start()
     const QString root = QString::fromStdString(root_);
     const QString data = QString::fromStdString(dataDir_);
 
-    // C collation compares bytes, as SQLite does; trust lets the superuser in
-    // through the socket without a password.
-    run(serverCommand(runuser_, bin + QStringLiteral("/initdb"),
-                      {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"),
-                       QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
-                       QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
-                       QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")}),
-        root, 60s);
+    if (primary_) {
+        // A standby starts as a copy of its primary, told to stream from it
+        // (-R); the settings below then override the primary's port and socket.
+        run(serverCommand(runuser_, bin + QStringLiteral("/pg_basebackup"),
+                          {QStringLiteral("-D"), data, QStringLiteral("-R"), QStringLiteral("-X"),
+                           QStringLiteral("stream"), QStringLiteral("-c"), QStringLiteral("fast"),
+                           QStringLiteral("--no-sync"), QStringLiteral("-h"),
+                           QString::fromStdString(primary_->socketDir_), QStringLiteral("-p"),
+                           QString::number(primary_->port_), QStringLiteral("-U"),
+                           QStringLiteral("postgres"), QStringLiteral("-w")}),
+            root, 120s);
+    } else {
+        // C collation compares bytes, as SQLite does; trust lets the superuser
+        // in through the socket without a password.
+        run(serverCommand(runuser_, bin + QStringLiteral("/initdb"),
+                          {QStringLiteral("-D"), data, QStringLiteral("-U"),
+                           QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
+                           QStringLiteral("-E"), QStringLiteral("UTF8"),
+                           QStringLiteral("--locale=C"), QStringLiteral("--no-sync"),
+                           QStringLiteral("--no-instructions")}),
+            root, 60s);
+    }
+    const bool streams = options_.replicated || primary_;
 
     // Nothing here needs to survive a crash, so nothing is written twice or
     // waited for, unless asked; the settings are small, since many test
@@ -316,6 +342,12 @@ void PgServer::start()
                                                        "max_wal_senders = 0\n"
                                                        "shared_buffers = 16MB\n"
                                                        "autovacuum = off\n")
+                                 // A commit waits for the standby's copy: none is
+                                 // acknowledged that a promoted standby lacks.
+                                 + (streams ? "wal_level = replica\n"
+                                              "max_wal_senders = 4\n"
+                                              "synchronous_commit = on\n"
+                                            : "")
                                  + "max_connections = " + std::to_string(options_.maxConnections)
                                  + "\n"
                                    "jit = off\n"
@@ -329,9 +361,10 @@ void PgServer::start()
     // tests that make tables expect; every other role proves its password
     // with SCRAM-SHA-256, as an office's server would make its people do.
     QFile hba(data + QStringLiteral("/pg_hba.conf"));
-    const std::string rules = "# Set by the tests' PgServer.\n"
-                              "local all postgres trust\n"
-                              "local all all scram-sha-256\n";
+    const std::string rules = std::string("# Set by the tests' PgServer.\n"
+                                          "local all postgres trust\n")
+                              + (streams ? "local replication postgres trust\n" : "")
+                              + "local all all scram-sha-256\n";
     if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
         || hba.write(rules.data(), qint64(rules.size())) != qint64(rules.size()) || !hba.flush())
         throw std::runtime_error("could not write " + hba.fileName().toStdString() + ": "
@@ -464,6 +497,54 @@ void PgServer::stop()
         ::close(watcher_);
         watcher_ = -1;
     }
+}
+
+std::unique_ptr<PgServer> PgServer::StartStandby()
+{
+    if (!options_.replicated)
+        throw std::logic_error("StartStandby: this server was not started replicated");
+    PgServerOptions options = options_;
+    options.replicated = false;
+    std::unique_ptr<PgServer> standby(new PgServer(options, StandbyOf{this}));
+    // From now on a commit waits for the standby; until it has caught up,
+    // commits wait for it.
+    Psql("ALTER SYSTEM SET synchronous_standby_names = '*'");
+    Psql("SELECT pg_reload_conf()");
+    return standby;
+}
+
+void PgServer::Halt()
+{
+    run(serverCommand(runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+                      {QStringLiteral("stop"), QStringLiteral("-D"),
+                       QString::fromStdString(dataDir_), QStringLiteral("-m"),
+                       QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("-t"),
+                       QStringLiteral("30"), QStringLiteral("-s")}),
+        QString::fromStdString(root_), 45s);
+    if (pid_ > 0 && !waitForEnd(pid_, 10s))
+        ::kill(pid_, SIGKILL);
+    pid_ = 0;
+}
+
+void PgServer::Promote()
+{
+    run(serverCommand(runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+                      {QStringLiteral("promote"), QStringLiteral("-D"),
+                       QString::fromStdString(dataDir_), QStringLiteral("-w"),
+                       QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-s")}),
+        QString::fromStdString(root_), 45s);
+}
+
+void PgServer::Psql(const std::string &sql, const std::string &database)
+{
+    run({QString::fromStdString(binDir_) + QStringLiteral("/psql"),
+         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+          QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+          QString::fromStdString(socketDir_), QStringLiteral("-p"), QString::number(port_),
+          QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-w"),
+          QStringLiteral("-d"), QString::fromStdString(database), QStringLiteral("-c"),
+          QString::fromStdString(sql)}},
+        QString::fromStdString(root_), 30s);
 }
 
 std::string PgServer::CreateDatabase()

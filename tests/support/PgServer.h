@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -30,6 +31,9 @@ struct PgServerOptions {
     // benchmarks that weigh commits.
     bool durable = false;
     int maxConnections = 30;
+    // A primary that streams its changes to standbys (StartStandby), each
+    // commit acknowledged once a standby has it too.
+    bool replicated = false;
 };
 
 class PgServer {
@@ -56,15 +60,34 @@ public:
     // The server's main process.
     pid_t Pid() const { return pid_; }
 
+    // A standby of this replicated server: a copy made by pg_basebackup,
+    // streaming from it, with a socket and a port of its own. From then on
+    // this server acknowledges a commit only once the standby has it, so a
+    // promoted standby has every acknowledged write.
+    std::unique_ptr<PgServer> StartStandby();
+    // Stops the server at once, as a crash or a power cut would (no
+    // checkpoint, no goodbye to the clients); its files stay until the end.
+    void Halt();
+    // Makes a standby a primary that takes writes, once it says it does.
+    void Promote();
+    // Runs `sql` as the superuser through psql, in `database`.
+    void Psql(const std::string &sql, const std::string &database = "postgres");
+
     // Whether `pid` names a process that has not ended (a zombie has ended).
     static bool IsRunning(pid_t pid);
 
 private:
+    struct StandbyOf {
+        const PgServer *primary;
+    };
+    PgServer(PgServerOptions options, StandbyOf of);
+    void prepare();
     void start();
     void startWatcher();
     void stop();
 
     PgServerOptions options_;
+    const PgServer *primary_ = nullptr; // a standby's
     QTemporaryDir dir_;
     std::string root_;
     std::string socketDir_;

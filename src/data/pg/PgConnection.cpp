@@ -135,10 +135,14 @@ Result ServerConnection::run(const std::string &sql, const std::vector<Param> &p
 
 bool ServerConnection::reconnect()
 {
+    // With several hosts in the URI, libpq tries them again in turn: a
+    // standby promoted since is found.
     libpq::PQreset(conn_);
+    broken_ = false;
     if (lost())
         return false;
     prepared_.clear();
+    seen_.clear();
     return true;
 }
 
@@ -190,6 +194,17 @@ void ServerConnection::exec(const std::string &sql)
     if (sql == "COMMIT" || sql == "ROLLBACK")
         inTransaction_ = false;
     Result r(libpq::PQexec(conn_, sql.c_str()));
+    // A session found lost at the start of a transaction has done nothing
+    // yet: a new one starts it again.
+    if (sql == "BEGIN" && libpq::PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        try {
+            check(r.get());
+        } catch (const EDBEngineError &) {
+            if (!lost() || !reconnect())
+                throw;
+            r = Result(libpq::PQexec(conn_, sql.c_str()));
+        }
+    }
     check(r.get());
     if (sql == "BEGIN")
         inTransaction_ = true;
@@ -239,7 +254,9 @@ void ServerConnection::check(const PGresult *r) const
     const std::string code = state ? state : "";
     const std::string detail = trimmed(r ? libpq::PQresultErrorMessage(r) : libpq::PQerrorMessage(conn_));
     const std::string where = "Table '" + name_ + "'";
-    if (libpq::PQstatus(conn_) != CONNECTION_OK || code.starts_with("08"))
+    if (code.empty())
+        broken_ = true;
+    if (broken_ || libpq::PQstatus(conn_) != CONNECTION_OK || code.starts_with("08"))
         Raise(TDBErrorCode::IOError, where + ": the connection to the server failed: " + detail);
     if (code == "23505")
         Raise(TDBErrorCode::KeyViolation, "Key violation in table '" + name_ + "': " + detail);

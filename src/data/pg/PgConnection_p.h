@@ -62,7 +62,10 @@ public:
     void check(const PGresult *r) const;
 
 private:
-    bool lost() const { return libpq::PQstatus(conn_) == CONNECTION_BAD; }
+    // libpq may still call a session whose server went away good until it
+    // next reads from it: a failure without a SQLSTATE, which every error
+    // of the server's carries, marks it lost too.
+    bool lost() const { return broken_ || libpq::PQstatus(conn_) == CONNECTION_BAD; }
     // Whether a new session could be opened; it starts with no statements.
     bool reconnect();
     // `once`: a statement run once or seldom (reading the layout, setting
@@ -73,6 +76,7 @@ private:
     std::string name_;
     int lockTimeoutMs_;
     bool inTransaction_ = false; // since BEGIN, until COMMIT or ROLLBACK
+    mutable bool broken_ = false;  // a failure of the session itself, until a reconnection
     std::map<std::string, std::string> prepared_;
     std::set<std::string> seen_; // statements run once, prepared at their second run
 };
