@@ -81,6 +81,16 @@ TEST(StandbyTest, LoginsAndChangesGoOnWhenTheStandbyTakesOverAndNothingIsLost)
     // Acknowledged before the primary goes: they must be on the standby.
     TUsersTableFile(shared, std::string("t")).Users().AddUser({"bob", "Bob", "b", 5});
     TUsersTableFile(administered, std::nullopt).Users().AddUser({"bea", "Bea", "Bea-pw-7", 7});
+    // A login that writes nothing (no lockout, no trail, the hash at the
+    // table's cost) goes through the read-only standby alone as well.
+    {
+        const std::string standbyOnly = "postgresql:///office?host="
+                                        + encoded(standby->SocketDirectory()) + "&port="
+                                        + std::to_string(standby->Port()) + "&user=postgres";
+        TUsersTableFile readOnly(TTableLocation{standbyOnly, "accounts"}, std::string("t"));
+        EXPECT_EQ(TAuthenticator(readOnly.Table()).Attempt("bob", "b").Outcome,
+                  TLoginOutcome::LoggedIn);
+    }
     // A program that keeps its table open across the failover.
     TUsersTableFile running(shared, std::string("t"));
     const TAuthenticator runningLogins(running.Table());
