@@ -18,29 +18,33 @@ namespace gatehold::libpq {
     X(PQclear)                                                                                 \
     X(PQcmdTuples)                                                                             \
     X(PQconnectdbParams)                                                                       \
+    X(PQconsumeInput)                                                                          \
     X(PQconnectionNeedsPassword)                                                               \
     X(PQconnectionUsedPassword)                                                                \
     X(PQconninfoFree)                                                                          \
     X(PQconninfoParse)                                                                         \
     X(PQencryptPasswordConn)                                                                   \
     X(PQerrorMessage)                                                                          \
-    X(PQexec)                                                                                  \
-    X(PQexecParams)                                                                            \
-    X(PQexecPrepared)                                                                          \
     X(PQfinish)                                                                                \
     X(PQfreemem)                                                                               \
     X(PQftype)                                                                                 \
     X(PQgetisnull)                                                                             \
     X(PQgetlength)                                                                             \
+    X(PQgetResult)                                                                             \
     X(PQgetvalue)                                                                              \
+    X(PQisBusy)                                                                                \
     X(PQnfields)                                                                               \
     X(PQntuples)                                                                               \
-    X(PQprepare)                                                                               \
     X(PQreset)                                                                                 \
     X(PQresultErrorField)                                                                      \
     X(PQresultErrorMessage)                                                                    \
     X(PQresultStatus)                                                                          \
+    X(PQsendPrepare)                                                                           \
+    X(PQsendQuery)                                                                             \
+    X(PQsendQueryParams)                                                                       \
+    X(PQsendQueryPrepared)                                                                     \
     X(PQsetNoticeProcessor)                                                                    \
+    X(PQsocket)                                                                                \
     X(PQstatus)
 
 struct Functions {

@@ -7,7 +7,12 @@
 #include "ServerUri.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <utility>
+
+#include <poll.h>
 
 namespace gatehold::engine::pg {
 
@@ -42,25 +47,49 @@ std::string numbered(const std::string &sql)
     return out;
 }
 
-// The "options" that `uri` gives the server, empty for none.
-std::string uriOptions(const std::string &uri)
+// The value that `uri` gives the parameter `keyword`, empty for none.
+std::string uriValue(const std::string &uri, std::string_view keyword)
 {
     char *error = nullptr;
     PQconninfoOption *parsed = libpq::PQconninfoParse(uri.c_str(), &error);
     libpq::PQfreemem(error);
-    std::string options;
+    std::string value;
     for (const PQconninfoOption *o = parsed; o && o->keyword; ++o)
-        if (std::string_view(o->keyword) == "options" && o->val)
-            options = o->val;
+        if (keyword == o->keyword && o->val)
+            value = o->val;
     libpq::PQconninfoFree(parsed);
-    return options;
+    return value;
+}
+
+// "45 s", "1.5 s"
+std::string seconds(int ms)
+{
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000)
+        text += "." + std::to_string(ms % 1000 / 100);
+    return text + " s";
+}
+
+// How long a request may go unanswered before the session is given up: the
+// URI's tcp_user_timeout (milliseconds), which libpq also hands the system
+// for a TCP connection, else 45 s, longer than the statement timeout below so
+// that a server that answers says why first.
+constexpr int kAnswerTimeoutMs = 45000;
+int answerTimeoutOf(const std::string &uri)
+{
+    const std::string given = uriValue(uri, "tcp_user_timeout");
+    int ms = 0;
+    const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), ms);
+    return error == std::errc() && end == given.data() + given.size() && ms > 0 ? ms
+                                                                                : kAnswerTimeoutMs;
 }
 
 } // namespace
 
 ServerConnection::ServerConnection(const std::string &uri, std::string displayName,
                                    int lockTimeoutMs, const Credentials &login)
-    : name_(std::move(displayName)), lockTimeoutMs_(std::max(lockTimeoutMs, 1))
+    : name_(std::move(displayName)), lockTimeoutMs_(std::max(lockTimeoutMs, 1)),
+      answerTimeoutMs_(answerTimeoutOf(uri))
 {
     // libpq's complaint about a URI it cannot read quotes the bad part,
     // which may be the password.
@@ -73,12 +102,23 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
     // another session holds locked is waited for as long as a table file
     // is: set in the start-up packet, before any options the URI gives,
     // which costs no round trip and lasts across a reconnection.
-    const std::string options =
-        "-c lock_timeout=" + std::to_string(lockTimeoutMs_) + "ms " + uriOptions(uri);
+    // A statement the server works on for long (a lock a person holds open
+    // is bounded by lock_timeout already) ends with its own error before the
+    // client stops waiting.
+    const std::string options = "-c lock_timeout=" + std::to_string(lockTimeoutMs_)
+                                + "ms -c statement_timeout=30s " + uriValue(uri, "options");
+    // A peer that is gone is found on an idle TCP session within about a
+    // minute (keepalives), and unacknowledged data is given up on with the
+    // answer timeout; each can be set in the URI, which comes after.
+    const std::string userTimeout = std::to_string(kAnswerTimeoutMs);
     // libpq takes parameters after the expanded URI over the URI's own, so
     // a typed login stands over whatever the URI or the environment names.
-    std::vector<const char *> keywords{"connect_timeout", "dbname", "options"};
-    std::vector<const char *> values{"10", uri.c_str(), options.c_str()};
+    std::vector<const char *> keywords{"connect_timeout",    "keepalives",
+                                       "keepalives_idle",    "keepalives_interval",
+                                       "keepalives_count",   "tcp_user_timeout",
+                                       "dbname",             "options"};
+    std::vector<const char *> values{"10", "1", "30", "10", "3", userTimeout.c_str(),
+                                     uri.c_str(), options.c_str()};
     if (!login.user.empty()) {
         keywords.push_back("user");
         values.push_back(login.user.c_str());
@@ -160,8 +200,9 @@ Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param
         key += "\x1f" + std::to_string(p.type);
     }
     if (once) {
-        Result r(libpq::PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
-                              values.data(), lengths.data(), formats.data(), 1));
+        Result r = answer(libpq::PQsendQueryParams(conn_, numbered(sql).c_str(), int(params.size()),
+                                                   types.data(), values.data(), lengths.data(),
+                                                   formats.data(), 1));
         check(r.get());
         return r;
     }
@@ -169,22 +210,67 @@ Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param
     if (it == prepared_.end() && seen_.insert(key).second) {
         // The first time, in one round trip unprepared: many statements of
         // a short session (a login) run once only.
-        Result r(libpq::PQexecParams(conn_, numbered(sql).c_str(), int(params.size()), types.data(),
-                              values.data(), lengths.data(), formats.data(), 1));
+        Result r = answer(libpq::PQsendQueryParams(conn_, numbered(sql).c_str(), int(params.size()),
+                                                   types.data(), values.data(), lengths.data(),
+                                                   formats.data(), 1));
         check(r.get());
         return r;
     }
     if (it == prepared_.end()) {
         const std::string name = "gatehold_" + std::to_string(prepared_.size() + 1);
-        Result r(libpq::PQprepare(conn_, name.c_str(), numbered(sql).c_str(), int(types.size()),
-                           types.data()));
+        Result r = answer(libpq::PQsendPrepare(conn_, name.c_str(), numbered(sql).c_str(),
+                                               int(types.size()), types.data()));
         check(r.get());
         it = prepared_.emplace(key, name).first;
     }
-    Result r(libpq::PQexecPrepared(conn_, it->second.c_str(), int(params.size()), values.data(),
-                            lengths.data(), formats.data(), 1));
+    Result r = answer(libpq::PQsendQueryPrepared(conn_, it->second.c_str(), int(params.size()),
+                                                 values.data(), lengths.data(), formats.data(), 1));
     check(r.get());
     return r;
+}
+
+Result ServerConnection::answer(int sent)
+{
+    if (!sent)
+        return Result(nullptr); // check() reads the connection's own message
+    // libpq would wait on the socket for as long as it takes; a server that
+    // stopped answering (frozen, its machine or the network gone) would hold
+    // the program for ever. Past the wait the session is given up, and the
+    // next use opens a new one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMs_);
+    Result failed, last;
+    for (;;) {
+        while (libpq::PQisBusy(conn_)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            pollfd ready{libpq::PQsocket(conn_), POLLIN, 0};
+            const int n = left > 0 ? ::poll(&ready, 1, int(left)) : 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                broken_ = true;
+                Raise(TDBErrorCode::IOError,
+                      "Table '" + name_ + "': the server did not answer within "
+                          + seconds(answerTimeoutMs_)
+                          + "; the session is given up, and the next use opens a new one");
+            }
+            if (!libpq::PQconsumeInput(conn_))
+                break; // the session failed: PQgetResult says how
+        }
+        PGresult *r = libpq::PQgetResult(conn_);
+        if (!r)
+            break;
+        // As PQexec does: the first failure stands, else the last result.
+        const ExecStatusType status = libpq::PQresultStatus(r);
+        if (!failed && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            failed = Result(r);
+        else
+            last = Result(r);
+        if (libpq::PQstatus(conn_) == CONNECTION_BAD)
+            break;
+    }
+    return failed ? std::move(failed) : std::move(last);
 }
 
 void ServerConnection::exec(const std::string &sql)
@@ -193,7 +279,7 @@ void ServerConnection::exec(const std::string &sql)
         reconnect();
     if (sql == "COMMIT" || sql == "ROLLBACK")
         inTransaction_ = false;
-    Result r(libpq::PQexec(conn_, sql.c_str()));
+    Result r = answer(libpq::PQsendQuery(conn_, sql.c_str()));
     // A session found lost at the start of a transaction has done nothing
     // yet: a new one starts it again.
     if (sql == "BEGIN" && libpq::PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
@@ -202,7 +288,7 @@ void ServerConnection::exec(const std::string &sql)
         } catch (const EDBEngineError &) {
             if (!lost() || !reconnect())
                 throw;
-            r = Result(libpq::PQexec(conn_, sql.c_str()));
+            r = answer(libpq::PQsendQuery(conn_, sql.c_str()));
         }
     }
     check(r.get());
@@ -229,8 +315,13 @@ void ServerConnection::transaction(const std::function<void()> &writes)
 void ServerConnection::rollback() noexcept
 {
     inTransaction_ = false;
-    if (libpq::PQstatus(conn_) == CONNECTION_OK)
-        libpq::PQclear(libpq::PQexec(conn_, "ROLLBACK"));
+    if (!lost())
+        try {
+            answer(libpq::PQsendQuery(conn_, "ROLLBACK"));
+        } catch (const EDBEngineError &) {
+            // A server that does not answer: the session is given up, and
+            // the transaction with it.
+        }
 }
 
 std::string ServerConnection::verifier(const std::string &user,

@@ -71,10 +71,14 @@ private:
     // `once`: a statement run once or seldom (reading the layout, setting
     // the session up) goes in one round trip, without being prepared.
     Result runOnce(const std::string &sql, const std::vector<Param> &params, bool once);
+    // The result of what a PQsend* call (`sent` its return) put on the wire,
+    // waited for no longer than the answer timeout.
+    Result answer(int sent);
 
     PGconn *conn_ = nullptr;
     std::string name_;
     int lockTimeoutMs_;
+    int answerTimeoutMs_;
     bool inTransaction_ = false; // since BEGIN, until COMMIT or ROLLBACK
     mutable bool broken_ = false;  // a failure of the session itself, until a reconnection
     std::map<std::string, std::string> prepared_;

@@ -79,15 +79,19 @@ PQconninfoOption *PQconninfoParse(const char *conninfo, char **errmsg);
 void PQconninfoFree(PQconninfoOption *connOptions);
 void PQfreemem(void *ptr);
 
-PGresult *PQexec(PGconn *conn, const char *query);
-PGresult *PQexecParams(PGconn *conn, const char *command, int nParams, const Oid *paramTypes,
-                       const char *const *paramValues, const int *paramLengths,
-                       const int *paramFormats, int resultFormat);
-PGresult *PQprepare(PGconn *conn, const char *stmtName, const char *query, int nParams,
-                    const Oid *paramTypes);
-PGresult *PQexecPrepared(PGconn *conn, const char *stmtName, int nParams,
-                         const char *const *paramValues, const int *paramLengths,
-                         const int *paramFormats, int resultFormat);
+int PQsendQuery(PGconn *conn, const char *query);
+int PQsendQueryParams(PGconn *conn, const char *command, int nParams, const Oid *paramTypes,
+                      const char *const *paramValues, const int *paramLengths,
+                      const int *paramFormats, int resultFormat);
+int PQsendPrepare(PGconn *conn, const char *stmtName, const char *query, int nParams,
+                  const Oid *paramTypes);
+int PQsendQueryPrepared(PGconn *conn, const char *stmtName, int nParams,
+                        const char *const *paramValues, const int *paramLengths,
+                        const int *paramFormats, int resultFormat);
+PGresult *PQgetResult(PGconn *conn);
+int PQisBusy(PGconn *conn);
+int PQconsumeInput(PGconn *conn);
+int PQsocket(const PGconn *conn);
 void PQclear(PGresult *res);
 ExecStatusType PQresultStatus(const PGresult *res);
 char *PQresultErrorMessage(const PGresult *res);
