@@ -5,7 +5,7 @@
 // functions through which the server makes every change to people and keeps
 // their trail; how the engine opens the view as a table; and what is asked
 // of the server beyond rows (logins stopped, passwords set, a person's own).
-// Event names, detail texts, levels and the trail's size are the client's
+// Event names, detail texts and levels are the client's
 // own, so that both trails read alike.
 
 #include "SecuredSchema_p.h"
@@ -833,16 +833,18 @@ std::vector<std::string> DropSecuredTable(const std::string &uri, const std::str
     const std::vector<std::string> roles = roleNames(*prefix);
     std::vector<std::string> persons;
     s.Transaction([&] {
+        const bool superuser = isSuperuser(s);
+        // DROP OWNED needs the rights of each role it names (the persons'
+        // through the owner, a member of each), and the people table is the
+        // owner's to read.
+        if (!superuser)
+            for (const std::string &role : roles)
+                if (!truth(s.One("SELECT pg_catalog.pg_has_role(current_user, ?, 'USAGE')::int",
+                                 {role})))
+                    s.Exec("GRANT " + QuoteIdent(role) + " TO CURRENT_USER");
         for (const auto &row : s.Run(sql("SELECT r.rolname::text FROM {people} p JOIN"
                                          " pg_catalog.pg_roles r ON r.oid = p.role ORDER BY 1")))
             persons.push_back(std::get<std::string>(row[0]));
-        const bool superuser = isSuperuser(s);
-        // DROP OWNED needs the rights of each role it names.
-        if (!superuser)
-            for (const std::string &role : roles)
-                if (!truth(s.One("SELECT pg_catalog.pg_has_role(current_user, ?, 'MEMBER')::int",
-                                 {role})))
-                    s.Exec("GRANT " + QuoteIdent(role) + " TO CURRENT_USER");
         // The persons' sessions end first: what one holds open would stop
         // the rest. The owner, a member of each person, may end them.
         for (const auto &row : s.Run(sql("SELECT a.pid::bigint FROM pg_catalog.pg_stat_activity a"

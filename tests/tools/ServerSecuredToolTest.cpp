@@ -240,6 +240,15 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     EXPECT_TRUE(CanConnect(as("clerk", "Clerk-pw-1")));
     RawSession clerk(as("clerk", "Clerk-pw-1"));
     EXPECT_FALSE(clerk.exec("SELECT \"staff$set_login\"('boss', false)").ok);
+
+    // What a person made in the database, and a session he keeps open, do
+    // not stop the installer from dropping the table.
+    ASSERT_TRUE(boss.exec("SELECT lo_create(0)").ok);
+    ASSERT_TRUE(boss.exec("BEGIN").ok);
+    ASSERT_TRUE(boss.exec("SELECT lo_create(0)").ok);
+    const ToolRun dropped = runTool({"server", "drop", keeper, "--table", "staff"}, "Keeper-pw-1\n");
+    EXPECT_EQ(dropped.exitCode, 0) << text(dropped.err);
+    EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname IN ('boss', 'staff_owner')"), "0");
 }
 
 TEST_F(GateholdToolNewSecured, DropRemovesTheTableAndItsPersonsRoles)
@@ -265,6 +274,31 @@ TEST_F(GateholdToolNewSecured, DropRemovesTheTableAndItsPersonsRoles)
     // The shared-login table is still there.
     EXPECT_EQ(list(q(adminUri), {"--table", "shared", "--table-password", kTablePassword}),
               kMasterOnly);
+}
+
+// A person who leaves his own ALTER ROLE open at his psql holds up only a
+// change to himself: the administrator's passwd fails within the server's
+// lock timeout, naming the cause, with no verifier on standard error;
+// disabling him ends his session, and then the passwd goes through.
+TEST_F(GateholdToolSecured, APersonsOpenChangeOfHisRoleIsNamedAndEndedWithHisSessions)
+{
+    testing::PsqlSession zed(as("zed").toStdString(), "zed_open", staff->AdminUri());
+    ASSERT_TRUE(zed.run("BEGIN"));
+    ASSERT_TRUE(zed.run("ALTER ROLE CURRENT_USER PASSWORD 'Zed-by-hand-1'"));
+    const ToolRun held = runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
+    EXPECT_EQ(held.exitCode, 1);
+    EXPECT_NE(text(held.err).find("held by an unfinished transaction of another session"),
+              std::string::npos)
+        << text(held.err);
+    EXPECT_EQ(text(held.err).find("SCRAM"), std::string::npos) << text(held.err);
+    // Others are changed meanwhile.
+    ok(on({"users", "passwd"}, "master", {"amy", "--password", "Amy-new-1"}));
+    ok(on({"users", "disable"}, "master", {"zed"}));
+    zed.finish();
+    EXPECT_EQ(value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'"), "0");
+    ok(on({"users", "enable"}, "master", {"zed"}));
+    ok(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
+    EXPECT_TRUE(CanConnect(staff->UriAs("zed", "Zed-new-1")));
 }
 
 // Every change as the administrator, each seen through the server, and the
