@@ -281,7 +281,12 @@ const char *const kObjectsSql[] = {
     R"(CREATE FUNCTION {require_admin}() RETURNS void
         LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
         BEGIN
-          -- The lock first: a caller demoted while he waited is no longer let through.
+          -- Once before the lock, so that no other person ever takes it, and
+          -- once after: a caller demoted while he waited is no longer let through.
+          IF NOT pg_has_role(session_user, (SELECT role FROM {levels} WHERE level = {strongest}), 'MEMBER') THEN
+            RAISE EXCEPTION 'only a person at level {strongest} may change the users of %', {table_text}
+              USING ERRCODE = '42501';
+          END IF;
           BEGIN
             LOCK TABLE {people} IN SHARE ROW EXCLUSIVE MODE;
             UPDATE {settings} SET changes = changes + 1;
