@@ -533,12 +533,15 @@ TEST_F(ServerSecuredTest, APersonHoldingATransactionOpenStopsNobody)
         ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('zed', true)").ok);
         EXPECT_TRUE(CanConnect(as("zed"))) << "his open change was undone with his session";
     }
-    // The administrator may end a person's sessions himself; nobody else may.
+    // The administrator may end a person's sessions himself, through the
+    // table; nobody else may.
     PsqlSession zed(as("zed"), "zed_again", staff_->AdminUri());
     ASSERT_TRUE(zed.run("BEGIN"));
     RawSession amy(as("amy"));
     EXPECT_FALSE(amy.exec("SELECT \"staff$end_sessions\"('zed')").ok);
-    EXPECT_EQ(master.value("SELECT \"staff$end_sessions\"('zed')"), "1");
+    connect(as("master"));
+    auto table = openUsers("staff");
+    EXPECT_EQ(EndPersonSessions(*table, "zed"), 1);
     zed.finish();
     EXPECT_EQ(super.value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'"), "0");
 }
