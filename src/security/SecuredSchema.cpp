@@ -354,9 +354,12 @@ const char *const kObjectsSql[] = {
                 JOIN pg_roles g ON g.oid = m.roleid
                 WHERE m.member = role AND m.roleid NOT IN (SELECT l.role FROM {levels} l)) p
             WHERE power IS NOT NULL;
-          IF level IS NULL OR powers IS NOT NULL THEN
-            RAISE EXCEPTION 'role "%" is not a person of % only: it holds %', name, {table_text},
-              COALESCE(powers, 'no level') USING ERRCODE = '42501';
+          IF level IS NULL THEN
+            RAISE EXCEPTION 'role "%" is not a person of %', name, {table_text} USING ERRCODE = '42501';
+          END IF;
+          IF powers IS NOT NULL THEN
+            RAISE EXCEPTION 'role "%" holds more than a level of %: %; it is not the table''s to change',
+              name, {table_text}, powers USING ERRCODE = '42501';
           END IF;
         END $fn$)",
 

@@ -299,6 +299,18 @@ TEST_F(GateholdToolSecured, APersonsOpenChangeOfHisRoleIsNamedAndEndedWithHisSes
     ok(on({"users", "enable"}, "master", {"zed"}));
     ok(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
     EXPECT_TRUE(CanConnect(staff->UriAs("zed", "Zed-new-1")));
+
+    // A power that a DBA gave him beyond his level is named, and his
+    // password is not the table's to set.
+    ASSERT_TRUE(RawSession(staff->AdminUri()).exec("GRANT pg_execute_server_program TO zed").ok);
+    const ToolRun borrowed =
+        runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-2"}));
+    EXPECT_EQ(borrowed.exitCode, 1);
+    EXPECT_NE(text(borrowed.err).find("holds more than a level of staff: member of pg_execute_server_program"),
+              std::string::npos)
+        << text(borrowed.err);
+    EXPECT_FALSE(CanConnect(staff->UriAs("zed", "Zed-new-2")));
+    ASSERT_TRUE(RawSession(staff->AdminUri()).exec("REVOKE pg_execute_server_program FROM zed").ok);
 }
 
 // Every change as the administrator, each seen through the server, and the
