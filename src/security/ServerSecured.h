@@ -16,11 +16,12 @@
 ///   weaker one, so that a right granted to level 3 reaches levels 0 to 3;
 /// - the view T, which every person reads: one row per person (name, real
 ///   name, an always-empty password, id, level), the level read from the roles;
-/// - the tables T$people and T$levels, which nobody but the owner reads, and
-///   the trail T$audit, which level 0 reads and only the owner writes;
-/// - the functions T$add, T$change, T$remove, T$set_login, T$set_password
-///   (level 0 only), T$own_password and T$record_login (each person, for
-///   himself).
+/// - the tables T$people, T$levels and T$settings, which nobody but the
+///   owner reads, and the trail T$audit, which level 0 reads and only the
+///   owner writes;
+/// - the functions T$add, T$change, T$remove, T$set_login, T$set_password,
+///   T$end_sessions, T$configure (level 0 only), T$own_password and
+///   T$record_login (each person, for himself).
 ///
 /// Passwords are the server's own SCRAM-SHA-256 verifiers, computed here and
 /// sent as verifiers, never in clear and never in a row. The trail's events
@@ -52,6 +53,29 @@ struct TServerPerson {
     std::string Password;    ///< plain; empty: no usable password until one is set
     std::int64_t UserId = 0; ///< 0: the next number
     int Access = 10;         ///< his level, 0 strongest to 10 weakest
+    /// \brief Whether his password may be known to others (carried over from
+    /// a legacy cipher form).
+    ///
+    /// He is then made at level 10, and gets Access only once he has set his
+    /// own password (ChangeOwnServerPassword); only that, or a level-0 person
+    /// setting his level, clears the mark.
+    bool MustChangePassword = false;
+};
+
+/// The days a server-secured table's trail keeps an entry unless told otherwise.
+inline constexpr int kSecuredTrailKeepDays = 365;
+/// The sessions that each person of a server-secured table may hold at once
+/// unless told otherwise: well below a server's usual max_connections (100).
+inline constexpr int kSecuredConnectionLimit = 5;
+
+/// The settings of a server-secured table.
+struct TSecuredSettings {
+    /// Days the trail keeps an entry: older ones are removed at the next
+    /// change made by a level-0 person. 0 in a change: unchanged.
+    int TrailKeepDays = 0;
+    /// Sessions that each person may hold at once (his role's CONNECTION
+    /// LIMIT). 0 in a change: unchanged.
+    int ConnectionLimit = 0;
 };
 
 /// What CreateSecuredTable makes, and where.
@@ -91,6 +115,25 @@ GATEHOLD_EXPORT bool IsSecuredTable(TTable &table);
 /// Stops or restores a person's logins, as a level-0 person on `table` (a
 /// server-secured table, open).
 GATEHOLD_EXPORT void SetPersonLogin(TTable &table, const std::string &userName, bool enabled);
+
+/// \brief Changes the settings of a server-secured table, as a level-0 person
+/// of it (the person `uri` or `login` logs in as).
+/// \param uri the server
+/// \param tableName the table's name there
+/// \param changes the settings to change; those at 0 stay as they are
+/// \param login typed over the URI's and libpq's own means
+/// \return The settings in force afterwards.
+/// \throws EDBEngineError (AccessDenied) for a person not at level 0.
+GATEHOLD_EXPORT TSecuredSettings ChangeSecuredSettings(const std::string &uri,
+                                                       const std::string &tableName,
+                                                       const TSecuredSettings &changes,
+                                                       const TServerLogin &login = {});
+
+/// Ends every session of the person `userName` (but the caller's own), as a
+/// level-0 person on `table` (a server-secured table, open). Disabling and
+/// deleting a person end his sessions themselves.
+/// \return How many sessions ended.
+GATEHOLD_EXPORT int EndPersonSessions(TTable &table, const std::string &userName);
 
 /// \brief Changes the password of the person that `uri` logs in as, once the
 /// server has taken `oldPassword` for him.

@@ -478,5 +478,311 @@ TEST_F(ServerSecuredTest, TheOwnPasswordChangeNeedsTheOldPasswordAndSendsOnlyAVe
               "SCRAM-SHA-256$");
 }
 
+// A person at his own psql, leaving a transaction open after each of these,
+// stops nobody: logins go on, the administrator changes others at once, and
+// disabling him ends his session and what it held. A change to him that his
+// own open ALTER ROLE holds up fails within the functions' lock timeout,
+// saying why, and never shows the verifier it carried.
+TEST_F(ServerSecuredTest, APersonHoldingATransactionOpenStopsNobody)
+{
+    const std::string verifier = ScramVerifier("zed", "Zed-new-7");
+    const struct {
+        const char *what;
+        std::string held;
+        bool holdsHisRole; // a change to his own role waits for him
+    } cases[] = {
+        {"his login line", "SELECT \"staff$record_login\"()", false},
+        {"the people", "SELECT count(*) FROM staff", false},
+        {"his own password", "SELECT \"staff$own_password\"('" + verifier + "')", true},
+        {"his role, by hand", "ALTER ROLE CURRENT_USER PASSWORD 'Zed-by-hand-1'", true},
+        {"a large object", "SELECT lo_create(0) > 0", false},
+    };
+    RawSession master(as("master"));
+    RawSession super(staff_->AdminUri());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PsqlSession zed(as("zed"), "zed_open", staff_->AdminUri());
+        ASSERT_TRUE(zed.run("BEGIN"));
+        ASSERT_TRUE(zed.run(c.held));
+        // Others log in, and the administrator changes another at once.
+        RawSession amy(as("amy"));
+        EXPECT_TRUE(amy.exec("SELECT \"staff$record_login\"()").ok);
+        const Outcome renamed = master.exec(
+            "SELECT \"staff$change\"(\"UserId\", \"User Name\", \"Real Name\", \"Access\"::int,"
+            " \"User Name\", 'Pond, Amy " + std::string(c.what) + "', \"Access\"::int, NULL)"
+            " FROM staff WHERE \"User Name\" = 'amy'");
+        ASSERT_TRUE(renamed.ok) << renamed.message;
+        EXPECT_EQ(renamed.rows[0][0], "0");
+        const Outcome passwd =
+            master.exec("SELECT \"staff$set_password\"('zed', " + verifierOf("zed", "Zed-pw-5") + ")");
+        if (c.holdsHisRole) {
+            EXPECT_FALSE(passwd.ok);
+            EXPECT_EQ(passwd.state, "55P03") << passwd.message;
+            EXPECT_NE(passwd.message.find("held by an unfinished transaction"), std::string::npos)
+                << passwd.message;
+            EXPECT_EQ(passwd.message.find("SCRAM-SHA-256$"), std::string::npos) << passwd.message;
+        } else {
+            EXPECT_TRUE(passwd.ok) << passwd.message;
+        }
+        // Disabling him ends his session, and with it what it held.
+        const Outcome disabled = master.exec("SELECT \"staff$set_login\"('zed', false)");
+        ASSERT_TRUE(disabled.ok) << disabled.message;
+        EXPECT_EQ(super.value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'"), "0");
+        zed.finish();
+        EXPECT_FALSE(CanConnect(as("zed")));
+        ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('zed', true)").ok);
+        EXPECT_TRUE(CanConnect(as("zed"))) << "his open change was undone with his session";
+    }
+    // The administrator may end a person's sessions himself, through the
+    // table; nobody else may.
+    PsqlSession zed(as("zed"), "zed_again", staff_->AdminUri());
+    ASSERT_TRUE(zed.run("BEGIN"));
+    RawSession amy(as("amy"));
+    EXPECT_FALSE(amy.exec("SELECT \"staff$end_sessions\"('zed')").ok);
+    connect(as("master"));
+    auto table = openUsers("staff");
+    EXPECT_EQ(EndPersonSessions(*table, "zed"), 1);
+    zed.finish();
+    EXPECT_EQ(super.value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'"), "0");
+}
+
+// The flood: a person calls the login function ten thousand times and
+// changes his password again and again. The trail holds one login line
+// per session he really opened, and every administrator's entry.
+TEST_F(ServerSecuredTest, TheTrailHoldsEveryAdministratorEntryWhateverAPersonWrites)
+{
+    RawSession super(staff_->AdminUri());
+    RawSession master(as("master"));
+    ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('amy', false)").ok);
+    ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('amy', true)").ok);
+    const std::string administrators =
+        "SELECT count(*) FROM \"staff$audit\" WHERE event NOT IN ('login', 'own-password-changed')";
+    const std::string before = super.value(administrators);
+    ASSERT_EQ(before, "5"); // three made, amy disabled and enabled
+    for (int session = 0; session < 3; ++session) {
+        RawSession zed(as("zed"));
+        const Outcome flood =
+            zed.exec("SELECT count(\"staff$record_login\"()) FROM generate_series(1, 10000)");
+        ASSERT_TRUE(flood.ok) << flood.message;
+    }
+    EXPECT_EQ(super.value("SELECT count(*) FROM \"staff$audit\" WHERE login = 'zed'"
+                          " AND event = 'login'"),
+              "3");
+    EXPECT_EQ(super.value(administrators), before);
+    // Nobody but the server writes it, the administrator included.
+    for (const char *sql : {"DELETE FROM \"staff$audit\"", "TRUNCATE \"staff$audit\"",
+                            "INSERT INTO \"staff$audit\" (event, user_name) VALUES ('login', 'amy')"})
+        EXPECT_FALSE(master.exec(sql).ok) << sql;
+
+    // Entries go by age only: older than the setting, at the next change.
+    EXPECT_EQ(master.exec("SELECT * FROM \"staff$configure\"(30, NULL)").rows,
+              (std::vector<std::vector<std::string>>{{"30", "5"}}));
+    ASSERT_TRUE(super.exec("UPDATE \"staff$audit\" SET at = at - interval '31 days'"
+                           " WHERE event = 'user-created'").ok);
+    ASSERT_TRUE(master.exec("SELECT \"staff$set_login\"('zed', true)").ok);
+    EXPECT_EQ(super.value("SELECT count(*) FROM \"staff$audit\" WHERE event = 'user-created'"), "0");
+    EXPECT_EQ(super.value("SELECT count(*) FROM \"staff$audit\" WHERE event = 'login-disabled'"), "1");
+    EXPECT_EQ(super.value("SELECT detail FROM \"staff$audit\" WHERE event = 'settings-changed'"),
+              "trail-keep 30 days, connection-limit 5");
+}
+
+// What a person owns or holds cannot keep him: his sessions, large
+// objects and default privileges go with him; what he made in another
+// database is named, with where; and each person has a connection limit.
+TEST_F(ServerSecuredTest, APersonIsDeletedWhateverHeMadeAndHoldsNoMoreSessionsThanHisLimit)
+{
+    RawSession super(staff_->AdminUri());
+    RawSession master(as("master"));
+    EXPECT_EQ(super.value("SELECT rolconnlimit FROM pg_roles WHERE rolname = 'zed'"), "5");
+    EXPECT_EQ(master.exec("SELECT * FROM \"staff$configure\"(NULL, 2)").rows,
+              (std::vector<std::vector<std::string>>{{"365", "2"}}));
+    EXPECT_EQ(super.value("SELECT string_agg(rolconnlimit::text, ',') FROM pg_roles"
+                          " WHERE rolname IN ('amy', 'master', 'zed')"),
+              "2,2,2");
+    {
+        RawSession one(as("zed"));
+        RawSession two(as("zed"));
+        EXPECT_FALSE(CanConnect(as("zed")));
+        // The others still come in.
+        EXPECT_TRUE(CanConnect(as("amy")));
+    }
+    {
+        RawSession zed(as("zed"));
+        ASSERT_TRUE(zed.exec("SELECT lo_create(0)").ok);
+        ASSERT_TRUE(zed.exec("ALTER DEFAULT PRIVILEGES FOR ROLE zed GRANT SELECT ON TABLES"
+                             " TO PUBLIC").ok);
+    }
+    PsqlSession open(as("zed"), "zed_open", staff_->AdminUri());
+    ASSERT_TRUE(open.run("BEGIN"));
+    ASSERT_TRUE(open.run("SELECT lo_create(0) > 0"));
+    const Outcome removed = master.exec("SELECT \"staff$remove\"(\"UserId\") FROM staff"
+                                        " WHERE \"User Name\" = 'zed'");
+    ASSERT_TRUE(removed.ok) << removed.message;
+    EXPECT_EQ(removed.rows[0][0], "0");
+    open.finish();
+    EXPECT_EQ(super.value("SELECT count(*) FROM pg_roles WHERE rolname = 'zed'"), "0");
+
+    // A large object in another database: he stays, and is told what and where.
+    {
+        std::string elsewhere = as("amy");
+        elsewhere.replace(elsewhere.find(":///") + 4,
+                          elsewhere.find('?') - elsewhere.find(":///") - 4, "postgres");
+        RawSession amy(elsewhere);
+        ASSERT_TRUE(amy.exec("SELECT lo_create(0)").ok);
+    }
+    const Outcome kept = master.exec("SELECT \"staff$remove\"(\"UserId\") FROM staff"
+                                     " WHERE \"User Name\" = 'amy'");
+    EXPECT_FALSE(kept.ok);
+    EXPECT_EQ(kept.state, "2BP01");
+    for (const char *said : {"pg_largeobject ", " in database postgres (his own)"})
+        EXPECT_NE(kept.message.find(said), std::string::npos) << kept.message;
+    EXPECT_TRUE(CanConnect(as("amy")));
+    RawSession postgres(SharedPgServer().Uri("postgres"));
+    ASSERT_TRUE(postgres.exec("DROP OWNED BY amy").ok);
+    // Made in the table's own database, it is no hindrance to dropping the table.
+    ASSERT_TRUE(RawSession(as("amy")).exec("SELECT lo_create(0)").ok);
+    RawSession(staff_->AdminUri()).exec("DROP TABLE payroll");
+    EXPECT_EQ(DropSecuredTable(staff_->AdminUri(), "staff"),
+              (std::vector<std::string>{"amy", "master"}));
+    EXPECT_EQ(super.value("SELECT count(*) FROM pg_roles WHERE rolname IN ('amy', 'master')"), "0");
+    staff_.reset();
+}
+
+// A role given any power beyond this table's levels is no person of it:
+// setting its password would hand that power to whoever knows it.
+TEST_F(ServerSecuredTest, OnlyRolesWithNothingButTheirLevelAreChanged)
+{
+    RawSession super(staff_->AdminUri());
+    RawSession master(as("master"));
+    const struct {
+        const char *power;
+        const char *grant;
+        const char *shown;
+    } powers[] = {
+        {"a predefined role", "GRANT pg_execute_server_program TO zed", "member of pg_execute_server_program"},
+        {"another role", "CREATE ROLE clerks; GRANT clerks TO zed", "member of clerks"},
+        {"CREATEDB", "ALTER ROLE zed CREATEDB", "CREATEDB"},
+        {"BYPASSRLS", "ALTER ROLE zed BYPASSRLS", "BYPASSRLS"},
+        {"CREATEROLE", "ALTER ROLE zed CREATEROLE", "CREATEROLE"},
+    };
+    const std::string calls[] = {
+        "SELECT \"staff$set_password\"('zed', " + verifierOf("zed", "Zed-new-1") + ")",
+        "SELECT \"staff$set_login\"('zed', false)",
+        "SELECT \"staff$end_sessions\"('zed')",
+        changeSql("zed", "4", "NULL"),
+        "SELECT \"staff$remove\"(\"UserId\") FROM staff WHERE \"User Name\" = 'zed'",
+    };
+    for (const auto &p : powers) {
+        SCOPED_TRACE(p.power);
+        ASSERT_TRUE(super.exec(p.grant).ok);
+        for (const std::string &call : calls) {
+            const Outcome refused = master.exec(call);
+            EXPECT_FALSE(refused.ok) << call;
+            EXPECT_EQ(refused.state, "42501") << call;
+            EXPECT_NE(refused.message.find(p.shown), std::string::npos) << refused.message;
+        }
+        ASSERT_TRUE(super.exec("ALTER ROLE zed NOCREATEDB NOBYPASSRLS NOCREATEROLE;"
+                               " REVOKE pg_execute_server_program FROM zed; DROP ROLE IF EXISTS clerks").ok);
+    }
+    EXPECT_TRUE(CanConnect(as("zed")));
+    EXPECT_EQ(master.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'zed'"), "5");
+}
+
+// Two administrators, each at his psql, demote themselves at once under
+// each isolation level that the database may default to: one of them
+// stays at level 0.
+TEST_F(ServerSecuredTest, TheLastLevelZeroPersonStaysUnderEveryIsolationLevel)
+{
+    RawSession super(staff_->AdminUri());
+    RawSession master(as("master"));
+    const std::string database = super.value("SELECT current_database()");
+    for (const char *isolation : {"read committed", "repeatable read", "serializable"}) {
+        SCOPED_TRACE(isolation);
+        ASSERT_TRUE(super.exec("ALTER DATABASE " + database
+                               + " SET default_transaction_isolation = '" + isolation + "'").ok);
+        ASSERT_EQ(master.value(changeSql("amy", "0", "NULL")), "0");
+        PsqlSession first(as("master"), "first", staff_->AdminUri());
+        PsqlSession second(as("amy"), "second", staff_->AdminUri());
+        // Both transactions see the table before either changes it.
+        ASSERT_TRUE(first.run("BEGIN"));
+        ASSERT_TRUE(second.run("BEGIN"));
+        ASSERT_TRUE(first.run("SELECT count(*) FROM staff"));
+        ASSERT_TRUE(second.run("SELECT count(*) FROM staff"));
+        ASSERT_TRUE(first.run(changeSql("master", "5", "NULL")));
+        ASSERT_TRUE(first.run("COMMIT"));
+        ASSERT_TRUE(second.run(changeSql("amy", "5", "NULL")));
+        ASSERT_TRUE(second.run("COMMIT"));
+        const std::string said = second.finish();
+        first.finish();
+        EXPECT_NE(said.find("ERROR"), std::string::npos) << said;
+        EXPECT_EQ(super.value("SELECT count(*) FROM staff WHERE \"Access\" = 0"), "1");
+        // Back as it was for the next level.
+        RawSession amy(as("amy"));
+        ASSERT_EQ(amy.value(changeSql("master", "0", "NULL")), "0");
+        ASSERT_EQ(amy.value(changeSql("amy", "3", "NULL")), "0");
+    }
+    ASSERT_TRUE(super.exec("ALTER DATABASE " + database + " RESET default_transaction_isolation").ok);
+}
+
+// What the functions take as a password is the server's verifier and
+// nothing else: a string only shaped like one would be stored as a
+// password in clear, and none at all would leave the person without one.
+TEST_F(ServerSecuredTest, OnlyAWholeVerifierIsTakenAsAPassword)
+{
+    const std::string good = ScramVerifier("zed", "Zed-new-2");
+    const std::string salt = good.substr(good.find(':') + 1, good.find('$', 20) - good.find(':') - 1);
+    const std::string keys = good.substr(good.find('$', 20) + 1);
+    const struct {
+        const char *what;
+        std::string verifier;
+    } refused[] = {
+        {"none", "NULL"},
+        {"no iterations", "'SCRAM-SHA-256$0:" + salt + "$" + keys + "'"},
+        {"too many iterations", "'SCRAM-SHA-256$999999999:" + salt + "$" + keys + "'"},
+        {"a short salt", "'SCRAM-SHA-256$4096:c2FsdA==$" + keys + "'"},
+        {"a short key", "'SCRAM-SHA-256$4096:" + salt + "$" + keys.substr(0, 40) + "AA==:"
+                            + keys.substr(keys.find(':') + 1) + "'"},
+        {"not base64", "'SCRAM-SHA-256$4096:" + salt + "$" + keys.substr(0, 43) + "!:"
+                           + keys.substr(keys.find(':') + 1) + "'"},
+    };
+    RawSession zed(as("zed"));
+    RawSession master(as("master"));
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &sql : {"SELECT \"staff$own_password\"(" + c.verifier + ")",
+                                       "SELECT \"staff$set_password\"('zed', " + c.verifier + ")"}) {
+            const Outcome outcome = (sql.find("own_") != std::string::npos ? zed : master).exec(sql);
+            EXPECT_FALSE(outcome.ok) << sql;
+            EXPECT_EQ(outcome.state, "22023") << outcome.message;
+        }
+    }
+    EXPECT_TRUE(CanConnect(as("zed")));
+    EXPECT_TRUE(zed.exec("SELECT \"staff$own_password\"('" + good + "')").ok);
+    EXPECT_TRUE(CanConnect(staff_->UriAs("zed", "Zed-new-2")));
+}
+
+// A person carried over with a password that others may know is at the
+// weakest level until he has set his own; nothing else of his clears it.
+TEST_F(ServerSecuredTest, APersonWhoMustChangeHisPasswordHasNoLevelUntilHeHas)
+{
+    RawSession super(staff_->AdminUri());
+    RawSession(staff_->AdminUri()).exec("DROP TABLE payroll");
+    staff_.reset();
+    TServerPerson carried{"carl", "Carl", "Carl-old-1", 7, 3};
+    carried.MustChangePassword = true;
+    staff_ = std::make_unique<SecuredUsers>(
+        std::vector<TServerPerson>{kStaff[0], carried});
+    RawSession(staff_->AdminUri()).exec("CREATE TABLE payroll (who text, pay integer);"
+                                        " GRANT SELECT ON payroll TO staff_level_3");
+    RawSession carl(staff_->UriAs("carl", "Carl-old-1"));
+    EXPECT_EQ(carl.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'carl'"), "10");
+    EXPECT_FALSE(carl.exec("SELECT * FROM payroll").ok);
+    EXPECT_FALSE(carl.exec("UPDATE \"staff$people\" SET pending_level = NULL").ok);
+    ChangeOwnServerPassword(staff_->Uri(), "staff", "carl", "Carl-old-1", "Carl-new-1");
+    RawSession changed(staff_->UriAs("carl", "Carl-new-1"));
+    EXPECT_EQ(changed.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'carl'"), "3");
+    EXPECT_TRUE(changed.exec("SELECT * FROM payroll").ok);
+}
+
 } // namespace
 } // namespace gatehold::testing

@@ -8,6 +8,12 @@
 #include <SecuredUsersTable.h>
 #include <ServerUri.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
 #include <stdexcept>
 
 namespace gatehold::testing {
@@ -111,6 +117,80 @@ bool CanConnect(const std::string &uri)
     const bool ok = PQstatus(conn) == CONNECTION_OK;
     PQfinish(conn);
     return ok;
+}
+
+namespace {
+
+QString psqlProgram()
+{
+    const QString found = QStandardPaths::findExecutable("psql");
+    if (!found.isEmpty())
+        return found;
+    for (const QString &version : QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::exists("/usr/lib/postgresql/" + version + "/bin/psql"))
+            return "/usr/lib/postgresql/" + version + "/bin/psql";
+    throw std::runtime_error("psql not found");
+}
+
+} // namespace
+
+PsqlSession::PsqlSession(const std::string &uri, const std::string &name,
+                         const std::string &watcherUri)
+    : process_(std::make_unique<QProcess>()), name_(name), watcher_(watcherUri)
+{
+    const std::string named = uri + (uri.find('?') == std::string::npos ? "?" : "&")
+                              + "application_name=" + name;
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->start(psqlProgram(), {"-X", "-q", "-d", QString::fromStdString(named)});
+    if (!process_->waitForStarted(10000))
+        throw std::runtime_error("psql did not start");
+}
+
+PsqlSession::~PsqlSession()
+{
+    if (process_->state() != QProcess::NotRunning) {
+        process_->closeWriteChannel();
+        if (!process_->waitForFinished(5000)) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+}
+
+void PsqlSession::send(const std::string &sql)
+{
+    process_->write(QByteArray::fromStdString(sql + "\n"));
+    process_->waitForBytesWritten(5000);
+}
+
+bool PsqlSession::run(const std::string &sql, int seconds)
+{
+    send(sql + ";");
+    const std::string state = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '"
+                              + name_ + "' AND state IN ('idle', 'idle in transaction',"
+                              " 'idle in transaction (aborted)') AND query IN ($q$" + sql + "$q$, $q$" + sql + ";$q$)";
+    for (int i = 0; i < seconds * 50; ++i) {
+        if (watcher_.value(state) == "1")
+            return true;
+        if (process_->state() == QProcess::NotRunning)
+            return false;
+        process_->waitForReadyRead(20);
+    }
+    return false;
+}
+
+bool PsqlSession::running() const
+{
+    return process_->state() != QProcess::NotRunning;
+}
+
+std::string PsqlSession::finish()
+{
+    process_->closeWriteChannel();
+    if (!process_->waitForFinished(10000))
+        process_->kill();
+    process_->waitForFinished(5000);
+    return process_->readAll().toStdString();
 }
 
 } // namespace gatehold::testing

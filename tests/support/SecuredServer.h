@@ -10,8 +10,11 @@
 
 #include <libpq-fe.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class QProcess;
 
 namespace gatehold::testing {
 
@@ -72,5 +75,35 @@ std::string ScramVerifier(const std::string &user, const std::string &password);
 
 // Whether the server lets `uri` in.
 bool CanConnect(const std::string &uri);
+
+// A real psql process on `uri`, fed statements on its standard input and
+// kept open, as a person at his own terminal would: a transaction he leaves
+// open stays open. Its session is told apart by its application_name,
+// which `watcherUri` (a superuser's) reads in pg_stat_activity.
+class PsqlSession {
+public:
+    PsqlSession(const std::string &uri, const std::string &name, const std::string &watcherUri);
+    ~PsqlSession();
+    PsqlSession(const PsqlSession &) = delete;
+    PsqlSession &operator=(const PsqlSession &) = delete;
+
+    // Sends `sql` (one statement, without its ';') and returns once the server has run it:
+    // the session is idle again (in a transaction or not) with it as its
+    // last query. False when that did not come within `seconds` (a statement
+    // that waits), or when the session is gone.
+    bool run(const std::string &sql, int seconds = 20);
+    // Sends `sql` and returns at once.
+    void send(const std::string &sql);
+    // Whether psql still runs.
+    bool running() const;
+    // Ends psql (standard input closed) and returns what it printed, both
+    // streams.
+    std::string finish();
+
+private:
+    std::unique_ptr<QProcess> process_;
+    std::string name_;
+    RawSession watcher_;
+};
 
 } // namespace gatehold::testing

@@ -170,6 +170,25 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     EXPECT_EQ(value("SELECT pg_has_role('staff_level_3', 'staff_level_4', 'MEMBER')"), "t");
     EXPECT_EQ(value("SELECT pg_has_role('staff_level_4', 'staff_level_3', 'MEMBER')"), "f");
     EXPECT_EQ(value("SELECT rolcanlogin FROM pg_roles WHERE rolname = 'staff_owner'"), "f");
+    // The installer keeps none of the owner's rights.
+    EXPECT_EQ(value("SELECT count(*) FROM pg_auth_members WHERE roleid = 'staff_owner'::regrole"
+                    " AND member = 'keeper'::regrole"),
+              "0");
+    EXPECT_FALSE(RawSession(uri + "&user=keeper&password=Keeper-pw-1")
+                     .exec("DELETE FROM \"staff$audit\"")
+                     .ok);
+    // The administrator sets the table's limits; nobody else may.
+    const ToolRun set = runTool({"server", "set", q(as("boss", "Boss-pw-1")), "--table", "staff",
+                                 "--trail-keep", "90", "--connection-limit", "3"});
+    ASSERT_EQ(set.exitCode, 0) << text(set.err);
+    EXPECT_NE(text(set.out).find(": the trail keeps 90 days; each person may hold 3 sessions at"
+                                 " once\n"),
+              std::string::npos)
+        << text(set.out);
+    EXPECT_EQ(value("SELECT rolconnlimit FROM pg_roles WHERE rolname = 'boss'"), "3");
+    expectUsageError(runTool({"server", "set", q(as("boss", "Boss-pw-1")), "--table", "staff",
+                              "--trail-keep", "0"}),
+                     "--trail-keep takes a whole number from 1 to 36500", "server set", "0 days");
 
     // Nothing is made twice, and nobody types a password for it: standard
     // input holds none.
@@ -221,6 +240,15 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     EXPECT_TRUE(CanConnect(as("clerk", "Clerk-pw-1")));
     RawSession clerk(as("clerk", "Clerk-pw-1"));
     EXPECT_FALSE(clerk.exec("SELECT \"staff$set_login\"('boss', false)").ok);
+
+    // What a person made in the database, and a session he keeps open, do
+    // not stop the installer from dropping the table.
+    ASSERT_TRUE(boss.exec("SELECT lo_create(0)").ok);
+    ASSERT_TRUE(boss.exec("BEGIN").ok);
+    ASSERT_TRUE(boss.exec("SELECT lo_create(0)").ok);
+    const ToolRun dropped = runTool({"server", "drop", keeper, "--table", "staff"}, "Keeper-pw-1\n");
+    EXPECT_EQ(dropped.exitCode, 0) << text(dropped.err);
+    EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname IN ('boss', 'staff_owner')"), "0");
 }
 
 TEST_F(GateholdToolNewSecured, DropRemovesTheTableAndItsPersonsRoles)
@@ -246,6 +274,43 @@ TEST_F(GateholdToolNewSecured, DropRemovesTheTableAndItsPersonsRoles)
     // The shared-login table is still there.
     EXPECT_EQ(list(q(adminUri), {"--table", "shared", "--table-password", kTablePassword}),
               kMasterOnly);
+}
+
+// A person who leaves his own ALTER ROLE open at his psql holds up only a
+// change to himself: the administrator's passwd fails within the server's
+// lock timeout, naming the cause, with no verifier on standard error;
+// disabling him ends his session, and then the passwd goes through.
+TEST_F(GateholdToolSecured, APersonsOpenChangeOfHisRoleIsNamedAndEndedWithHisSessions)
+{
+    testing::PsqlSession zed(as("zed").toStdString(), "zed_open", staff->AdminUri());
+    ASSERT_TRUE(zed.run("BEGIN"));
+    ASSERT_TRUE(zed.run("ALTER ROLE CURRENT_USER PASSWORD 'Zed-by-hand-1'"));
+    const ToolRun held = runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
+    EXPECT_EQ(held.exitCode, 1);
+    EXPECT_NE(text(held.err).find("held by an unfinished transaction of another session"),
+              std::string::npos)
+        << text(held.err);
+    EXPECT_EQ(text(held.err).find("SCRAM"), std::string::npos) << text(held.err);
+    // Others are changed meanwhile.
+    ok(on({"users", "passwd"}, "master", {"amy", "--password", "Amy-new-1"}));
+    ok(on({"users", "disable"}, "master", {"zed"}));
+    zed.finish();
+    EXPECT_EQ(value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'"), "0");
+    ok(on({"users", "enable"}, "master", {"zed"}));
+    ok(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
+    EXPECT_TRUE(CanConnect(staff->UriAs("zed", "Zed-new-1")));
+
+    // A power that a DBA gave him beyond his level is named, and his
+    // password is not the table's to set.
+    ASSERT_TRUE(RawSession(staff->AdminUri()).exec("GRANT pg_execute_server_program TO zed").ok);
+    const ToolRun borrowed =
+        runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-2"}));
+    EXPECT_EQ(borrowed.exitCode, 1);
+    EXPECT_NE(text(borrowed.err).find("holds more than a level of staff: member of pg_execute_server_program"),
+              std::string::npos)
+        << text(borrowed.err);
+    EXPECT_FALSE(CanConnect(staff->UriAs("zed", "Zed-new-2")));
+    ASSERT_TRUE(RawSession(staff->AdminUri()).exec("REVOKE pg_execute_server_program FROM zed").ok);
 }
 
 // Every change as the administrator, each seen through the server, and the
@@ -436,7 +501,8 @@ TEST_F(GateholdToolNewSecured, CreateOnAServerNeedsTheSharedLoginFlag)
 }
 
 // A table file whose rows are in both forms: the legacy one carries its
-// password over, the hashed one cannot.
+// password over when asked to, with a warning, and its person has no level
+// until he has changed it; the hashed one cannot.
 TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAlong)
 {
     const QString file = createTable("users.db", {"--legacy-cipher", "--table-password", "t"});
@@ -457,14 +523,27 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
 
     made = {"staff"};
     const std::string staff = shownAt(adminUri, "staff");
-    const ToolRun run =
+    // Without the flag, no password comes along.
+    const ToolRun bare =
         runTool(tp({"copy", file, q(adminUri), "--to-table", "staff", "--server-secured"}));
+    ASSERT_EQ(bare.exitCode, 0) << text(bare.err);
+    EXPECT_EQ(text(bare.out), "3 users copied from " + file.toStdString() + " to " + staff
+                                  + ", each a person of the server\n"
+                                    "made without a usable password; set one with `gatehold users"
+                                    " passwd`: master, old, young\n");
+    EXPECT_FALSE(CanConnect(as("old", "Old-pw-1")));
+    DropSecuredTable(adminUri, "staff");
+    const ToolRun run = runTool(tp({"copy", file, q(adminUri), "--to-table", "staff",
+                                    "--server-secured", "--carry-legacy-passwords"}));
     ASSERT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(text(run.out), "3 users copied from " + file.toStdString() + " to " + staff
                                  + ", each a person of the server\n"
                                    "made without a usable password; set one with `gatehold users"
                                    " passwd`: master, young\n");
-    EXPECT_TRUE(run.err.isEmpty()) << text(run.err);
+    EXPECT_EQ(text(run.err), "gatehold: warning: the legacy cipher has no key: anyone holding an"
+                             " old copy of '" + file.toStdString() + "' knows these passwords;"
+                             " each of these persons is at level 10 until he changes his own:"
+                             " old\n");
 
     EXPECT_TRUE(CanConnect(as("old", "Old-pw-1")));
     EXPECT_FALSE(CanConnect(as("young", "Young-pw-1")));
@@ -474,18 +553,30 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
                         " ORDER BY 1")
                   .rows,
               (Rows{{"1", "0", "master", "Master"},
-                    {"3", "3", "old", "Old Timer"},
+                    {"3", "10", "old", "Old Timer"},
                     {"4", "7", "young", ""}}));
+    ChangeOwnServerPassword(uri, "staff", "old", "Old-pw-1", "Old-pw-2");
+    EXPECT_EQ(value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'old'"), "3");
     // A superuser gives the administrator a password, then he the others.
     ASSERT_TRUE(RawSession(adminUri).exec("ALTER ROLE master PASSWORD 'Master-pw-3'").ok);
     ok({"users", "passwd", q(as("master", "Master-pw-3")), "--table", "staff", "young",
         "--password", "Young-pw-2"});
     EXPECT_TRUE(CanConnect(as("young", "Young-pw-2")));
 
-    // Refused: no one at level 0, a file as DEST, a prefix without the
-    // flag, a DEST that is there.
+    // Refused: no one at level 0, a file as DEST, a prefix or a carry
+    // without the flag, a DEST that is there, a table of hashes holding a
+    // cipher form that someone who could write it planted.
     const QString headless = createTable("headless.db");
     ok(tp({"users", "access", headless, "master", "5", "--force"}));
+    const QString planted = createTable("planted.db");
+    ok(tp({"users", "add", planted, "mole", "--password", "Mole-pw-1"}));
+    {
+        TUsersTableFile opened(planted.toStdString(), std::string(kTablePassword));
+        ASSERT_TRUE(opened.Users().FindUser("mole"));
+        opened.Table().Edit();
+        opened.Table().FieldByName(UsersField::Password).SetAsString(EncryptPassword("Owned-1"));
+        opened.Table().Post();
+    }
     const struct {
         QStringList args;
         int exitCode;
@@ -497,6 +588,11 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
          "is a table file, not a server's URI"},
         {tp({"copy", file, q(adminUri), "--to-table", "other", "--role-prefix", "p_"}), 2,
          "--role-prefix names the roles of a server-secured table"},
+        {tp({"copy", file, q(adminUri), "--to-table", "other", "--carry-legacy-passwords"}), 2,
+         "--carry-legacy-passwords carries passwords to a server-secured table"},
+        {tp({"copy", planted, q(adminUri), "--to-table", "other", "--server-secured",
+             "--carry-legacy-passwords"}),
+         1, "the password of 'mole' is in the legacy cipher form in a table that holds only hashes"},
         {tp({"copy", file, q(adminUri), "--to-table", "staff", "--server-secured"}), 1,
          "'" + staff + "' already exists; it is left as it is"},
     };
@@ -517,7 +613,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
         "Boss-pw-1", "--table-password", "s", "--legacy-cipher", "--shared-login"});
     const QStringList fromShared = {"copy", q(adminUri), q(adminUri), "--from-table", "shared",
                                     "--to-table", "other", "--role-prefix", "other_",
-                                    "--server-secured"};
+                                    "--server-secured", "--carry-legacy-passwords"};
     expectFailure(runTool(fromShared, "s\n"), 1, "a role named \"master\" exists on the server",
                   "a name taken");
     EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'other\\_%'"), "0");
@@ -528,6 +624,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     EXPECT_EQ(text(shared.out), "1 user copied from " + shownAt(adminUri, "shared") + " to "
                                     + shownAt(adminUri, "other")
                                     + ", each a person of the server\n");
+    EXPECT_NE(text(shared.err).find("knows these passwords"), std::string::npos);
     EXPECT_TRUE(CanConnect(as("master", "Boss-pw-1")));
 }
 
@@ -549,7 +646,10 @@ TEST(GateholdToolSecuredHelp, EachNewCommandAndOptionIsDescribed)
         {{"server", "drop", "--help"}, {"its\npersons' roles", "Prints\nthe persons"}},
         {{"users", "disable", "--help"}, {"server-secured", "cannot log in until he is enabled"}},
         {{"create", "--help"}, {"--shared-login", "gatehold server init"}},
-        {{"copy", "--help"}, {"--server-secured", "--role-prefix P", "without a usable password"}},
+        {{"copy", "--help"},
+         {"--server-secured", "--role-prefix P", "--carry-legacy-passwords",
+          "at level 10 until he has changed his own"}},
+        {{"server", "set", "--help"}, {"--trail-keep DAYS", "--connection-limit N", "(365)", "(5)"}},
         {{"check", "--help"}, {"warning line", "server-secured"}},
         {{"set", "--help"}, {"server-secured table is refused"}},
         {{"upgrade", "--help"}, {"server-secured table is refused"}},

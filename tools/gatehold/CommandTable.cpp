@@ -179,6 +179,10 @@ const std::vector<Command> &Commands()
         "                          server init does) with each user of SOURCE a person\n"
         "  --role-prefix P         with --server-secured: the prefix of its roles (the\n"
         "                          table's name and '_')\n"
+        "  --carry-legacy-passwords\n"
+        "                          with --server-secured: carry the passwords of rows\n"
+        "                          in the legacy cipher form (made without one\n"
+        "                          otherwise)\n"
         "  --mode OCTAL            the permissions of a DEST file, as create takes them\n"
         "                          (600)\n\n"
         "SOURCE and DEST are each a FILE or a URI. Every user comes along as he is,\n"
@@ -188,10 +192,14 @@ const std::vector<Command> &Commands()
         "damaged SOURCE is not copied (gatehold check names the damage). Prints how\n"
         "many users were copied.\n\n"
         "With --server-secured, each user becomes a person of the server: a role of\n"
-        "his name that logs in as himself, at his level, with his UserId. A password\n"
-        "in the legacy cipher form comes along (the cipher has no key); a hashed one\n"
-        "cannot, so those persons are made without a usable password and listed, for\n"
-        "gatehold users passwd. SOURCE needs a user at level 0; its settings and trail\n"
+        "his name that logs in as himself, at his level, with his UserId. A hashed\n"
+        "password cannot come along, nor, unless --carry-legacy-passwords is given,\n"
+        "one in the legacy cipher form: those persons are made without a usable\n"
+        "password and listed, for gatehold users passwd. The legacy cipher has no key,\n"
+        "so anyone who ever held a copy of SOURCE knows a carried password: a warning\n"
+        "says so, and each such person is at level 10 until he has changed his own. A\n"
+        "cipher form in a table that holds only hashes is damage, and SOURCE is not\n"
+        "copied. SOURCE needs a user at level 0; its settings and trail\n"
         "stay behind, and DEST keeps a trail of its own. Run it as gatehold server init\n"
         "is run.\n\n"
         + std::string(kServerHelp);
@@ -218,7 +226,9 @@ const std::vector<Command> &Commands()
         "the user name concerned and what else there is to say. No entry holds a\n"
         "password or any form of one; the newest 10000 are kept. On a server-secured\n"
         "table it is the server's own trail, which a person at level 0 reads: its\n"
-        "entries name the login that did each change and the client's address.\n\n"
+        "entries name the login that did each change and the client's address, one\n"
+        "login line per session, and each is kept for the days that gatehold server\n"
+        "set --trail-keep says (365).\n\n"
         "Options:\n"
         "  --since TIME            only the entries from TIME on: YYYY-MM-DD or\n"
         "                          YYYY-MM-DDTHH:MM[:SS], in UTC\n"
@@ -270,7 +280,8 @@ const std::vector<Command> &Commands()
     static const std::string loginOptions =
         "Only a server-secured table (gatehold server init) has people who log in to\n"
         "its server as themselves. A person disabled keeps his row, his level and his\n"
-        "password, and cannot log in until he is enabled again; the server keeps at\n"
+        "password, his open sessions end, and he cannot log in until he is enabled\n"
+        "again; the server keeps at\n"
         "least one person at level 0 who can log in. The URI logs in as a person at\n"
         "level 0.\n\n"
         "Options:" + tableHelp;
@@ -284,9 +295,11 @@ const std::vector<Command> &Commands()
         "functions through which a person at level 0 changes people; gatehold server\n"
         "drop removes all of it. Each person is a role of the server that logs in as\n"
         "himself with his own password (SCRAM-SHA-256); the server checks every change\n"
-        "and records it. Run it as a role that may create roles and owns the\n"
-        "database, or as a superuser; grant the application's own tables to the level\n"
-        "roles afterwards.\n\n"
+        "and records it. Each person may hold 5 sessions at once, and the trail keeps\n"
+        "an entry 365 days (gatehold server set changes both). Run it as a role that\n"
+        "may create roles and owns the database, or as a superuser, who keeps no\n"
+        "membership of the owner role; grant the application's own tables to the\n"
+        "level roles afterwards.\n\n"
         "Options:\n"
         "  --table NAME            the table's name: letters, digits and '_'\n"
         "  --role-prefix P         the prefix of its roles (NAME and '_'); two tables on\n"
@@ -309,9 +322,21 @@ const std::vector<Command> &Commands()
         "Removes everything that gatehold server init made for the table NAME: its\n"
         "persons' roles, its level roles and owner role, the view, the tables, the\n"
         "trail and the functions, and every right granted to its level roles. Prints\n"
-        "the persons whose roles it removed. Run it as gatehold server init was run.\n\n"
+        "the persons whose roles it removed, after ending their sessions and dropping\n"
+        "what they owned in the database. Run it as gatehold server init was run.\n\n"
         "Options:\n"
         "  --table NAME            the table's name\n\n"
+        + std::string(kServerHelp);
+    static const std::string setServerDetails =
+        "Changes the settings of the server-secured table NAME, as a person at level 0\n"
+        "whom the URI names, and prints those in force afterwards. Entries of the\n"
+        "trail older than its days are removed at the next change that a person at\n"
+        "level 0 makes; each person's role gets the connection limit, so that no one\n"
+        "person can take every connection the server has.\n\n"
+        "Options:\n"
+        "  --table NAME            the table's name\n"
+        "  --trail-keep DAYS       keep each entry of the trail DAYS days (365)\n"
+        "  --connection-limit N    sessions each person may hold at once (5)\n\n"
         + std::string(kServerHelp);
     static const std::vector<Command> commands = {
         {"cipher", "encrypt TEXT | decrypt HEX",
@@ -348,7 +373,7 @@ const std::vector<Command> &Commands()
         {"users enable", "URI NAME [--table NAME]",
          "let the person NAME of a server-secured table log in to its server again",
          RunUsersEnable, loginOptions},
-        {"server", "init|drop URI [ARGUMENTS]",
+        {"server", "init|drop|set URI [ARGUMENTS]",
          "make or remove a server-secured users table, each of whose persons logs in to the "
          "server as himself",
          nullptr, serverDetails},
@@ -361,6 +386,10 @@ const std::vector<Command> &Commands()
         {"server drop", "URI --table NAME",
          "remove a server-secured users table and the roles of its persons", RunServerDrop,
          dropDetails},
+        {"server set", "URI --table NAME [--trail-keep DAYS] [--connection-limit N]",
+         "change how long a server-secured table's trail keeps an entry and how many sessions "
+         "each person may hold",
+         RunServerSet, setServerDetails},
         {"check", "FILE|URI [--table NAME] [--table-password TEXT]",
          "check that a table is a sound users table", RunCheck, checkDetails},
         {"upgrade", "FILE|URI [--table NAME] [--kdf LIMIT] [--table-password TEXT]",
@@ -369,7 +398,7 @@ const std::vector<Command> &Commands()
          RunUpgrade, upgradeDetails},
         {"copy",
          "SOURCE DEST [--from-table NAME] [--to-table NAME] [--table-password TEXT] "
-         "[--mode OCTAL] [--server-secured [--role-prefix P]]",
+         "[--mode OCTAL] [--server-secured [--role-prefix P] [--carry-legacy-passwords]]",
          "copy a users table, its UserIds and table password with it, to a new table: from a "
          "file to a server or back, or to a server-secured table",
          RunCopy, copyDetails},

@@ -60,6 +60,7 @@ int RunUsersDisable(Args args);
 int RunUsersEnable(Args args);
 int RunServerInit(Args args);
 int RunServerDrop(Args args);
+int RunServerSet(Args args);
 
 // A command's words split into operands, options and flags. An option takes
 // a value, as "--name VALUE" or "--name=VALUE"; a flag ("--force") takes

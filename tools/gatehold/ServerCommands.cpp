@@ -16,6 +16,7 @@
 #include <UsersTable.h>
 #include <UsersTableFile.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace gatehold::tool {
@@ -23,6 +24,27 @@ namespace gatehold::tool {
 namespace {
 
 constexpr std::string_view kAdmin = "--admin";
+constexpr std::string_view kTrailKeep = "--trail-keep";
+constexpr std::string_view kConnectionLimit = "--connection-limit";
+
+// A whole number from 1 to `most` given to `option`.
+int countOption(const CommandLine &line, std::string_view option, int most)
+{
+    const auto given = line.Option(option);
+    if (!given)
+        return 0;
+    int value = 0;
+    for (const char c : *given) {
+        if (c < '0' || c > '9' || value > most)
+            throw UsageError(std::string(option) + " takes a whole number from 1 to "
+                             + std::to_string(most));
+        value = value * 10 + (c - '0');
+    }
+    if (given->empty() || value < 1 || value > most)
+        throw UsageError(std::string(option) + " takes a whole number from 1 to "
+                         + std::to_string(most));
+    return value;
+}
 
 // The table of a server command: only a server's URI names one.
 NamedTable serverTable(const CommandLine &line, std::string_view usage)
@@ -102,6 +124,27 @@ int RunServerDrop(Args args)
     });
 }
 
+int RunServerSet(Args args)
+{
+    const std::string usage = Usage("server set");
+    const CommandLine line =
+        ParseCommandLine(args, {kTableOption, kTrailKeep, kConnectionLimit});
+    ExpectOperands(line, 1, usage);
+    NamedTable table = serverTable(line, usage);
+    TSecuredSettings changes;
+    changes.TrailKeepDays = countOption(line, kTrailKeep, 36500);
+    changes.ConnectionLimit = countOption(line, kConnectionLimit, 10000);
+    return OnTables({&table}, [&] {
+        SignIn(table);
+        const TSecuredSettings now = ChangeSecuredSettings(
+            table.location.Location, table.location.TableName, changes, table.location.Login);
+        WriteLine(table.name + ": the trail keeps " + std::to_string(now.TrailKeepDays)
+                  + " days; each person may hold " + std::to_string(now.ConnectionLimit)
+                  + " sessions at once");
+        return 0;
+    });
+}
+
 int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
 {
     if (!to.onServer)
@@ -129,8 +172,11 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
                                      + "' is server-secured already: its passwords are its"
                                        " server's, which no copy reads");
         const TUsersTable users = source.Users();
+        // A cipher form in a table that holds only hashes was put there by
+        // someone who could write it: carried over, it would log him in.
+        const bool cipherRefused = users.CipherFormsRefused();
         std::vector<TServerPerson> persons;
-        std::vector<std::string> unusable;
+        std::vector<std::string> unusable, carried;
         bool administered = false;
         t.SetIndexFieldNames(UsersIndex::ByUserName);
         for (t.First(); !t.Eof(); t.Next()) {
@@ -141,13 +187,24 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
             person.RealName = row.RealName;
             person.UserId = row.UserId;
             person.Access = row.Access;
+            if (!stored.empty() && !IsPasswordHash(stored) && cipherRefused)
+                throw std::runtime_error(
+                    "'" + from.name + "' is damaged: the password of '" + Printable(row.UserName)
+                    + "' is in the legacy cipher form in a table that holds only hashes (gatehold"
+                      " check names the damage); it is not copied");
             // The legacy cipher has no key, so its form gives the password
-            // back; a hash gives nothing, and its person has none until one
-            // is set.
-            if (!IsPasswordHash(stored))
+            // back, to anyone who ever held a copy of the table: it comes
+            // along only when asked for, and its person must change it before
+            // he has his level. A hash gives nothing, and its person has none
+            // until one is set.
+            if (!IsPasswordHash(stored) && line.Flag(kCarryLegacy)) {
                 person.Password = DecryptPassword(stored);
+                person.MustChangePassword = !person.Password.empty();
+            }
             if (person.Password.empty())
                 unusable.push_back(Printable(person.UserName));
+            else
+                carried.push_back(Printable(person.UserName));
             administered = administered || person.Access == kStrongestAccess;
             persons.push_back(std::move(person));
         }
@@ -160,6 +217,16 @@ int CopyToSecured(const CommandLine &line, NamedTable &from, NamedTable &to)
         const std::size_t copied = persons.size();
         WriteLine(std::to_string(copied) + (copied == 1 ? " user" : " users") + " copied from "
                   + from.name + " to " + to.name + ", each a person of the server");
+        if (!carried.empty()) {
+            std::string names;
+            for (const std::string &name : carried)
+                names += (names.empty() ? "" : ", ") + name;
+            const std::string warning =
+                "gatehold: warning: the legacy cipher has no key: anyone holding an old copy of '"
+                + from.name + "' knows these passwords; each of these persons is at level 10"
+                " until he changes his own: " + names + "\n";
+            std::fwrite(warning.data(), 1, warning.size(), stderr);
+        }
         if (!unusable.empty()) {
             std::string names;
             for (const std::string &name : unusable)

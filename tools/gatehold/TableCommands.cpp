@@ -254,13 +254,17 @@ int RunCopy(Args args)
     const CommandLine line =
         ParseCommandLine(args, {"--from-table", "--to-table", "--table-password",
                                 "--table-password-env", kRolePrefix, kModeOption},
-                         {kServerSecured});
+                         {kServerSecured, kCarryLegacy});
     ExpectOperands(line, 2, Usage("copy"));
     NamedTable from = TableNamed(line.operands[0], line.Option("--from-table"), "--from-table");
     NamedTable to = TableNamed(line.operands[1], line.Option("--to-table"), "--to-table");
     const unsigned mode = FileModeOption(line, to);
     if (line.Flag(kServerSecured))
         return CopyToSecured(line, from, to);
+    if (line.Flag(kCarryLegacy))
+        throw UsageError(std::string(kCarryLegacy)
+                         + " carries passwords to a server-secured table; give "
+                         + std::string(kServerSecured) + " to make one");
     if (line.Option(kRolePrefix))
         throw UsageError(std::string(kRolePrefix)
                          + " names the roles of a server-secured table; give "

@@ -39,6 +39,7 @@ inline constexpr std::string_view kSharedLogin = "--shared-login";
 // copy's flag for a server-secured destination, and the prefix of its roles.
 inline constexpr std::string_view kServerSecured = "--server-secured";
 inline constexpr std::string_view kRolePrefix = "--role-prefix";
+inline constexpr std::string_view kCarryLegacy = "--carry-legacy-passwords";
 
 // A user's password given as `option`.
 std::optional<std::string> UserPasswordOption(const CommandLine &line, std::string_view option);
