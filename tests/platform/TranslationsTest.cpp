@@ -26,7 +26,8 @@ std::vector<int> tableIds()
                                       std::pair{SFirstLockoutString, SLastLockoutString},
                                       std::pair{SFirstAccessString, SLastAccessString},
                                       std::pair{SFirstDBErrorString, SLastDBErrorString},
-                                      std::pair{SFirstAdmRefusalString, SLastAdmRefusalString}})
+                                      std::pair{SFirstAdmRefusalString, SLastAdmRefusalString},
+                                      std::pair{SFirstServerRefusalString, SLastServerRefusalString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;

@@ -17,9 +17,12 @@ namespace gatehold::libpq {
 #define GATEHOLD_LIBPQ_FUNCTIONS(X)                                                            \
     X(PQclear)                                                                                 \
     X(PQcmdTuples)                                                                             \
+    X(PQconnectPoll)                                                                           \
+    X(PQconnectStartParams)                                                                    \
     X(PQconnectdbParams)                                                                       \
     X(PQconnectionNeedsPassword)                                                               \
     X(PQconnectionUsedPassword)                                                                \
+    X(PQconninfo)                                                                              \
     X(PQconninfoFree)                                                                          \
     X(PQconninfoParse)                                                                         \
     X(PQencryptPasswordConn)                                                                   \
@@ -40,7 +43,9 @@ namespace gatehold::libpq {
     X(PQresultErrorField)                                                                      \
     X(PQresultErrorMessage)                                                                    \
     X(PQresultStatus)                                                                          \
+    X(PQsetErrorVerbosity)                                                                     \
     X(PQsetNoticeProcessor)                                                                    \
+    X(PQsocket)                                                                                \
     X(PQstatus)
 
 struct Functions {
