@@ -628,6 +628,8 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
         {"'?' in the user part", "postgresql://postgres:hunter2?x@/" + database, true},
         {"an escape libpq cannot read", "postgresql://postgres:hunter2%zz@/" + database, false},
         {"user part and parameter", userPart + database + "&password=hunter2b", true},
+        {"the client key's password", uri + "&sslpassword=hunter2", true},
+        {"both passwords", uri + "&password=hunter2&ssl%70assword=hunter2c", true},
         {"parameters only, a '/' among them",
          "postgresql://?dbname=" + QString(database).replace('?', '&') + "&password=hunter2", true},
     };
