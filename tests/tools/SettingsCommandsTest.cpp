@@ -245,6 +245,74 @@ TEST_P(GateholdToolSettings, UnlockAndPasswdFreeANameAtEveryMachine)
     // The table password is needed, as for every other change.
     const ToolRun refused = runTool(QStringList{"users", "unlock"} + table() + QStringList{"amy"});
     EXPECT_NE(refused.exitCode, 0);
+    // A name that would unlock nothing is refused, and nothing is recorded.
+    lock("amy");
+    const auto before = events();
+    const struct {
+        QString name;
+        int exitCode;
+        const char *says;
+    } nothing[] = {
+        {"", 2, "the user name to unlock is empty"},
+        {"bob", 1, "no user 'bob' in '"},
+        {"?0123456789ABCDEF", 1, "no user '?0123456789ABCDEF' in '"},
+        {"?0123456789abcde", 1, "no user '?0123456789abcde' in '"},
+    };
+    for (const auto &n : nothing) {
+        SCOPED_TRACE(n.name.toStdString());
+        const ToolRun run = runTool(tp(QStringList{"users", "unlock"} + table() + QStringList{n.name}));
+        EXPECT_EQ(run.exitCode, n.exitCode) << text(run.err);
+        EXPECT_NE(text(run.err).find(n.says), std::string::npos) << text(run.err);
+    }
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(locked("amy"), 2);
+}
+
+// What anyone who can write the trail put into an entry (a shared-login
+// table's every seat can) cannot steer the terminal that prints it: controls,
+// bytes that are not UTF-8 and direction marks are shown escaped.
+TEST_P(GateholdToolSettings, AuditEscapesControlsAndDirectionMarks)
+{
+    create({"--audit", "on"});
+    struct Mark {
+        const char *utf8;
+        const char *shown;
+    };
+    const Mark marks[] = {
+        {"\x1b", "\\x1b"},          {"\x7f", "\\x7f"},          {"\t", "\\x09"},
+        {"\n", "\\x0a"},            {"\xff", "\\xff"},          {"\xc2", "\\xc2"},
+        {"\xc2\x80", "\\u{80}"},     {"\xc2\x9b", "\\u{9B}"},     {"\xc2\x9f", "\\u{9F}"},
+        {"\xd8\x9c", "\\u{61C}"},    {"\xe2\x80\x8e", "\\u{200E}"}, {"\xe2\x80\x8f", "\\u{200F}"},
+        {"\xe2\x80\xaa", "\\u{202A}"}, {"\xe2\x80\xae", "\\u{202E}"}, {"\xe2\x81\xa6", "\\u{2066}"},
+        {"\xe2\x81\xa9", "\\u{2069}"}, {"\\", "\\\\"},
+        // What needs no escape is left as it is.
+        {"\xc3\xab", "\xc3\xab"},    {"\xe2\x80\x90", "\xe2\x80\x90"},
+    };
+    std::string name = "amy", detail = "d", shownName = "amy", shownDetail = "d";
+    for (const Mark &m : marks) {
+        // A server keeps text in its encoding: bytes that are not UTF-8
+        // reach only a file.
+        if (GetParam() == Engine::Server && (m.utf8 == std::string("\xff") || m.utf8 == std::string("\xc2")))
+            continue;
+        name += std::string(m.utf8) + "x";
+        detail += std::string(m.utf8) + "y";
+        shownName += std::string(m.shown) + "x";
+        shownDetail += std::string(m.shown) + "y";
+    }
+    {
+        TUsersTableFile file(location(), std::string(kTablePassword));
+        TAuditTrail(file.Table()).Write(std::string(AuditEvent::Login) + "\xe2\x80\xae", name, detail);
+    }
+    const ToolRun run = tool({"audit"}, tp({}));
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    const QList<QByteArray> fields = lines.back().split('\t');
+    ASSERT_EQ(fields.size(), 6) << text(run.out);
+    EXPECT_EQ(fields[3].toStdString(), "login\\u{202E}");
+    EXPECT_EQ(fields[4].toStdString(), shownName);
+    EXPECT_EQ(fields[5].toStdString(), shownDetail);
+    for (const char *raw : {"\x1b", "\x7f", "\xc2\x9b", "\xe2\x80\xae", "\xd8\x9c"})
+        EXPECT_FALSE(run.out.contains(raw)) << raw;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolSettings,
