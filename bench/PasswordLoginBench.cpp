@@ -26,10 +26,15 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Some of its tables hash at the least cost, which a program takes only when
+// told so.
+[[maybe_unused]] const int kWeakCosts = ::setenv("GATEHOLD_TEST_ONLY_WEAK_KDF", "1", 0);
 
 using namespace gatehold;
 

@@ -20,4 +20,9 @@ struct CostLimits {
 // The same scale as the table password's verifier.
 CostLimits LimitsOf(TKdfLimit cost);
 
+// The environment variable ("1") by which a test suite or a benchmark lets
+// its tables' hashes cost TKdfLimit::Min; anywhere else a table that names
+// that cost is refused.
+inline constexpr char kWeakCostsVariable[] = "GATEHOLD_TEST_ONLY_WEAK_KDF";
+
 } // namespace gatehold::security

@@ -15,6 +15,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -58,6 +59,17 @@ namespace {
 constexpr std::string_view kLegacyValue = "legacy";
 constexpr std::string_view kHashedValue = "hashed:";
 constexpr std::string_view kServerValue = "server";
+
+// Whether this process may take the "min" cost, which makes every password
+// hashed at it cheap to guess: only a test suite, which says so in its
+// environment. A table cannot say it for itself: whoever can write its
+// settings (every seat of a shared-login table) would then have every new
+// password, and every name typed as one, hashed cheaply.
+bool weakCostsAllowed()
+{
+    const char *allowed = std::getenv(security::kWeakCostsVariable);
+    return allowed && std::string_view(allowed) == "1";
+}
 
 std::string settingValue(const TPasswordStorage &storage)
 {
@@ -194,8 +206,14 @@ TPasswordStorage TUsersTable::Storage() const
     const std::optional<std::string> value = table_.Setting(kPasswordStorageSetting);
     if (!value)
         return kLegacyCipher;
-    if (const std::optional<TPasswordStorage> storage = storageOf(*value))
+    if (const std::optional<TPasswordStorage> storage = storageOf(*value)) {
+        if (storage->Hashed && storage->Cost == TKdfLimit::Min && !weakCostsAllowed())
+            throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
+                                 + kPasswordStorageSetting + "' holds '" + *value
+                                 + "', a cost below the least this library takes (interactive):"
+                                   " every password hashed at it would be cheap to guess");
         return *storage;
+    }
     throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
                          + kPasswordStorageSetting + "' holds '" + *value
                          + "', which is no way of storing passwords known here");

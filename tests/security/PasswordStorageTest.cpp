@@ -236,6 +236,36 @@ TEST_P(PasswordStorageTest, AStorageSettingNotKnownHereRefusesWritesButNotLogins
     EXPECT_FALSE(users.FindUser("new"));
 }
 
+// "hashed:min", written by whoever can write the settings, would make every
+// new hash cheap to guess: a program not told it may take that cost (as the
+// test suite is, in its environment) refuses it, naming the setting.
+TEST_P(PasswordStorageTest, ACostBelowTheLeastTakenIsRefusedUnlessTheProcessAllowsIt)
+{
+    makeWithoutSetting("users.db", People());
+    openUsers()->SetSetting(kPasswordStorageSetting, "hashed:min");
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    EXPECT_EQ(users.Storage(), (TPasswordStorage{true, TKdfLimit::Min}));
+    const QByteArray allowed = qgetenv("GATEHOLD_TEST_ONLY_WEAK_KDF");
+    for (const char *value : {"", "0", "yes"}) {
+        SCOPED_TRACE(value);
+        qputenv("GATEHOLD_TEST_ONLY_WEAK_KDF", value);
+        try {
+            users.Storage();
+            ADD_FAILURE() << "hashed:min taken";
+        } catch (const EDatabaseError &e) {
+            EXPECT_NE(std::string(e.what()).find("the setting 'password-storage' holds"
+                                                 " 'hashed:min', a cost below the least"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(users.AddUser({"new", "", "pw", 10}), EDatabaseError);
+        table->Cancel();
+        EXPECT_FALSE(users.FindUser("new"));
+    }
+    qputenv("GATEHOLD_TEST_ONLY_WEAK_KDF", allowed);
+}
+
 TEST_P(PasswordStorageTest, AHashWithAZeroByteOrTooLongMatchesNothing)
 {
     makeWithoutSetting("users.db", {People()[0]});

@@ -268,6 +268,39 @@ TEST_P(GateholdToolSettings, UnlockAndPasswdFreeANameAtEveryMachine)
     EXPECT_EQ(locked("amy"), 2);
 }
 
+// A cost below the least this library takes, written into the settings by
+// whoever can write them, is refused by every command and is damage to check.
+TEST_P(GateholdToolSettings, AStorageCostBelowTheLeastTakenIsRefusedAndDamage)
+{
+    create();
+    ToolOptions strict;
+    strict.weakCosts = false;
+    // The suite's tables are made at that cost: a program not told it may
+    // use it refuses to hash a password at it.
+    const ToolRun list = runTool(
+        tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "n-secret"}),
+        {}, strict);
+    EXPECT_EQ(list.exitCode, 1) << text(list.err);
+    EXPECT_NE(text(list.err).find("the setting 'password-storage' holds 'hashed:min', a cost below"
+                                  " the least this library takes"),
+              std::string::npos)
+        << text(list.err);
+    const ToolRun check = runTool(tp(QStringList{"check"} + table()), {}, strict);
+    EXPECT_EQ(check.exitCode, 1) << text(check.err);
+    EXPECT_EQ(text(check.out), shown() + ": damaged setting: Table '" + shown()
+                                   + "': the setting 'password-storage' holds 'hashed:min', a cost"
+                                     " below the least this library takes (interactive): every"
+                                     " password hashed at it would be cheap to guess\n");
+    // Put back at a cost it takes, the table is sound again.
+    TUsersTableFile(location(), std::string(kTablePassword))
+        .Table()
+        .SetSetting(kPasswordStorageSetting, "hashed:interactive");
+    const ToolRun again = runTool(tp(QStringList{"check"} + table()), {}, strict);
+    EXPECT_EQ(again.exitCode, 0) << text(again.out + again.err);
+    EXPECT_NE(text(again.out).find(": passwords hashed (interactive)"), std::string::npos)
+        << text(again.out);
+}
+
 // What anyone who can write the trail put into an entry (a shared-login
 // table's every seat can) cannot steer the terminal that prints it: controls,
 // bytes that are not UTF-8 and direction marks are shown escaped.
