@@ -15,6 +15,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -33,6 +34,21 @@ security::CostLimits security::LimitsOf(TKdfLimit cost)
         return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
     }
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+std::optional<TKdfLimit> security::CostOfHash(const std::string &stored)
+{
+    unsigned long long memKiB = 0, ops = 0, lanes = 0;
+    if (std::sscanf(stored.c_str(), "$argon2id$v=19$m=%llu,t=%llu,p=%llu$", &memKiB, &ops, &lanes)
+        != 3)
+        return std::nullopt;
+    for (const TKdfLimit cost : {TKdfLimit::Min, TKdfLimit::Interactive, TKdfLimit::Moderate}) {
+        const CostLimits limits = LimitsOf(cost);
+        if (limits.ops == ops && limits.mem == memKiB * 1024 && lanes == 1)
+            return cost == TKdfLimit::Min && !WeakCostsAllowed() ? std::nullopt
+                                                                 : std::optional(cost);
+    }
+    return std::nullopt;
 }
 
 TTableDef UsersTableDef()
@@ -59,17 +75,6 @@ namespace {
 constexpr std::string_view kLegacyValue = "legacy";
 constexpr std::string_view kHashedValue = "hashed:";
 constexpr std::string_view kServerValue = "server";
-
-// Whether this process may take the "min" cost, which makes every password
-// hashed at it cheap to guess: only a test suite, which says so in its
-// environment. A table cannot say it for itself: whoever can write its
-// settings (every seat of a shared-login table) would then have every new
-// password, and every name typed as one, hashed cheaply.
-bool weakCostsAllowed()
-{
-    const char *allowed = std::getenv(security::kWeakCostsVariable);
-    return allowed && std::string_view(allowed) == "1";
-}
 
 std::string settingValue(const TPasswordStorage &storage)
 {
@@ -207,7 +212,7 @@ TPasswordStorage TUsersTable::Storage() const
     if (!value)
         return kLegacyCipher;
     if (const std::optional<TPasswordStorage> storage = storageOf(*value)) {
-        if (storage->Hashed && storage->Cost == TKdfLimit::Min && !weakCostsAllowed())
+        if (storage->Hashed && storage->Cost == TKdfLimit::Min && !security::WeakCostsAllowed())
             throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
                                  + kPasswordStorageSetting + "' holds '" + *value
                                  + "', a cost below the least this library takes (interactive):"
