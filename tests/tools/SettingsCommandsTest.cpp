@@ -15,7 +15,13 @@
 #include <TableFile.h>
 #include <UsersTableFile.h>
 
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace gatehold {
 namespace {
@@ -299,6 +305,45 @@ TEST_P(GateholdToolSettings, AStorageCostBelowTheLeastTakenIsRefusedAndDamage)
     EXPECT_EQ(again.exitCode, 0) << text(again.out + again.err);
     EXPECT_NE(text(again.out).find(": passwords hashed (interactive)"), std::string::npos)
         << text(again.out);
+}
+
+// The machine that the lockout counts by (and the trail names) is its host
+// name, which an account without any privilege chooses for its own programs
+// in a user namespace: what the README says the per-machine rule does not
+// restrain, shown with the tool run by "nobody" under a host name of its
+// choosing.
+TEST_F(GateholdToolUsers, AnUnprivilegedAccountChoosesTheHostNameItsFailuresCountUnder)
+{
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (setpriv.isEmpty() || unshare.isEmpty() || ::geteuid() != 0)
+        GTEST_SKIP() << "needs setpriv, unshare and root to start an unprivileged account";
+    // A directory of nobody's own, where he makes a table as any user may.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner
+                                                      | QFileDevice::ExeOther));
+    const QString home = path("nobody");
+    ASSERT_TRUE(QDir().mkdir(home));
+    ASSERT_EQ(::chown(home.toLocal8Bit().constData(), 65534, 65534), 0);
+    const QString table = home + "/users.db";
+    QProcess p;
+    p.setProgram(setpriv);
+    p.setArguments({"--reuid=65534", "--regid=65534", "--clear-groups", unshare, "-r", "-u", "sh",
+                    "-c", "hostname admins-desk && exec \"$0\" \"$@\"", GATEHOLD_TOOL, "create",
+                    table, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
+                    "--table-password", kTablePassword, "--lockout", "3/15", "--audit", "on"});
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitCode() != 0 && err.startsWith("unshare"))
+        GTEST_SKIP() << "user namespaces are not open to unprivileged accounts here";
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    const ToolRun audit = runTool(tp({"audit", table}));
+    ASSERT_EQ(audit.exitCode, 0) << text(audit.err);
+    const QList<QByteArray> fields = audit.out.split('\n').front().split('\t');
+    ASSERT_GE(fields.size(), 3) << text(audit.out);
+    EXPECT_EQ(fields[2], "admins-desk");
+    EXPECT_NE(fields[2].toStdString(), AuditHost());
 }
 
 // What anyone who can write the trail put into an entry (a shared-login
