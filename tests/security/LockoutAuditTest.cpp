@@ -129,10 +129,11 @@ TEST_P(LockoutAuditTest, FailuresCountedAtOnceAllCount)
 // included, and it stops nothing; a writer of the table who holds what the
 // count waits for delays a failure by the lock timeout, and it is still
 // refused as the failure it is.
-TEST_P(LockoutAuditTest, NoSessionTurnsAFailedLoginIntoAnError)
+// Sessions that hold locks are a server's.
+using ServerLockoutTest = LockoutAuditTest;
+
+TEST_P(ServerLockoutTest, NoSessionTurnsAFailedLoginIntoAnError)
 {
-    if (!onServer())
-        GTEST_SKIP() << "sessions that hold locks are a server's";
     openUsers()->SetSetting(kLockoutSetting, "2/10");
     PsqlSession admin(location_);
     const std::string table = admin.Run("SELECT table_name FROM gatehold_meta LIMIT 1");
@@ -465,6 +466,7 @@ TEST_P(LockoutAuditTest, AWriteWhoseEntryFailsIsUndone)
 
 INSTANTIATE_TEST_SUITE_P(Engines, LockoutAuditTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerLockoutTest, ::testing::Values(Engine::Server), EngineName);
 
 } // namespace
 } // namespace gatehold::testing
