@@ -26,10 +26,15 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Some of its tables hash at the least cost, which a program takes only when
+// told so.
+[[maybe_unused]] const int kWeakCosts = ::setenv("GATEHOLD_TEST_ONLY_WEAK_KDF", "1", 0);
 
 using namespace gatehold;
 
@@ -168,5 +173,44 @@ void BM_LoginFails(benchmark::State &state)
     });
 }
 BENCHMARK(BM_LoginFails)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// After the storage moves to a higher cost (as `gatehold upgrade --kdf
+// moderate` does), the hashes stay at the old one until their users log in:
+// an unknown name must cost what a known name's wrong password costs
+// meanwhile, not the new cost.
+void BM_LoginFailsAfterCostRaise(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        static const char *const labels[] = {"unknown_name", "wrong_password"};
+        const auto kind = FailureKind(state.range(0));
+        state.SetLabel(labels[kind]);
+        static bench::ScratchDir dir;
+        const std::string file = dir.path() + "/users-raised.db";
+        static bool built = false;
+        if (!built) {
+            CreateUsersTable(file, std::string(kTablePassword),
+                             {{"master", "Master", "m4ster", kStrongestAccess},
+                              {kUser, "Pond, Amy", kPassword, 3},
+                              {"bob", "Adams, Bob", "b0b", 5}},
+                             TKdfLimit::Min, {true, TKdfLimit::Interactive});
+            TUsersTableFile raised(file, std::string(kTablePassword));
+            TUsersTable(raised.Table()).SetStorage({true, TKdfLimit::Moderate});
+            built = true;
+        }
+        TUsersTableFile opened(file, std::string(kTablePassword));
+        const TAuthenticator authenticator(opened.Table());
+        const std::string name = kind == kUnknownName ? "nobody" : kUser;
+        for (auto _ : state) {
+            const TLoginAttempt attempt = authenticator.Attempt(name, "wrong horse");
+            benchmark::DoNotOptimize(attempt);
+            if (attempt.Outcome == TLoginOutcome::LoggedIn) {
+                state.SkipWithError("a wrong password was taken");
+                break;
+            }
+        }
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+BENCHMARK(BM_LoginFailsAfterCostRaise)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -43,11 +43,12 @@ TLoginAttempt attemptLogin(const TAuthenticator &authenticator, const TTable &ta
 {
     try {
         return authenticator.Attempt(userName, password);
-    } catch (const EDBEngineError &) {
+    } catch (const EDBEngineError &e) {
         // A table that its server checks opens at each attempt: one that
         // cannot be reached says so with the component's own text, as
-        // opening does.
-        if (table.Active())
+        // opening does. A server that refused the connection after the
+        // password is left to the dialog, which says why.
+        if (table.Active() || e.ErrorCode() == TDBErrorCode::ConnectionRefused)
             throw;
         std::throw_with_nested(EGateholdError(FmtStr(
             LoadStr(SCannotOpenTable), {table.TableName(), LocationDisplayName(location)})));
@@ -128,9 +129,20 @@ bool TGatehold::Login()
                 break;
             attempt.UserName = dialog->Usuario->text().toStdString();
             attempt.Password = dialog->Senha->text().toStdString();
-            const TLoginAttempt result =
-                attemptLogin(authenticator, *d->UsersTable, d->UsersDatabase->Directory(),
-                             attempt.UserName, attempt.Password);
+            TLoginAttempt result;
+            try {
+                result = attemptLogin(authenticator, *d->UsersTable, d->UsersDatabase->Directory(),
+                                      attempt.UserName, attempt.Password);
+            } catch (const EDBEngineError &e) {
+                // Too many connections, a person disabled, no such database:
+                // the server's reason, never a wrong password. The person
+                // may try again, once a connection is free.
+                if (e.ErrorCode() != TDBErrorCode::ConnectionRefused)
+                    throw;
+                MessageDlg(LoadStr(SDBConnectionRefused) + "\n\n" + e.Message(), mtError, {mbOK},
+                           0);
+                continue;
+            }
             switch (result.Outcome) {
             case TLoginOutcome::LockedOut:
                 MessageDlg(FmtStr(LoadStr(SUserLockedOut), {std::to_string(result.MinutesLeft)}),

@@ -37,6 +37,7 @@ int EDBEngineError::TextId() const noexcept
     case TDBErrorCode::AccessDenied: return SDBAccessDenied;
     case TDBErrorCode::LastAdministrator: return SDBLastAdministrator;
     case TDBErrorCode::NotSupported: return SDBNotSupported;
+    case TDBErrorCode::ConnectionRefused: return SDBConnectionRefused;
     }
     return 0;
 }

@@ -37,6 +37,9 @@ enum class TDBErrorCode {
                          ///< (SQLSTATE 42501: the table's rules or the server's grants)
     LastAdministrator,   ///< the change would leave nobody at level 0 who can log in
     NotSupported,        ///< this kind of table cannot do that (see TTableFeature)
+    ConnectionRefused,   ///< the server refused the connection for a reason other than
+                         ///< the password: too many connections, no such database, a
+                         ///< role not permitted to log in; the message gives its reason
 };
 
 /// What the engine refused: the row, the table or the server said no.

@@ -66,6 +66,23 @@ std::optional<std::string> decodedName(std::string_view name)
     return std::string(value ? value : "");
 }
 
+bool isSecretName(std::string_view name)
+{
+    std::string lower(name);
+    for (char &c : lower)
+        c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower.find("password") != std::string::npos;
+}
+
+// Whether libpq found a secret in what it read.
+bool holdsSecret(const Options &options)
+{
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o)
+        if (isSecretName(o->keyword) && o->val && *o->val)
+            return true;
+    return false;
+}
+
 std::size_t schemeLength(std::string_view text)
 {
     for (const std::string_view scheme : kSchemes)
@@ -119,6 +136,9 @@ struct Parameter {
     std::string_view value;          // as written, after the first "="
 
     bool isPassword() const { return name == "password"; }
+    // A password of any kind: the server's, or the client key's
+    // (sslpassword); any name that holds "password", in any case.
+    bool isSecret() const { return name && isSecretName(*name); }
 };
 
 // The parameters as libpq splits them: at each "&", a name up to the first
@@ -163,6 +183,18 @@ std::vector<std::string> ServerUriPasswords(std::string_view uri)
     return passwords;
 }
 
+std::vector<std::string> ServerUriSecrets(std::string_view uri)
+{
+    std::vector<std::string> secrets;
+    const Layout layout = layoutOf(uri);
+    if (layout.colon != npos && layout.colon + 1 < layout.at)
+        secrets.emplace_back(uri.substr(layout.colon + 1, layout.at - layout.colon - 1));
+    for (const Parameter &parameter : parametersOf(uri, layout))
+        if (parameter.isSecret() && !parameter.value.empty())
+            secrets.emplace_back(parameter.value);
+    return secrets;
+}
+
 std::string ServerUriWithoutPassword(std::string_view uri)
 {
     const Layout layout = layoutOf(uri);
@@ -171,13 +203,12 @@ std::string ServerUriWithoutPassword(std::string_view uri)
         shown.erase(layout.colon, layout.at - layout.colon);
     std::string kept;
     for (const Parameter &parameter : parametersOf(uri, layout))
-        if (!parameter.text.empty() && parameter.name && !parameter.isPassword())
+        if (!parameter.text.empty() && parameter.name && !parameter.isSecret())
             kept += (kept.empty() ? "" : "&") + std::string(parameter.text);
     if (!kept.empty())
         shown += "?" + kept;
     const Options options = read(shown);
-    const char *password = options ? valueOf(options, "password") : nullptr;
-    if (!options || (password && *password))
+    if (!options || holdsSecret(options))
         return layout.scheme != 0 ? std::string(uri.substr(0, layout.scheme))
                                   : std::string(kSchemes[0]);
     return shown;

@@ -4,9 +4,9 @@
 #pragma once
 
 /// \file
-/// PostgreSQL connection URIs read as libpq reads them, and the passwords they
-/// may hold: a server is named in messages, and a command line echoed, without
-/// them.
+/// PostgreSQL connection URIs read as libpq reads them, and the passwords and
+/// other secrets they may hold: a server is named in messages, and a command
+/// line echoed, without them.
 
 #include "gatehold_export.h"
 
@@ -32,9 +32,16 @@ GATEHOLD_EXPORT bool IsServerUriReadable(std::string_view uri);
 ///         the rest. None for anything but a URI.
 GATEHOLD_EXPORT std::vector<std::string> ServerUriPasswords(std::string_view uri);
 
-/// \return `uri` as messages show it: without its passwords, nor parameters
-///         whose names libpq cannot read. Should libpq still find a password
-///         in what is left, or not read it at all, only the scheme is shown.
+/// \return Every secret in `uri` as it is written in it: its passwords (see
+///         ServerUriPasswords) and the value of every other parameter whose
+///         name holds "password" in any case, such as "sslpassword", which
+///         opens the client's key. None for anything but a URI.
+GATEHOLD_EXPORT std::vector<std::string> ServerUriSecrets(std::string_view uri);
+
+/// \return `uri` as messages show it: without its secrets (see
+///         ServerUriSecrets), nor parameters whose names libpq cannot read.
+///         Should libpq still find a secret in what is left, or not read it
+///         at all, only the scheme is shown.
 GATEHOLD_EXPORT std::string ServerUriWithoutPassword(std::string_view uri);
 
 /// \return The user that `uri` names, empty when it names none (libpq would

@@ -475,5 +475,10 @@
         <comment>32180</comment>
         <translation>%s ist der letzte Benutzer auf Stufe 0: ohne ihn könnte niemand die Benutzer verwalten</translation>
     </message>
+    <message>
+        <source>The server refused the connection, for the reason below</source>
+        <comment>32220</comment>
+        <translation>Der Server hat die Verbindung abgelehnt, aus dem unten genannten Grund</translation>
+    </message>
 </context>
 </TS>

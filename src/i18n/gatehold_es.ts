@@ -475,5 +475,10 @@
         <comment>32180</comment>
         <translation>%s es el último usuario en el nivel 0: sin él nadie podría administrar los usuarios</translation>
     </message>
+    <message>
+        <source>The server refused the connection, for the reason below</source>
+        <comment>32220</comment>
+        <translation>El servidor rechazó la conexión, por el motivo indicado abajo</translation>
+    </message>
 </context>
 </TS>

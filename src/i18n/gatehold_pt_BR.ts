@@ -475,5 +475,10 @@
         <comment>32180</comment>
         <translation>%s é o último usuário no nível 0: sem ele ninguém poderia administrar os usuários</translation>
     </message>
+    <message>
+        <source>The server refused the connection, for the reason below</source>
+        <comment>32220</comment>
+        <translation>O servidor recusou a conexão, pelo motivo indicado abaixo</translation>
+    </message>
 </context>
 </TS>

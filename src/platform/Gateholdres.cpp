@@ -210,6 +210,16 @@ static_assert(std::size(kAdmRefusalEntries)
               == SLastAdmRefusalString - SFirstAdmRefusalString + 1);
 static_assert(marksNameTheirIds(kAdmRefusalEntries));
 
+constexpr Entry kServerRefusalEntries[] = {
+    {SDBConnectionRefused,
+     QT_TRANSLATE_NOOP3("gatehold", "The server refused the connection, for the reason below",
+                        "32220")},
+};
+
+static_assert(std::size(kServerRefusalEntries)
+              == SLastServerRefusalString - SFirstServerRefusalString + 1);
+static_assert(marksNameTheirIds(kServerRefusalEntries));
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
@@ -221,6 +231,8 @@ static_assert(marksNameTheirIds(kAdmRefusalEntries));
     for (const Entry &e : kDBErrorEntries)
         RegisterString(e.id, e.message.text);
     for (const Entry &e : kAdmRefusalEntries)
+        RegisterString(e.id, e.message.text);
+    for (const Entry &e : kServerRefusalEntries)
         RegisterString(e.id, e.message.text);
     return true;
 }();

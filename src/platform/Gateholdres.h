@@ -133,6 +133,13 @@ inline constexpr int SFirstAdmRefusalString = SAdmLastAdministrator;
 /// The last identifier of the administration window's refusals.
 inline constexpr int SLastAdmRefusalString = SAdmLastAdministrator;
 
+// What a server said when it refused a connection after the password.
+inline constexpr int SDBConnectionRefused = 32220; ///< "The server refused the connection, for the reason below"
+/// The first identifier of the server refusals' range.
+inline constexpr int SFirstServerRefusalString = SDBConnectionRefused;
+/// The last identifier of the server refusals' range.
+inline constexpr int SLastServerRefusalString = SDBConnectionRefused;
+
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;
 /// The last identifier of the dialogs' range.

@@ -64,6 +64,31 @@ TLoginAttempt attemptOnServer(TTable &table, const std::string &userName,
     return attempt;
 }
 
+// What an attempt writes, in one transaction.
+void writeAttempt(TTable &table, TLoginOutcome outcome, const TLockout &lockout,
+                  const TAuditTrail &audit, const std::string &recorded,
+                  const std::string &refusal)
+{
+    data::EngineOf(table).Transaction([&] {
+        switch (outcome) {
+        case TLoginOutcome::LoggedIn:
+            lockout.Succeeded(recorded);
+            audit.Write(AuditEvent::Login, recorded);
+            break;
+        case TLoginOutcome::LockedOut:
+            // Counted too, which leaves the window where it is, so that
+            // a refusal writes what a failure writes and takes its time.
+            lockout.Failed(recorded);
+            audit.Write(AuditEvent::LockedOut, recorded);
+            break;
+        case TLoginOutcome::InvalidUserName:
+        case TLoginOutcome::InvalidPassword:
+            lockout.Failed(recorded);
+            audit.Write(AuditEvent::LoginFailed, recorded, refusal);
+        }
+    });
+}
+
 // Where the table's programs check: the client's rules.
 TLoginAttempt attemptHere(TTable &table, const std::string &userName, const std::string &password)
 {
@@ -112,25 +137,18 @@ TLoginAttempt attemptHere(TTable &table, const std::string &userName, const std:
     // came after the count this attempt read.
     if (attempt.Outcome == TLoginOutcome::LoggedIn && !state.Counted)
         audit.Write(AuditEvent::Login, recorded);
-    else if (lockout.Policy() || audit.On())
-        data::EngineOf(table).Transaction([&] {
-            switch (attempt.Outcome) {
-            case TLoginOutcome::LoggedIn:
-                lockout.Succeeded(recorded);
-                audit.Write(AuditEvent::Login, recorded);
-                break;
-            case TLoginOutcome::LockedOut:
-                // Counted too, which leaves the window where it is, so that
-                // a refusal writes what a failure writes and takes its time.
-                lockout.Failed(recorded);
-                audit.Write(AuditEvent::LockedOut, recorded);
-                break;
-            case TLoginOutcome::InvalidUserName:
-            case TLoginOutcome::InvalidPassword:
-                lockout.Failed(recorded);
-                audit.Write(AuditEvent::LoginFailed, recorded, refusal);
-            }
-        });
+    else if (lockout.Policy() || audit.On()) {
+        try {
+            writeAttempt(table, attempt.Outcome, lockout, audit, recorded, refusal);
+        } catch (const EDBEngineError &e) {
+            // A failure whose count another session held past the lock
+            // timeout is still refused, as the failure it is: the person
+            // sees what any failure shows, and nothing gets in. A success
+            // is let in only once written.
+            if (attempt.Outcome == TLoginOutcome::LoggedIn || e.ErrorCode() != TDBErrorCode::Busy)
+                throw;
+        }
+    }
     if (attempt.Outcome == TLoginOutcome::LoggedIn) {
         attempt.User = users.CurrentUser();
         users.MoveOverAfterLogin(password);

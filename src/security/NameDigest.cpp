@@ -4,6 +4,7 @@
 #include "NameDigest.h"
 
 #include "DBErrors.h"
+#include "Engine.h"
 #include "PasswordCost_p.h"
 #include "Table.h"
 #include "UsersTable.h"
@@ -11,7 +12,10 @@
 #include <sodium.h>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <variant>
+#include <vector>
 
 namespace gatehold {
 
@@ -47,6 +51,36 @@ Salt makeSalt(TTable &table)
     return salt;
 }
 
+// How many rows are looked at for the cost of the table's hashes.
+constexpr std::int64_t kCostSample = 64;
+
+// The cost that most of the table's hashes were made at (of a sample of its
+// rows): after an upgrade to a higher cost they stay at the old one until
+// each user has logged in, and meanwhile an unknown name must cost what
+// checking a known one costs. Read on an engine cursor of its own, which
+// leaves the table's current row where it is. None when no row holds a hash
+// of a cost this library makes.
+std::optional<TKdfLimit> storedCost(TTable &table)
+{
+    engine::Table &engine = data::EngineOf(table);
+    const std::vector<TFieldDef> &fields = engine.Fields();
+    std::size_t field = 0;
+    while (field < fields.size() && fields[field].Name != UsersField::Password)
+        ++field;
+    if (field == fields.size())
+        return std::nullopt;
+    std::map<TKdfLimit, int> counts;
+    for (const engine::Row &row : engine.Prepare({}, nullptr)->Range(nullptr, true, 0, kCostSample))
+        if (const auto *stored = std::get_if<std::string>(&row.values.at(field)))
+            if (const std::optional<TKdfLimit> cost = security::CostOfHash(*stored))
+                ++counts[*cost];
+    std::optional<TKdfLimit> most;
+    for (const auto &[cost, count] : counts)
+        if (!most || count > counts[*most])
+            most = cost;
+    return most;
+}
+
 std::optional<TPasswordStorage> storageOf(TTable &table)
 {
     try {
@@ -73,8 +107,8 @@ std::string NameDigest(TTable &table, const std::string &userName, bool keep)
                            reinterpret_cast<const unsigned char *>(userName.data()),
                            userName.size(), salt->data(), salt->size());
     } else {
-        const security::CostLimits limits =
-            security::LimitsOf(storage ? storage->Cost : TKdfLimit::Interactive);
+        const security::CostLimits limits = security::LimitsOf(
+            storedCost(table).value_or(storage ? storage->Cost : TKdfLimit::Interactive));
         if (crypto_pwhash(digest.data(), digest.size(), userName.data(), userName.size(),
                           salt->data(), limits.ops, limits.mem, crypto_pwhash_ALG_ARGON2ID13)
             != 0)

@@ -16,6 +16,8 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -33,6 +35,21 @@ security::CostLimits security::LimitsOf(TKdfLimit cost)
         return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
     }
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+std::optional<TKdfLimit> security::CostOfHash(const std::string &stored)
+{
+    unsigned long long memKiB = 0, ops = 0, lanes = 0;
+    if (std::sscanf(stored.c_str(), "$argon2id$v=19$m=%llu,t=%llu,p=%llu$", &memKiB, &ops, &lanes)
+        != 3)
+        return std::nullopt;
+    for (const TKdfLimit cost : {TKdfLimit::Min, TKdfLimit::Interactive, TKdfLimit::Moderate}) {
+        const CostLimits limits = LimitsOf(cost);
+        if (limits.ops == ops && limits.mem == memKiB * 1024 && lanes == 1)
+            return cost == TKdfLimit::Min && !WeakCostsAllowed() ? std::nullopt
+                                                                 : std::optional(cost);
+    }
+    return std::nullopt;
 }
 
 TTableDef UsersTableDef()
@@ -199,8 +216,14 @@ TPasswordStorage TUsersTable::Storage() const
     const std::optional<std::string> value = table_.Setting(kPasswordStorageSetting);
     if (!value)
         return kLegacyCipher;
-    if (const std::optional<TPasswordStorage> storage = storageOf(*value))
+    if (const std::optional<TPasswordStorage> storage = storageOf(*value)) {
+        if (storage->Hashed && storage->Cost == TKdfLimit::Min && !security::WeakCostsAllowed())
+            throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
+                                 + kPasswordStorageSetting + "' holds '" + *value
+                                 + "', a cost below the least this library takes (interactive):"
+                                   " every password hashed at it would be cheap to guess");
         return *storage;
+    }
     throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
                          + kPasswordStorageSetting + "' holds '" + *value
                          + "', which is no way of storing passwords known here");

@@ -97,17 +97,35 @@ TEST_F(ServerSecuredLoginTest, ThePersonLogsInAsHimselfAndHisLevelIsTheServers)
     EXPECT_EQ(trail(), (std::vector<std::vector<std::string>>{{"amy", "login", "amy"}}));
 }
 
-TEST_F(ServerSecuredLoginTest, ADisabledPersonIsRefusedAsAWrongPasswordIs)
+// What the server refuses after the password (a person disabled, all his
+// connections taken) is told with the server's reason, never as a wrong
+// password, and the dialog stays for another try.
+TEST_F(ServerSecuredLoginTest, ARefusalAfterThePasswordIsToldWithTheServersReason)
 {
     ASSERT_TRUE(RawSession(staff_->UriAs("master", "Master-pw1"))
                     .exec("SELECT \"staff$set_login\"('zed', false)")
                     .ok);
-    auto gatehold = bound();
-    DialogScript person;
-    typeLogin(person, "zed", "Zed-pw-5").answer(QMessageBox::Ok);
-    person.key(Qt::Key_Escape);
-    EXPECT_FALSE(LoginAs(*gatehold, person));
-    EXPECT_EQ(texts(person), std::vector<std::string>{"Invalid password"});
+    ASSERT_TRUE(RawSession(staff_->AdminUri()).exec("ALTER ROLE amy CONNECTION LIMIT 1").ok);
+    RawSession held(staff_->UriAs("amy", "Amy-pw-3"));
+    ASSERT_EQ(held.value("SELECT current_user"), "amy");
+    const std::string refused = "The server refused the connection, for the reason below\n\n";
+    struct Case {
+        const char *name, *password, *reason;
+    };
+    for (const Case &c : {Case{"zed", "Zed-pw-5", "role \"zed\" is not permitted to log in"},
+                          Case{"amy", "Amy-pw-3", "too many connections for role \"amy\""}}) {
+        SCOPED_TRACE(c.name);
+        auto gatehold = bound();
+        DialogScript person;
+        typeLogin(person, c.name, c.password).answer(QMessageBox::Ok);
+        person.key(Qt::Key_Escape);
+        EXPECT_FALSE(LoginAs(*gatehold, person));
+        const std::vector<std::string> said = texts(person);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_TRUE(said[0].starts_with(refused)) << said[0];
+        EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
+        EXPECT_EQ(said[0].find("password"), std::string::npos) << said[0];
+    }
 }
 
 TEST_F(ServerSecuredLoginTest, TheOwnPasswordIsChangedOnTheServerWhichChecksTheOldOne)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Gatehold authors
 // SPDX-License-Identifier: MIT
 
+#include <DBErrors.h>
 #include <Gateholdres.h>
 #include <Strings.h>
 
@@ -136,6 +137,19 @@ TEST(StringTable, TheAdministrationWindowsRefusalsHaveTheirOwnRange)
     EXPECT_EQ(FmtStr(LoadStr(SAdmLastAdministrator), {"amy"}),
               "amy is the last user at level 0: without him nobody could administer the users");
     for (int id : {32176, 32179, 32181})
+        EXPECT_EQ(LoadStr(id), "") << id;
+}
+
+// A server's refusal after the password has a text of its own: never that
+// of a refused password.
+TEST(StringTable, TheServersRefusalsHaveTheirOwnRange)
+{
+    EXPECT_EQ(SFirstServerRefusalString, 32220);
+    EXPECT_EQ(SLastServerRefusalString, 32220);
+    EXPECT_EQ(LoadStr(SDBConnectionRefused),
+              "The server refused the connection, for the reason below");
+    EXPECT_EQ(EDBEngineError(TDBErrorCode::ConnectionRefused, "").TextId(), SDBConnectionRefused);
+    for (int id : {32219, 32221})
         EXPECT_EQ(LoadStr(id), "") << id;
 }
 

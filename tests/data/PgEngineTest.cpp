@@ -128,7 +128,9 @@ TEST_F(PgEngineTest, MessagesNameTheServerTableWithoutAPassword)
          {uri_ + "&password=hunter2", "postgresql://postgres:hunter2@/" + rest,
           "postgresql://postgres:hunter2?x@/" + rest, uri_ + "&pass%77ord=hunter2",
           "postgresql://postgres:hunter2@/" + rest + "&password=hunter2b",
-          "postgresql://?" + parameters + "&password=hunter2"}) {
+          "postgresql://?" + parameters + "&password=hunter2",
+          // The client key's password is a secret too.
+          uri_ + "&sslpassword=hunter2", uri_ + "&password=hunter2&ssl%70assword=hunter2b"}) {
         SCOPED_TRACE(uri);
         TDatabase database;
         database.SetDatabaseName("dbWithPassword");
@@ -208,7 +210,36 @@ TEST(ServerUri, PasswordsAreFoundAsWrittenAndShownNowhere)
         SCOPED_TRACE(c.uri);
         EXPECT_EQ(ServerUriWithoutPassword(c.uri), c.shown);
         EXPECT_EQ(ServerUriPasswords(c.uri), c.passwords);
+        EXPECT_EQ(ServerUriSecrets(c.uri), c.passwords); // nothing else secret here
         EXPECT_EQ(IsServerUriReadable(c.uri), c.readable);
+    }
+}
+
+// Every parameter whose name holds "password" (the client key's sslpassword,
+// escaped or not, and names libpq does not know) is a secret: found as
+// written and never shown; only the server's password is a password.
+TEST(ServerUri, EverySecretIsFoundAndShownNowhere)
+{
+    struct Case {
+        std::string uri;
+        std::string shown;
+        std::vector<std::string> passwords;
+        std::vector<std::string> secrets;
+    };
+    const Case cases[] = {
+        {"postgresql://h/db?sslpassword=k&port=5", "postgresql://h/db?port=5", {}, {"k"}},
+        {"postgresql://u:pw@h/db?sslpassword=k&password=p2", "postgresql://u@h/db",
+         {"pw", "p2"}, {"pw", "k", "p2"}},
+        {"postgresql://h/db?ssl%70assword=k&sslmode=require", "postgresql://h/db?sslmode=require",
+         {}, {"k"}},
+        {"postgresql://h/db?SSLPASSWORD=k&port=5", "postgresql://h/db?port=5", {}, {"k"}},
+        {"postgresql://h/db?my_password_too=k", "postgresql://h/db", {}, {"k"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(ServerUriWithoutPassword(c.uri), c.shown);
+        EXPECT_EQ(ServerUriPasswords(c.uri), c.passwords);
+        EXPECT_EQ(ServerUriSecrets(c.uri), c.secrets);
     }
 }
 

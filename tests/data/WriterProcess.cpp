@@ -58,6 +58,7 @@ const char *codeName(TDBErrorCode code)
     case TDBErrorCode::MissingField: return "MissingField";
     case TDBErrorCode::IOError: return "IOError";
     case TDBErrorCode::LoginRefused: return "LoginRefused";
+    case TDBErrorCode::ConnectionRefused: return "ConnectionRefused";
     case TDBErrorCode::AccessDenied: return "AccessDenied";
     case TDBErrorCode::LastAdministrator: return "LastAdministrator";
     case TDBErrorCode::NotSupported: return "NotSupported";

@@ -26,7 +26,8 @@ std::vector<int> tableIds()
                                       std::pair{SFirstLockoutString, SLastLockoutString},
                                       std::pair{SFirstAccessString, SLastAccessString},
                                       std::pair{SFirstDBErrorString, SLastDBErrorString},
-                                      std::pair{SFirstAdmRefusalString, SLastAdmRefusalString}})
+                                      std::pair{SFirstAdmRefusalString, SLastAdmRefusalString},
+                                      std::pair{SFirstServerRefusalString, SLastServerRefusalString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;
@@ -68,7 +69,7 @@ TEST_F(Translations, TheShippedCatalogsAreListed)
 
 TEST_F(Translations, TheTableIsEnglishWithNoCatalogInstalled)
 {
-    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u);
+    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u + 1u);
     EXPECT_EQ(english_[SInvalidPassword], "Invalid password");
     EXPECT_EQ(english_[SMsgYes], "&Yes");
     for (const auto &[id, text] : english_)

@@ -6,7 +6,10 @@
 
 #include "DataFixture.h"
 
+#include <PsqlSession.h>
+
 #include <AuditTrail.h>
+#include <Authenticator.h>
 #include <UsersAudit.h>
 #include <DBErrors.h>
 #include <Lockout.h>
@@ -119,6 +122,48 @@ TEST_P(LockoutAuditTest, FailuresCountedAtOnceAllCount)
     EXPECT_EQ(minutesLeft(openUsers(), "ghost", kT + 1), 10);
     TLockout(*openUsers()).Failed("phantom", kT + 2);
     EXPECT_EQ(minutesLeft(openUsers(), "phantom", kT + 2), 10);
+}
+
+// No session can turn a failed login into an error that counts nothing: a
+// role that may only connect can take any advisory lock, the count's
+// included, and it stops nothing; a writer of the table who holds what the
+// count waits for delays a failure by the lock timeout, and it is still
+// refused as the failure it is.
+// Sessions that hold locks are a server's.
+using ServerLockoutTest = LockoutAuditTest;
+
+TEST_P(ServerLockoutTest, NoSessionTurnsAFailedLoginIntoAnError)
+{
+    openUsers()->SetSetting(kLockoutSetting, "2/10");
+    PsqlSession admin(location_);
+    const std::string table = admin.Run("SELECT table_name FROM gatehold_meta LIMIT 1");
+    const std::string database = admin.Run("SELECT current_database()");
+    const std::string stranger = "stranger_" + database;
+    ASSERT_EQ(admin.Run("CREATE ROLE " + stranger + " LOGIN PASSWORD 'Stranger-pw1'"), "");
+    PsqlSession outsider(location_.substr(0, location_.find("&user=")) + "&user=" + stranger
+                         + "&password=Stranger-pw1");
+    // The lock that counting a failure of amy's here once took.
+    const std::string key = QByteArray::fromStdString(AuditHost() + '\0' + "amy").toHex().toStdString();
+    EXPECT_EQ(outsider.Run("SELECT pg_advisory_lock(pg_catalog.hashtextextended('gatehold_lockout/"
+                           + table + "/" + key + "', 0))"),
+              "");
+    EXPECT_NE(outsider.Run("BEGIN; SELECT * FROM gatehold_holds FOR UPDATE").find("permission denied"),
+              std::string::npos);
+    outsider.Run("ROLLBACK");
+    auto users = openUsers();
+    const TAuthenticator authenticator(*users);
+    EXPECT_EQ(authenticator.Attempt("amy", "wrong-1").Outcome, TLoginOutcome::InvalidPassword);
+    EXPECT_EQ(authenticator.Attempt("amy", "wrong-2").Outcome, TLoginOutcome::InvalidPassword);
+    EXPECT_EQ(authenticator.Attempt("amy", "wrong-3").Outcome, TLoginOutcome::LockedOut);
+
+    // The table's writer holds every count's row: a failure waits out the
+    // lock timeout and is refused all the same, uncounted.
+    EXPECT_EQ(admin.Run("BEGIN; LOCK TABLE gatehold_holds IN EXCLUSIVE MODE"), "");
+    EXPECT_EQ(authenticator.Attempt("carl", "wrong-1").Outcome, TLoginOutcome::InvalidPassword);
+    admin.Run("ROLLBACK");
+    EXPECT_EQ(TLockout(*openUsers()).Look("carl").Counted, false);
+    EXPECT_EQ(authenticator.Attempt("carl", "wrong-2").Outcome, TLoginOutcome::InvalidPassword);
+    EXPECT_EQ(TLockout(*openUsers()).Look("carl").Counted, true);
 }
 
 // A table object opened before any failure was counted (so before the
@@ -421,6 +466,7 @@ TEST_P(LockoutAuditTest, AWriteWhoseEntryFailsIsUndone)
 
 INSTANTIATE_TEST_SUITE_P(Engines, LockoutAuditTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerLockoutTest, ::testing::Values(Engine::Server), EngineName);
 
 } // namespace
 } // namespace gatehold::testing

@@ -7,6 +7,7 @@
 #include "DataFixture.h"
 
 #include <DBErrors.h>
+#include <NameDigest.h>
 #include <PasswordCipher.h>
 #include <UsersTable.h>
 #include <UsersTableFile.h>
@@ -234,6 +235,79 @@ TEST_P(PasswordStorageTest, AStorageSettingNotKnownHereRefusesWritesButNotLogins
     EXPECT_THROW(users.AddUser({"new", "", "pw", 10}), EDatabaseError);
     table->Cancel();
     EXPECT_FALSE(users.FindUser("new"));
+}
+
+// "hashed:min", written by whoever can write the settings, would make every
+// new hash cheap to guess: a program not told it may take that cost (as the
+// test suite is, in its environment) refuses it, naming the setting.
+TEST_P(PasswordStorageTest, ACostBelowTheLeastTakenIsRefusedUnlessTheProcessAllowsIt)
+{
+    makeWithoutSetting("users.db", People());
+    openUsers()->SetSetting(kPasswordStorageSetting, "hashed:min");
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    EXPECT_EQ(users.Storage(), (TPasswordStorage{true, TKdfLimit::Min}));
+    const QByteArray allowed = qgetenv("GATEHOLD_TEST_ONLY_WEAK_KDF");
+    for (const char *value : {"", "0", "yes"}) {
+        SCOPED_TRACE(value);
+        qputenv("GATEHOLD_TEST_ONLY_WEAK_KDF", value);
+        try {
+            users.Storage();
+            ADD_FAILURE() << "hashed:min taken";
+        } catch (const EDatabaseError &e) {
+            EXPECT_NE(std::string(e.what()).find("the setting 'password-storage' holds"
+                                                 " 'hashed:min', a cost below the least"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(users.AddUser({"new", "", "pw", 10}), EDatabaseError);
+        table->Cancel();
+        EXPECT_FALSE(users.FindUser("new"));
+    }
+    qputenv("GATEHOLD_TEST_ONLY_WEAK_KDF", allowed);
+}
+
+// The digest an unknown name costs is made at the cost most of the table's
+// hashes were made at: after the storage moves to a higher cost, the hashes
+// stay at the old one until their users log in, and an unknown name must
+// cost what a known one's check costs until most have.
+TEST_P(PasswordStorageTest, AnUnknownNameCostsWhatMostStoredHashesCost)
+{
+    CreateUsersTable(here("users.db"), std::nullopt, {People()[0], People()[1], People()[2]},
+                     TKdfLimit::Min, kHashedMin);
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    // The digest of "ghost" at a cost, with the table's salt.
+    const auto digestAt = [&](unsigned long long ops, std::size_t mem) {
+        const std::string saltHex = table->Setting(kNameDigestSaltSetting).value_or("");
+        unsigned char salt[crypto_pwhash_SALTBYTES];
+        EXPECT_EQ(sodium_hex2bin(salt, sizeof salt, saltHex.data(), saltHex.size(), nullptr,
+                                 nullptr, nullptr),
+                  0);
+        unsigned char out[16];
+        EXPECT_EQ(crypto_pwhash(out, sizeof out, "ghost", 5, salt, ops, mem,
+                                crypto_pwhash_ALG_ARGON2ID13),
+                  0);
+        char hex[17];
+        sodium_bin2hex(hex, sizeof hex, out, 8);
+        return "?" + std::string(hex);
+    };
+    const std::string atMin = NameDigest(*table, "ghost");
+    EXPECT_EQ(atMin, digestAt(crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN));
+    // Moved to interactive, as `upgrade --kdf interactive` does: the rows
+    // are still at the least cost, and so is the digest.
+    users.SetStorage({true, TKdfLimit::Interactive});
+    EXPECT_EQ(NameDigest(*table, "ghost"), atMin);
+    // Once most users' hashes are at the new cost, so is the digest; the
+    // current row stays where it was.
+    for (const char *name : {"amy", "bob"}) {
+        ASSERT_TRUE(users.FindUser(name));
+        users.ChangePassword(std::string("new-") + name);
+    }
+    ASSERT_TRUE(users.FindUser("cat"));
+    EXPECT_EQ(NameDigest(*table, "ghost"),
+              digestAt(crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE));
+    EXPECT_EQ(table->FieldByName(UsersField::UserName).AsString(), "cat");
 }
 
 TEST_P(PasswordStorageTest, AHashWithAZeroByteOrTooLongMatchesNothing)

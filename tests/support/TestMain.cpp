@@ -45,6 +45,10 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 
+    // The suite's tables hash at the least cost, which a program takes only
+    // when told so; the tests of its refusal run without it.
+    if (qEnvironmentVariableIsEmpty("GATEHOLD_TEST_ONLY_WEAK_KDF"))
+        qputenv("GATEHOLD_TEST_ONLY_WEAK_KDF", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {

@@ -8,6 +8,7 @@
 #include "ToolFixture.h"
 
 #include <DataFixture.h>
+#include <PsqlSession.h>
 #include <SharedPgServer.h>
 
 #include <DBErrors.h>
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +27,18 @@
 #include <string>
 #include <tuple>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace gatehold {
 namespace {
 
 using namespace test;
 using testing::Engine;
+using testing::PgServer;
+using testing::PgServerOptions;
+using testing::PsqlSession;
 using testing::SharedPgServer;
 
 // The stored password of a user wherever the table lies; nullopt when there
@@ -421,6 +430,103 @@ TEST_F(GateholdToolServer, AServerThatCannotBeReachedIsAFailure)
     EXPECT_FALSE(QFileInfo::exists(path("copy.db")));
 }
 
+// What the server refuses after the password (no such database, a role that
+// may not log in, his connections or the server's all taken) is said with the
+// server's reason: never as a wrong password, never with a second prompt.
+TEST_F(GateholdToolServer, ARefusalAfterThePasswordIsTheServersReason)
+{
+    // A server of its own, whose two ordinary slots can be taken (three more
+    // are kept for superusers).
+    PgServer server(PgServerOptions{.maxConnections = 5});
+    const std::string database = server.CreateDatabase();
+    const QString name = QString::fromStdString(database).section('?', 0, 0).section('/', -1);
+    // The superuser's session ends before the slots are counted.
+    ASSERT_EQ(PsqlSession(database).Run("CREATE ROLE amy LOGIN PASSWORD 'Amy-pw-1' CONNECTION LIMIT 1;"
+                                        " CREATE ROLE bob LOGIN PASSWORD 'Bob-pw-1';"
+                                        " CREATE ROLE nol NOLOGIN PASSWORD 'Nol-pw-1'"),
+              "");
+    const QString bare = QString::fromStdString(server.UriWithoutUser(name.toStdString()));
+    const auto as = [&](const QString &user, const QString &db = {}) {
+        QString uri = bare + "&user=" + user;
+        return db.isEmpty() ? uri : uri.replace("/" + name + "?", "/" + db + "?");
+    };
+    const PsqlSession amy((as("amy") + "&password=Amy-pw-1").toStdString());
+    struct Case {
+        const char *what;
+        QString uri;
+        const char *password;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no such database", as("bob", "nosuchdb"), "Bob-pw-1",
+         "database \"nosuchdb\" does not exist"},
+        {"a role that may not log in", as("nol"), "Nol-pw-1",
+         "role \"nol\" is not permitted to log in"},
+        {"his connections all taken", as("amy"), "Amy-pw-1",
+         "too many connections for role \"amy\""},
+    };
+    const auto expectReason = [](const ToolRun &run, const char *reason, const std::string &what) {
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_NE(text(run.err).find("the server refused the connection: "), std::string::npos)
+            << what << ": " << text(run.err);
+        EXPECT_NE(text(run.err).find(reason), std::string::npos) << what << ": " << text(run.err);
+        EXPECT_FALSE(run.err.contains("user name or the password")) << what << ": " << text(run.err);
+    };
+    for (const Case &c : cases) {
+        // Asked once for the password the URI lacks, then the reason.
+        const TerminalRun typed = runToolOnTerminal(
+            {"users", "list", c.uri, "--table", "users"},
+            {{"Server password for ", QByteArray(c.password) + "\n"}});
+        expectReason(typed, c.reason, c.what);
+        EXPECT_EQ(typed.err.count("Server password for"), 1) << c.what << ": " << text(typed.err);
+        // Given in the URI, the same reason, with the password hidden.
+        for (const QStringList &args :
+             {QStringList{"check", c.uri + "&password=" + c.password, "--table", "users"},
+              QStringList{"users", "list", c.uri + "&password=" + c.password, "--table", "users"}}) {
+            const ToolRun run = runTool(args);
+            expectReason(run, c.reason, c.what);
+            EXPECT_FALSE(run.err.contains(c.password)) << c.what << ": " << text(run.err);
+        }
+    }
+    // The server's ordinary slots all taken: amy's one and bob's.
+    const PsqlSession bob((as("bob") + "&password=Bob-pw-1").toStdString());
+    const ToolRun full = runTool({"users", "list", as("bob") + "&password=Bob-pw-1", "--table", "users"});
+    expectReason(full, "reserved for", "the server's slots all taken");
+}
+
+// A server that takes the connection and never answers: the tool gives up
+// after the URI's connect_timeout, having tried once, not once more.
+TEST_F(GateholdToolServer, AServerThatDoesNotAnswerIsTriedOnce)
+{
+    QTemporaryDir sockets;
+    ASSERT_TRUE(sockets.isValid());
+    const std::string file = sockets.filePath(".s.PGSQL.5432").toStdString();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(file.size(), sizeof(address.sun_path));
+    file.copy(address.sun_path, file.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    const QString silent = "postgresql:///db?host=" + sockets.path()
+                           + "&port=5432&user=amy&connect_timeout=2";
+    int accepted = 0;
+    for (const QStringList &args : {QStringList{"users", "list", silent, "--table", "users"},
+                                    QStringList{"check", silent, "--table", "users"}}) {
+        const std::string what = args.join(' ').toStdString();
+        const ToolRun run = runTool(args);
+        expectFailure(run, 1, "cannot connect to the server", what);
+        int now = 0;
+        for (int client; (client = ::accept(listener, nullptr, nullptr)) >= 0; ++now)
+            ::close(client);
+        EXPECT_EQ(now, 1) << what;
+        accepted += now;
+    }
+    EXPECT_EQ(accepted, 2);
+    ::close(listener);
+}
+
 // file -> server -> file: the same users, ids and passwords each way, the
 // same table password and no other, and new users numbered after the copied.
 TEST_F(GateholdToolServer, ACopyFromAFileToAServerAndBackKeepsUsersIdsAndTablePassword)
@@ -565,6 +671,8 @@ TEST_F(GateholdToolServer, APasswordInTheUriIsNeverShown)
         {"'?' in the user part", "postgresql://postgres:hunter2?x@/" + database, true},
         {"an escape libpq cannot read", "postgresql://postgres:hunter2%zz@/" + database, false},
         {"user part and parameter", userPart + database + "&password=hunter2b", true},
+        {"the client key's password", uri + "&sslpassword=hunter2", true},
+        {"both passwords", uri + "&password=hunter2&ssl%70assword=hunter2c", true},
         {"parameters only, a '/' among them",
          "postgresql://?dbname=" + QString(database).replace('?', '&') + "&password=hunter2", true},
     };

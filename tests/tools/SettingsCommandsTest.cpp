@@ -15,7 +15,13 @@
 #include <TableFile.h>
 #include <UsersTableFile.h>
 
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace gatehold {
 namespace {
@@ -245,6 +251,146 @@ TEST_P(GateholdToolSettings, UnlockAndPasswdFreeANameAtEveryMachine)
     // The table password is needed, as for every other change.
     const ToolRun refused = runTool(QStringList{"users", "unlock"} + table() + QStringList{"amy"});
     EXPECT_NE(refused.exitCode, 0);
+    // A name that would unlock nothing is refused, and nothing is recorded.
+    lock("amy");
+    const auto before = events();
+    const struct {
+        QString name;
+        int exitCode;
+        const char *says;
+    } nothing[] = {
+        {"", 2, "the user name to unlock is empty"},
+        {"bob", 1, "no user 'bob' in '"},
+        {"?0123456789ABCDEF", 1, "no user '?0123456789ABCDEF' in '"},
+        {"?0123456789abcde", 1, "no user '?0123456789abcde' in '"},
+    };
+    for (const auto &n : nothing) {
+        SCOPED_TRACE(n.name.toStdString());
+        const ToolRun run = runTool(tp(QStringList{"users", "unlock"} + table() + QStringList{n.name}));
+        EXPECT_EQ(run.exitCode, n.exitCode) << text(run.err);
+        EXPECT_NE(text(run.err).find(n.says), std::string::npos) << text(run.err);
+    }
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(locked("amy"), 2);
+}
+
+// A cost below the least this library takes, written into the settings by
+// whoever can write them, is refused by every command and is damage to check.
+TEST_P(GateholdToolSettings, AStorageCostBelowTheLeastTakenIsRefusedAndDamage)
+{
+    create();
+    ToolOptions strict;
+    strict.weakCosts = false;
+    // The suite's tables are made at that cost: a program not told it may
+    // use it refuses to hash a password at it.
+    const ToolRun list = runTool(
+        tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "n-secret"}),
+        {}, strict);
+    EXPECT_EQ(list.exitCode, 1) << text(list.err);
+    EXPECT_NE(text(list.err).find("the setting 'password-storage' holds 'hashed:min', a cost below"
+                                  " the least this library takes"),
+              std::string::npos)
+        << text(list.err);
+    const ToolRun check = runTool(tp(QStringList{"check"} + table()), {}, strict);
+    EXPECT_EQ(check.exitCode, 1) << text(check.err);
+    EXPECT_EQ(text(check.out), shown() + ": damaged setting: Table '" + shown()
+                                   + "': the setting 'password-storage' holds 'hashed:min', a cost"
+                                     " below the least this library takes (interactive): every"
+                                     " password hashed at it would be cheap to guess\n");
+    // Put back at a cost it takes, the table is sound again.
+    TUsersTableFile(location(), std::string(kTablePassword))
+        .Table()
+        .SetSetting(kPasswordStorageSetting, "hashed:interactive");
+    const ToolRun again = runTool(tp(QStringList{"check"} + table()), {}, strict);
+    EXPECT_EQ(again.exitCode, 0) << text(again.out + again.err);
+    EXPECT_NE(text(again.out).find(": passwords hashed (interactive)"), std::string::npos)
+        << text(again.out);
+}
+
+// The machine that the lockout counts by (and the trail names) is its host
+// name, which an account without any privilege chooses for its own programs
+// in a user namespace: what the README says the per-machine rule does not
+// restrain, shown with the tool run by "nobody" under a host name of its
+// choosing.
+TEST_F(GateholdToolUsers, AnUnprivilegedAccountChoosesTheHostNameItsFailuresCountUnder)
+{
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (setpriv.isEmpty() || unshare.isEmpty() || ::geteuid() != 0)
+        GTEST_SKIP() << "needs setpriv, unshare and root to start an unprivileged account";
+    // A directory of nobody's own, where he makes a table as any user may.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner
+                                                      | QFileDevice::ExeOther));
+    const QString home = path("nobody");
+    ASSERT_TRUE(QDir().mkdir(home));
+    ASSERT_EQ(::chown(home.toLocal8Bit().constData(), 65534, 65534), 0);
+    const QString table = home + "/users.db";
+    QProcess p;
+    p.setProgram(setpriv);
+    p.setArguments({"--reuid=65534", "--regid=65534", "--clear-groups", unshare, "-r", "-u", "sh",
+                    "-c", "hostname admins-desk && exec \"$0\" \"$@\"", GATEHOLD_TOOL, "create",
+                    table, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
+                    "--table-password", kTablePassword, "--lockout", "3/15", "--audit", "on"});
+    p.start();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitCode() != 0 && err.startsWith("unshare"))
+        GTEST_SKIP() << "user namespaces are not open to unprivileged accounts here";
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    const ToolRun audit = runTool(tp({"audit", table}));
+    ASSERT_EQ(audit.exitCode, 0) << text(audit.err);
+    const QList<QByteArray> fields = audit.out.split('\n').front().split('\t');
+    ASSERT_GE(fields.size(), 3) << text(audit.out);
+    EXPECT_EQ(fields[2], "admins-desk");
+    EXPECT_NE(fields[2].toStdString(), AuditHost());
+}
+
+// What anyone who can write the trail put into an entry (a shared-login
+// table's every seat can) cannot steer the terminal that prints it: controls,
+// bytes that are not UTF-8 and direction marks are shown escaped.
+TEST_P(GateholdToolSettings, AuditEscapesControlsAndDirectionMarks)
+{
+    create({"--audit", "on"});
+    struct Mark {
+        const char *utf8;
+        const char *shown;
+    };
+    const Mark marks[] = {
+        {"\x1b", "\\x1b"},          {"\x7f", "\\x7f"},          {"\t", "\\x09"},
+        {"\n", "\\x0a"},            {"\xff", "\\xff"},          {"\xc2", "\\xc2"},
+        {"\xc2\x80", "\\u{80}"},     {"\xc2\x9b", "\\u{9B}"},     {"\xc2\x9f", "\\u{9F}"},
+        {"\xd8\x9c", "\\u{61C}"},    {"\xe2\x80\x8e", "\\u{200E}"}, {"\xe2\x80\x8f", "\\u{200F}"},
+        {"\xe2\x80\xaa", "\\u{202A}"}, {"\xe2\x80\xae", "\\u{202E}"}, {"\xe2\x81\xa6", "\\u{2066}"},
+        {"\xe2\x81\xa9", "\\u{2069}"}, {"\\", "\\\\"},
+        // What needs no escape is left as it is.
+        {"\xc3\xab", "\xc3\xab"},    {"\xe2\x80\x90", "\xe2\x80\x90"},
+    };
+    std::string name = "amy", detail = "d", shownName = "amy", shownDetail = "d";
+    for (const Mark &m : marks) {
+        // A server keeps text in its encoding: bytes that are not UTF-8
+        // reach only a file.
+        if (GetParam() == Engine::Server && (m.utf8 == std::string("\xff") || m.utf8 == std::string("\xc2")))
+            continue;
+        name += std::string(m.utf8) + "x";
+        detail += std::string(m.utf8) + "y";
+        shownName += std::string(m.shown) + "x";
+        shownDetail += std::string(m.shown) + "y";
+    }
+    {
+        TUsersTableFile file(location(), std::string(kTablePassword));
+        TAuditTrail(file.Table()).Write(std::string(AuditEvent::Login) + "\xe2\x80\xae", name, detail);
+    }
+    const ToolRun run = tool({"audit"}, tp({}));
+    ASSERT_EQ(run.exitCode, 0) << text(run.err);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    const QList<QByteArray> fields = lines.back().split('\t');
+    ASSERT_EQ(fields.size(), 6) << text(run.out);
+    EXPECT_EQ(fields[3].toStdString(), "login\\u{202E}");
+    EXPECT_EQ(fields[4].toStdString(), shownName);
+    EXPECT_EQ(fields[5].toStdString(), shownDetail);
+    for (const char *raw : {"\x1b", "\x7f", "\xc2\x9b", "\xe2\x80\xae", "\xd8\x9c"})
+        EXPECT_FALSE(run.out.contains(raw)) << raw;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GateholdToolSettings,

@@ -86,6 +86,8 @@ ToolRun runTool(const QStringList &args, const QByteArray &input, const ToolOpti
         environment.remove(kNoPasswordWarning);
     else
         environment.insert(kNoPasswordWarning, "1");
+    if (!options.weakCosts)
+        environment.remove("GATEHOLD_TEST_ONLY_WEAK_KDF");
     p.setProcessEnvironment(environment);
     p.start(QStringLiteral(GATEHOLD_TOOL), args);
     if (!p.waitForStarted(10000)) {

@@ -31,6 +31,9 @@ struct ToolOptions {
     // Run with umask 0, so that the mode of a file the tool makes is the
     // tool's own choice, not narrowed by the umask.
     bool noUmask = false;
+    // Whether the tool takes tables whose hashes cost the least, as the
+    // suite's do; the tests of its refusal turn it off.
+    bool weakCosts = true;
 };
 
 // Why a run cannot be held to permissions: root whose permission overrides

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace gatehold::tool {
 
@@ -132,14 +133,67 @@ int HexDigit(char c)
     return -1;
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at `at` and its length; 0 for a byte
+// that starts none (a stray continuation, a cut or overlong sequence, a
+// surrogate, past U+10FFFF).
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead < 0xe0 ? 2
+                         : lead >= 0xe0 && lead < 0xf0                  ? 3
+                         : lead >= 0xf0 && lead < 0xf5                  ? 4
+                                                                        : 0;
+    if (length == 0 || at + length > text.size())
+        return {0, 0};
+    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80)
+            return {0, 0};
+        c = c << 6 | (byte(at + i) & 0x3f);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+        return {0, 0};
+    return {c, length};
+}
+
+// Characters that change what a terminal shows of what follows them: the
+// C0 and C1 controls, DEL, and the marks that turn text's direction (a name
+// that reads as another, a detail that hides the rest of its line).
+bool isHidden(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x61c || c == 0x200e || c == 0x200f
+           || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
 std::string Printable(const std::string &text)
 {
+    static constexpr char digits[] = "0123456789ABCDEF";
     std::string shown;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            shown += "\\x" + ToHex(std::string_view(&c, 1));
-        else
-            shown += c;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = decodeUtf8(text, at);
+        if (length == 0 || c < 0x20 || c == 0x7f) {
+            // A byte: a C0 control, DEL, or one that is not UTF-8.
+            shown += "\\x" + ToHex(text.substr(at, 1));
+            ++at;
+            continue;
+        }
+        if (c == '\\') {
+            shown += "\\\\"; // so that an escape shown is never one typed
+        } else if (isHidden(c)) {
+            std::string hex;
+            for (char32_t rest = c; rest != 0 || hex.empty(); rest >>= 4)
+                hex.insert(hex.begin(), digits[rest & 0xf]);
+            shown += "\\u{" + hex + "}";
+        } else {
+            shown.append(text, at, length);
+        }
+        at += length;
     }
     return shown;
 }

@@ -90,9 +90,12 @@ std::optional<std::string> TablePasswordFor(const NamedTable &table, const Comma
 
 // Text helpers shared by the commands.
 std::string ToHex(std::string_view bytes);
-// `text` with its control characters (line breaks and tabs among them, which
-// would break a line of output) shown as \xNN: names that users typed, or
-// that other programs wrote.
+// `text` as a terminal can show it without being steered by it: names that
+// users typed, or that other programs wrote. A C0 control (line breaks and
+// tabs among them, which would break a line of output), DEL or a byte that is
+// not UTF-8 is shown as \xNN; a C1 control or a mark that turns the text's
+// direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as
+// \u{NNNN}, its code point in hex; a backslash as \\.
 std::string Printable(const std::string &text);
 int HexDigit(char c); // its value, or -1 for a character that is no hex digit
 std::string FromHex(std::string_view hex); // raises UsageError when malformed

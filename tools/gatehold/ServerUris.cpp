@@ -30,7 +30,7 @@ bool closesPassword(char c)
 void NotePasswordsIn(std::span<const std::string_view> words)
 {
     for (const std::string_view word : words)
-        for (std::string &password : ServerUriPasswords(word))
+        for (std::string &password : ServerUriSecrets(word))
             noted().push_back(std::move(password));
 }
 

@@ -13,8 +13,8 @@
 
 namespace gatehold::tool {
 
-// Takes note of the passwords in the URIs among `words`, as they are written
-// there, for HidePasswords.
+// Takes note of the passwords and other secrets (sslpassword) in the URIs
+// among `words`, as they are written there, for HidePasswords.
 void NotePasswordsIn(std::span<const std::string_view> words);
 // Notes a password typed at a prompt, so that no message shows it either.
 void NotePassword(std::string password);

@@ -160,7 +160,7 @@ int RunAudit(Args args)
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         for (const TAuditRecord &r : TAuditTrail(file.Table()).Since(from))
             WriteLine(utcText(r.Time) + '\t' + Printable(r.OsUser) + '\t' + Printable(r.Host)
-                      + '\t' + r.Event + '\t' + Printable(r.UserName) + '\t'
+                      + '\t' + Printable(r.Event) + '\t' + Printable(r.UserName) + '\t'
                       + Printable(r.Detail));
         return 0;
     });

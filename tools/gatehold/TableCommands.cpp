@@ -173,18 +173,30 @@ int RunCheck(Args args)
                 WriteLine(sharedLoginWarning(table.name));
             return 1;
         }
+        std::optional<TUsersTableFile> opened;
+        std::string storage;
+        if (tablePassword) {
+            opened.emplace(table.location, tablePassword);
+            try {
+                storage = storageReport(opened->Users(), table.name);
+            } catch (const EDatabaseError &e) {
+                // A setting every program refuses (a cost below the least
+                // taken, a way unknown here) is damage, whoever wrote it.
+                WriteLine(table.name + ": damaged setting: " + e.Message());
+                return 1;
+            }
+        }
         WriteLine(table.name + ": ok, protected by a table password");
         if (table.onServer)
             WriteLine(sharedLoginWarning(table.name));
-        if (tablePassword) {
-            const TUsersTableFile opened(table.location, tablePassword);
-            WriteLine(storageReport(opened.Users(), table.name));
+        if (opened) {
+            WriteLine(storage);
             // Rows anyone who can write the table may have crafted: a hash
             // whose costs no login must run, an empty or out-of-range field.
             int damaged = 0;
-            TTable &rows = opened.Table();
+            TTable &rows = opened->Table();
             for (rows.First(); !rows.Eof(); rows.Next())
-                for (const std::string &what : opened.Users().CurrentRowProblems()) {
+                for (const std::string &what : opened->Users().CurrentRowProblems()) {
                     WriteLine(table.name + ": row " + rows.FieldByName(UsersField::UserId).AsString()
                               + ": " + what);
                     ++damaged;
@@ -193,8 +205,8 @@ int RunCheck(Args args)
                 return 1;
             // In a table of hashes a cipher form logs nobody in: it was
             // written behind the system's back, and is named.
-            if (opened.Users().CipherFormsRefused()) {
-                const std::vector<long long> ids = opened.Users().LegacyUserIds();
+            if (opened->Users().CipherFormsRefused()) {
+                const std::vector<long long> ids = opened->Users().LegacyUserIds();
                 for (const long long id : ids)
                     WriteLine(table.name + ": row " + std::to_string(id)
                               + ": 'Password' is not a hash in a table of hashes");

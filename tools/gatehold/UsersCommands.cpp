@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "UsersTables.h"
 
+#include <algorithm>
 #include <memory>
 #include <Lockout.h>
 #include <Table.h>
@@ -184,12 +185,20 @@ int RunUsersDelete(Args args)
 
 // Frees a locked name at every machine. The name is taken as the trail
 // shows it: one that matches no user is there as its digest ("?" and 16 hex
-// digits), which is what unlocks it.
+// digits), which is what unlocks it. Anything else unlocks nothing, and
+// saying it did would leave the administrator believing a name was freed.
 int RunUsersUnlock(Args args)
 {
     const CommandLine line =
         ParseCommandLine(args, {kTableOption, "--table-password", "--table-password-env"});
     ExpectOperands(line, 2, Usage("users unlock"));
+    const std::string name(line.operands[1]);
+    if (name.empty())
+        throw UsageError("the user name to unlock is empty");
+    const bool digest = name.size() == 17 && name[0] == '?'
+                        && std::all_of(name.begin() + 1, name.end(), [](char c) {
+                               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                           });
     NamedTable table = TableOf(line);
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
@@ -197,7 +206,11 @@ int RunUsersUnlock(Args args)
             throw std::runtime_error("'" + table.name
                                      + "' is server-secured: its server keeps its logins'"
                                        " failures, not gatehold");
-        TLockout(users.Table()).Unlock(std::string(line.operands[1]));
+        if (!digest && !users.Users().FindUser(name))
+            throw std::runtime_error("no user '" + Printable(name) + "' in '" + table.name
+                                     + "'; a name that matches no user is unlocked by the digest"
+                                       " that gatehold audit shows for it ('?' and 16 hex digits)");
+        TLockout(users.Table()).Unlock(name);
         return 0;
     });
 }

@@ -147,6 +147,14 @@ void SignIn(NamedTable &table)
         IsTableProtected(table.location);
         return;
     } catch (const EDBEngineError &e) {
+        // A server that cannot be reached, or that refused the connection
+        // after the password (too many connections, no such database, a role
+        // that may not log in), is said at once: the command would only wait
+        // for the same answer again. What concerns the table (not there, not
+        // a users table) is the command's to say.
+        if (e.ErrorCode() == TDBErrorCode::IOError
+            || e.ErrorCode() == TDBErrorCode::ConnectionRefused)
+            throw;
         if (e.ErrorCode() != TDBErrorCode::LoginRefused)
             return;
         // A password that the URI holds, or a user that libpq chose, was

@@ -65,8 +65,10 @@ const NamedTable &Permitted(const NamedTable &table, FileUse use);
 // libpq's own means (the URI, a password file, PGPASSWORD) come first. When
 // the server wants a password that none of them gave, for a user that the
 // URI names without one, it is asked for ("Server password for USER: ") as
-// other passwords are, and the table's URI carries it from then on. Any
-// other failure is left to the command, which meets it again.
+// other passwords are, and the table's URI carries it from then on. A server
+// that cannot be reached or refused the connection for another reason is an
+// error at once, with the server's reason; what concerns the table itself is
+// left to the command, which meets it again.
 void SignIn(NamedTable &table);
 
 // A table permitted for `use` and signed in to.

@@ -17,10 +17,13 @@ namespace gatehold::libpq {
 #define GATEHOLD_LIBPQ_FUNCTIONS(X)                                                            \
     X(PQclear)                                                                                 \
     X(PQcmdTuples)                                                                             \
+    X(PQconnectPoll)                                                                           \
+    X(PQconnectStartParams)                                                                    \
     X(PQconnectdbParams)                                                                       \
     X(PQconsumeInput)                                                                          \
     X(PQconnectionNeedsPassword)                                                               \
     X(PQconnectionUsedPassword)                                                                \
+    X(PQconninfo)                                                                              \
     X(PQconninfoFree)                                                                          \
     X(PQconninfoParse)                                                                         \
     X(PQencryptPasswordConn)                                                                   \
@@ -43,6 +46,7 @@ namespace gatehold::libpq {
     X(PQsendQuery)                                                                             \
     X(PQsendQueryParams)                                                                       \
     X(PQsendQueryPrepared)                                                                     \
+    X(PQsetErrorVerbosity)                                                                     \
     X(PQsetNoticeProcessor)                                                                    \
     X(PQsocket)                                                                                \
     X(PQstatus)

@@ -6,13 +6,15 @@
 #include "ServerSession_p.h"
 #include "ServerUri.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <regex>
 #include <utility>
-
-#include <poll.h>
 
 namespace gatehold::engine::pg {
 
@@ -84,6 +86,76 @@ int answerTimeoutOf(const std::string &uri)
                                                                                 : kAnswerTimeoutMs;
 }
 
+// The seconds libpq gives a connection, as it reads connect_timeout: none
+// (0) for none or a value it cannot read, and at least 2.
+int connectTimeoutOf(PGconn *conn)
+{
+    PQconninfoOption *options = libpq::PQconninfo(conn);
+    int seconds = 0;
+    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
+        if (std::string_view(o->keyword) == "connect_timeout" && o->val)
+            seconds = std::atoi(o->val);
+    libpq::PQconninfoFree(options);
+    return seconds <= 0 ? 0 : std::max(seconds, 2);
+}
+
+// Opens a session as PQconnectdbParams does, but with the server's errors
+// in libpq's verbose form, which carries their SQLSTATE: only that tells a
+// refused password from a refusal after it (too many connections, no such
+// database, a role that may not log in), whatever the server's language.
+// `timedOut` is set when the server did not finish within connect_timeout,
+// which here bounds the whole attempt.
+PGconn *connectVerbose(const char *const *keywords, const char *const *values, bool &timedOut)
+{
+    timedOut = false;
+    PGconn *conn = libpq::PQconnectStartParams(keywords, values, 1);
+    if (!conn || libpq::PQstatus(conn) == CONNECTION_BAD)
+        return conn;
+    libpq::PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    using Clock = std::chrono::steady_clock;
+    const int seconds = connectTimeoutOf(conn);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
+        pollfd wait{libpq::PQsocket(conn),
+                    short(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (wait.fd < 0)
+            break;
+        int ms = -1;
+        if (seconds > 0)
+            ms = int(std::max<Clock::rep>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                       .count()));
+        const int ready = ::poll(&wait, 1, ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            timedOut = true;
+            break;
+        }
+        polling = libpq::PQconnectPoll(conn);
+    }
+    libpq::PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
+    return conn;
+}
+
+// A refusal's SQLSTATE taken out of libpq's verbose message ("FATAL:  53300:
+// sorry, too many clients already\nLOCATION:  ..."), and the message as
+// libpq's default form says it. The last attempt's code counts, should
+// libpq have tried several hosts.
+std::string stateOf(std::string &message)
+{
+    static const std::regex code(":  ([0-9A-Z]{5}): ");
+    static const std::regex location("\n?LOCATION:  [^\n]*");
+    std::string state;
+    for (auto it = std::sregex_iterator(message.begin(), message.end(), code);
+         it != std::sregex_iterator(); ++it)
+        state = (*it)[1];
+    message = std::regex_replace(message, code, ":  ");
+    message = std::regex_replace(message, location, "");
+    return state;
+}
+
 } // namespace
 
 ServerConnection::ServerConnection(const std::string &uri, std::string displayName,
@@ -129,25 +201,35 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
     }
     keywords.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = libpq::PQconnectdbParams(keywords.data(), values.data(), 1);
+    bool timedOut = false;
+    conn_ = connectVerbose(keywords.data(), values.data(), timedOut);
     if (!conn_)
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
     if (libpq::PQstatus(conn_) != CONNECTION_OK) {
-        const std::string detail = trimmed(libpq::PQerrorMessage(conn_));
-        // A server that asked for the password and then refused the
-        // connection refused the name or the password; it does not say
-        // which, and neither do we. One that asked when none was given
-        // wants one: the caller may ask the person for it.
-        const bool refused =
-            libpq::PQconnectionUsedPassword(conn_) != 0 || libpq::PQconnectionNeedsPassword(conn_) != 0;
+        std::string detail = trimmed(libpq::PQerrorMessage(conn_));
+        const std::string state = stateOf(detail);
+        detail = trimmed(detail);
+        // Only a refused password (28P01; the server does not say whether
+        // the name or the password was wrong, and neither do we) is a
+        // refused login, and a server that asked for a password none was
+        // given for: the caller may ask the person for it. Anything the
+        // server refused after the password (28000 a role that may not log
+        // in, 3D000 no such database, 53300 too many connections) is said
+        // with the server's own reason.
+        const bool refused = state == "28P01"
+                             || (state.empty() && libpq::PQconnectionNeedsPassword(conn_) != 0);
         libpq::PQfinish(conn_);
         conn_ = nullptr;
         if (refused)
             Raise(TDBErrorCode::LoginRefused,
                   "Table '" + name_ + "': the server refused the user name or the password: "
                       + detail);
-        Raise(TDBErrorCode::IOError,
-              "Table '" + name_ + "': cannot connect to the server: " + detail);
+        if (!state.empty() && !state.starts_with("08"))
+            Raise(TDBErrorCode::ConnectionRefused,
+                  "Table '" + name_ + "': the server refused the connection: " + detail);
+        Raise(TDBErrorCode::IOError, "Table '" + name_ + "': cannot connect to the server: "
+                                         + (timedOut ? "no answer within its connect_timeout"
+                                                     : detail));
     }
     // Notices ("already exists, skipping") are not for the user's terminal.
     libpq::PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);

@@ -239,6 +239,7 @@ void CreateServerTable(const TableAddress &address, const TTableDef &definition,
         c.exec("CREATE TABLE IF NOT EXISTS gatehold_meta (table_name text COLLATE \"C\" NOT NULL,"
                " key text COLLATE \"C\" NOT NULL, value text NOT NULL,"
                " PRIMARY KEY (table_name, key))");
+        c.exec(kMakeHolds);
         c.exec("CREATE TABLE " + table + " (" + create + ")");
         // Empty values first, as the queries order them. A row id after the
         // fields of an index that is not unique serves the order in full.

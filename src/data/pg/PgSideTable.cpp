@@ -199,6 +199,10 @@ private:
         for (std::size_t i = 0; i < def_.columns.size(); ++i)
             sql += ", " + column(i) + " " + columnType(def_.columns[i].type) + " NOT NULL";
         owner_.exec(sql + ", PRIMARY KEY (table_name, " + (def_.keyed ? column(0) : "id") + "))");
+        // What holds a count while it is written (ServerTable::Hold), made
+        // with the counts by whoever turns them on, for a table made before
+        // it was made with every table.
+        owner_.exec(kMakeHolds);
     }
 
     static const char *columnType(TFieldType type)

@@ -123,8 +123,27 @@ void ServerTable::WriteSetting(const std::string &key, const std::optional<std::
 
 void ServerTable::Hold(const std::string &scope, const std::string &key)
 {
-    run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtextextended("
-        "? || '/' || ? || '/' || pg_catalog.encode(?, 'hex'), 0))",
+    // A row's lock, not an advisory lock, which any role that can connect
+    // could take and keep, turning every failed login of the table into an
+    // error that counts nothing. A row of gatehold_holds is locked only by
+    // who may write it (the table's own writers, who could as well change
+    // the counts), and waited for no longer than the lock timeout. Keys
+    // share its 1024 rows: two that meet wait for each other a moment.
+    if (!holdsFound_) {
+        Result r = run("SELECT pg_catalog.to_regclass('gatehold_holds') IS NOT NULL", {});
+        holdsFound_ = ReadInteger(r.get(), 0, 0) != 0;
+        // A table made before there were holds gets them now, inside this
+        // transaction; two programs doing so at once would collide in the
+        // catalog, so the second waits for the first.
+        if (!holdsFound_) {
+            run("SELECT pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('gatehold_holds'))",
+                {});
+            exec(kMakeHolds);
+        }
+    }
+    run("INSERT INTO gatehold_holds (bucket) VALUES (pg_catalog.hashtextextended("
+        "? || '/' || ? || '/' || pg_catalog.encode(?, 'hex'), 0) & 1023)"
+        " ON CONFLICT (bucket) DO UPDATE SET bucket = excluded.bucket",
         {Param{kText, scope}, Param{kText, name_}, Param{kBytea, key}});
 }
 

@@ -20,6 +20,11 @@
 
 namespace gatehold::engine::pg {
 
+// The rows whose locks hold a key for a transaction (ServerTable::Hold),
+// made beside gatehold_meta.
+inline constexpr char kMakeHolds[] =
+    "CREATE TABLE IF NOT EXISTS gatehold_holds (bucket bigint PRIMARY KEY)";
+
 // A view written through functions (PgFunctionView_p.h) reads as this one
 // does.
 class ServerTable : public Table {
@@ -85,6 +90,7 @@ private:
     std::string columns_;
     std::map<std::string, std::unique_ptr<SideTable>> sideTables_;
     std::set<std::string> sideTablesFound_;
+    bool holdsFound_ = false; // gatehold_holds is there
 };
 
 } // namespace gatehold::engine::pg

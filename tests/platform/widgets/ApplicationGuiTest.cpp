@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineErrorBox, EveryCodeHasATextOfItsOwn)
 {
     std::set<QString> texts;
-    for (int code = int(TDBErrorCode::KeyViolation); code <= int(TDBErrorCode::NotSupported);
+    for (int code = int(TDBErrorCode::KeyViolation); code <= int(TDBErrorCode::ConnectionRefused);
          ++code) {
         SCOPED_TRACE(code);
         const SeenMessageBox box =
@@ -149,7 +149,8 @@ TEST(EngineErrorBox, EveryCodeHasATextOfItsOwn)
         EXPECT_FALSE(box.text.isEmpty());
         EXPECT_TRUE(texts.insert(box.text).second) << box.text.toStdString();
     }
-    EXPECT_EQ(texts.size(), std::size_t(SLastDBErrorString - SFirstDBErrorString + 1));
+    EXPECT_EQ(texts.size(), std::size_t(SLastDBErrorString - SFirstDBErrorString + 1
+                                        + SLastServerRefusalString - SFirstServerRefusalString + 1));
 }
 
 } // namespace
