@@ -19,41 +19,12 @@
 #include <UsersTable.h>
 #include <UsersTableFile.h>
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
 #include <string>
 
 namespace gatehold::testing {
 namespace {
-
-// Sends `signal` to the server's main process and to every process it
-// started (one per session, and its helpers).
-void signalServer(const PgServer &server, int signal)
-{
-    ASSERT_EQ(::kill(server.Pid(), signal), 0);
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = pid_t(entry.toInt(&number));
-        if (!number)
-            continue;
-        std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // pid (name) state ppid ...: the name may hold spaces, so read after ')'.
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        long parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2
-            && parent == server.Pid())
-            ::kill(pid, signal);
-    }
-}
 
 TEST(FrozenServerTest, AProgramGivesUpInTimeAndGoesOnWhenTheServerAnswersAgain)
 {
@@ -68,7 +39,7 @@ TEST(FrozenServerTest, AProgramGivesUpInTimeAndGoesOnWhenTheServerAnswersAgain)
     const TAuthenticator logins(running.Table());
     ASSERT_EQ(logins.Attempt("master", "m").Outcome, TLoginOutcome::LoggedIn);
 
-    signalServer(server, SIGSTOP);
+    server.Freeze();
     try {
         logins.Attempt("master", "m");
         ADD_FAILURE() << "a login went through a frozen server";
@@ -86,7 +57,7 @@ TEST(FrozenServerTest, AProgramGivesUpInTimeAndGoesOnWhenTheServerAnswersAgain)
             << e.Message();
     }
 
-    signalServer(server, SIGCONT);
+    server.Thaw();
     EXPECT_EQ(logins.Attempt("master", "m").Outcome, TLoginOutcome::LoggedIn);
     EXPECT_EQ(TAuthenticator(TUsersTableFile(accounts, std::string("t")).Table())
                   .Attempt("master", "m")

@@ -4,10 +4,10 @@
 // An office's users tables on a primary server with a streaming standby,
 // reached through one URI that names both (libpq tries its hosts in turn and,
 // with target_session_attrs=read-write, takes the one that accepts writes).
-// When the primary goes down and the standby is promoted, logins and
-// administrator changes go on, on a shared-login table and a server-secured
-// one alike, a program that was running included; nothing acknowledged
-// before is lost.
+// When the primary goes down, or hangs, and the standby is promoted, logins
+// and administrator changes go on, on a shared-login table and a
+// server-secured one alike, a program that was running included; nothing
+// acknowledged before is lost.
 
 #include "SecuredServer.h"
 
@@ -45,12 +45,21 @@ std::string bothServers(const PgServer &one, const PgServer &other, const std::s
            + std::to_string(other.Port()) + "&target_session_attrs=read-write";
 }
 
-TEST(StandbyTest, LoginsAndChangesGoOnWhenTheStandbyTakesOverAndNothingIsLost)
+// How the primary goes: stopped at once (a crash, its machine off), or
+// frozen (its machine hung, the network still taking connections to it).
+enum class Failure { Stopped, Hung };
+
+class StandbyTest : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(StandbyTest, LoginsAndChangesGoOnWhenTheStandbyTakesOverAndNothingIsLost)
 {
     PgServer primary(PgServerOptions{.replicated = true});
     const std::unique_ptr<PgServer> standby = primary.StartStandby();
     primary.Psql("CREATE DATABASE office");
-    const std::string uri = bothServers(primary, *standby, "office");
+    // Short waits, as a URI may set them, so that a hung primary is given
+    // up soon: an answer within 1.5 s, a connection within 2 s.
+    const std::string uri =
+        bothServers(primary, *standby, "office") + "&tcp_user_timeout=1500&connect_timeout=2";
 
     // A shared-login table (the seats log in as postgres) and a
     // server-secured one (each person as himself).
@@ -96,7 +105,10 @@ TEST(StandbyTest, LoginsAndChangesGoOnWhenTheStandbyTakesOverAndNothingIsLost)
     const TAuthenticator runningLogins(running.Table());
     EXPECT_EQ(runningLogins.Attempt("bob", "b").Outcome, TLoginOutcome::LoggedIn);
 
-    primary.Halt();
+    if (GetParam() == Failure::Stopped)
+        primary.Halt();
+    else
+        primary.Freeze();
     standby->Promote();
 
     EXPECT_EQ(sharedLogin("bob", "b"), TLoginOutcome::LoggedIn);
@@ -111,7 +123,15 @@ TEST(StandbyTest, LoginsAndChangesGoOnWhenTheStandbyTakesOverAndNothingIsLost)
     TUsersTableFile(administered, std::nullopt).Users().AddUser({"dee", "Dee", "Dee-pw-8", 8});
     EXPECT_EQ(sharedLogin("cy", "c"), TLoginOutcome::LoggedIn);
     EXPECT_EQ(securedLogin("dee", "Dee-pw-8"), TLoginOutcome::LoggedIn);
+    if (GetParam() == Failure::Hung)
+        primary.Thaw(); // to be stopped as any server is
 }
+
+INSTANTIATE_TEST_SUITE_P(Primary, StandbyTest,
+                         ::testing::Values(Failure::Stopped, Failure::Hung),
+                         [](const ::testing::TestParamInfo<Failure> &info) {
+                             return info.param == Failure::Stopped ? "Stopped" : "Hung";
+                         });
 
 } // namespace
 } // namespace gatehold::testing

@@ -526,6 +526,39 @@ void PgServer::Halt()
     pid_ = 0;
 }
 
+void PgServer::Freeze()
+{
+    signalAll(SIGSTOP);
+}
+
+void PgServer::Thaw()
+{
+    signalAll(SIGCONT);
+}
+
+// The main process and every process it started (one per session, and its
+// helpers), found by their parent in /proc.
+void PgServer::signalAll(int signal)
+{
+    if (pid_ <= 0)
+        throw std::logic_error("the server is not running");
+    ::kill(pid_, signal);
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after[1].toLong() == pid_)
+            ::kill(pid, signal);
+    }
+}
+
 void PgServer::Promote()
 {
     run(serverCommand(runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),

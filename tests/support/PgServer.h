@@ -68,6 +68,11 @@ public:
     // Stops the server at once, as a crash or a power cut would (no
     // checkpoint, no goodbye to the clients); its files stay until the end.
     void Halt();
+    // Stops every process of the server (SIGSTOP) where it stands, as a
+    // machine that hangs looks from the network: connections are taken by
+    // the system and nothing answers. Thaw lets them go on.
+    void Freeze();
+    void Thaw();
     // Makes a standby a primary that takes writes, once it says it does.
     void Promote();
     // Runs `sql` as the superuser through psql, in `database`.
@@ -84,6 +89,7 @@ private:
     void prepare();
     void start();
     void startWatcher();
+    void signalAll(int signal);
     void stop();
 
     PgServerOptions options_;

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <utility>
 
@@ -99,6 +100,19 @@ int connectTimeoutOf(PGconn *conn)
     return seconds <= 0 ? 0 : std::max(seconds, 2);
 }
 
+// How many hosts libpq was given for `conn` (the URI's, comma-separated).
+int hostCountOf(PGconn *conn)
+{
+    PQconninfoOption *options = libpq::PQconninfo(conn);
+    int hosts = 1;
+    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
+        if ((std::string_view(o->keyword) == "host" || std::string_view(o->keyword) == "hostaddr")
+            && o->val)
+            hosts = std::max<int>(hosts, 1 + int(std::count(o->val, o->val + std::strlen(o->val), ',')));
+    libpq::PQconninfoFree(options);
+    return hosts;
+}
+
 // Opens a session as PQconnectdbParams does, but with the server's errors
 // in libpq's verbose form, which carries their SQLSTATE: only that tells a
 // refused password from a refusal after it (too many connections, no such
@@ -134,6 +148,17 @@ PGconn *connectVerbose(const char *const *keywords, const char *const *values, b
             break;
         }
         polling = libpq::PQconnectPoll(conn);
+    }
+    // A host that does not answer holds the polling above on it, where
+    // libpq's own waiting connection would give it connect_timeout and try
+    // the next: with several hosts (a primary that hangs, its standby
+    // promoted) that is done, the reason of a refusal then in libpq's
+    // default words.
+    if (timedOut && hostCountOf(conn) > 1) {
+        libpq::PQfinish(conn);
+        conn = libpq::PQconnectdbParams(keywords, values, 1);
+        timedOut = false; // libpq's message says what each host did
+        return conn;
     }
     libpq::PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
     return conn;
