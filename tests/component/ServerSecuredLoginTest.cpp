@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 
 namespace gatehold::testing {
 namespace {
@@ -126,6 +127,31 @@ TEST_F(ServerSecuredLoginTest, ARefusalAfterThePasswordIsToldWithTheServersReaso
         EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
         EXPECT_EQ(said[0].find("password"), std::string::npos) << said[0];
     }
+}
+
+// A person disabled while his application runs loses what the server gave
+// him: his sessions end (the component's table's and the application's own,
+// opened with SessionUri), and no new one opens.
+TEST_F(ServerSecuredLoginTest, ADisabledPersonsRunningApplicationLosesItsSessions)
+{
+    auto gatehold = loggedIn("zed", "Zed-pw-5");
+    RawSession own(gatehold->SessionUri());
+    ASSERT_EQ(own.value("SELECT current_user"), "zed");
+    RawSession admin(staff_->AdminUri());
+    const auto sessions = [&] {
+        return admin.value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'");
+    };
+    ASSERT_NE(sessions(), "0");
+
+    ASSERT_TRUE(RawSession(staff_->UriAs("master", "Master-pw1"))
+                    .exec("SELECT \"staff$set_login\"('zed', false)")
+                    .ok);
+    // The server ends them as it is told to; each goes a moment later.
+    for (int i = 0; i < 500 && sessions() != "0"; ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(sessions(), "0");
+    EXPECT_FALSE(own.exec("SELECT 1").ok);
+    EXPECT_FALSE(CanConnect(gatehold->SessionUri()));
 }
 
 TEST_F(ServerSecuredLoginTest, TheOwnPasswordIsChangedOnTheServerWhichChecksTheOldOne)
