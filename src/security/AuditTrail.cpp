@@ -3,6 +3,7 @@
 
 #include "AuditTrail.h"
 
+#include "DBErrors.h"
 #include "Lockout.h"
 #include "SideTables_p.h"
 #include "Table.h"
@@ -32,7 +33,14 @@ std::string AuditHost()
 
 bool TAuditTrail::On() const
 {
-    return table_.Setting(kAuditSetting) == "on";
+    const auto setting = table_.Setting(kAuditSetting);
+    if (!setting || *setting == "on")
+        return setting.has_value();
+    // Turning the trail off removes the setting: any other value was written
+    // behind the system's back, and records nothing only if taken as off.
+    throw EDatabaseError("Table '" + table_.FileName() + "': the setting '" + kAuditSetting
+                         + "' holds '" + *setting
+                         + "', where only 'on' is known (gatehold set --audit mends it)");
 }
 
 void TAuditTrail::SetOn(bool on) const

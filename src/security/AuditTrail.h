@@ -71,6 +71,8 @@ public:
     }
 
     /// \return Whether the table's setting turns the trail on.
+    /// \throws EDatabaseError when the setting holds anything but "on": a
+    ///         value no program wrote is never taken as off.
     bool On() const;
     /// Writes the table's setting. Turning it on makes the trail's table
     /// too, so that logins find it made.

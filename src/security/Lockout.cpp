@@ -3,6 +3,7 @@
 
 #include "Lockout.h"
 
+#include "DBErrors.h"
 #include "SideTables_p.h"
 #include "Table.h"
 
@@ -52,7 +53,16 @@ std::int64_t UtcNow()
 std::optional<TLockoutPolicy> TLockout::Policy() const
 {
     const auto setting = table_.Setting(kLockoutSetting);
-    return setting ? TLockoutPolicy::Parse(*setting) : std::nullopt;
+    if (!setting)
+        return std::nullopt;
+    // Whoever wrote a rule that cannot be read did not turn the lockout
+    // off: no program takes it as off.
+    if (const auto policy = TLockoutPolicy::Parse(*setting))
+        return policy;
+    throw EDatabaseError("Table '" + table_.FileName() + "': the setting '" + kLockoutSetting
+                         + "' holds '" + *setting
+                         + "', which is no lockout rule (FAILURES/MINUTES, 1 to 1000 failures"
+                           " within 1 to 10080 minutes; gatehold set --lockout mends it)");
 }
 
 void TLockout::SetPolicy(const std::optional<TLockoutPolicy> &policy) const

@@ -63,6 +63,8 @@ public:
     explicit TLockout(TTable &table) noexcept : table_(table) {}
 
     /// \return The table's policy; none when lockout is off.
+    /// \throws EDatabaseError when the setting holds no rule Parse reads: a
+    ///         value no program wrote is never taken as off.
     std::optional<TLockoutPolicy> Policy() const;
     /// Writes the table's setting; none turns lockout off. Turning it on
     /// makes the table of counts too, so that logins find it made rather

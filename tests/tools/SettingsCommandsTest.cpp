@@ -10,6 +10,8 @@
 #include <SharedPgServer.h>
 
 #include <AuditTrail.h>
+#include <Authenticator.h>
+#include <DBErrors.h>
 #include <Lockout.h>
 #include <PasswordCipher.h>
 #include <TableFile.h>
@@ -20,6 +22,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <unistd.h>
 
@@ -305,6 +309,51 @@ TEST_P(GateholdToolSettings, AStorageCostBelowTheLeastTakenIsRefusedAndDamage)
     EXPECT_EQ(again.exitCode, 0) << text(again.out + again.err);
     EXPECT_NE(text(again.out).find(": passwords hashed (interactive)"), std::string::npos)
         << text(again.out);
+}
+
+// A lockout or audit setting that no program wrote (any seat of a
+// shared-login table can write one) is never taken as off: a login on the
+// table fails with the setting named, check calls it damage, and set mends
+// it.
+TEST_P(GateholdToolSettings, ALockoutOrAuditSettingThatCannotBeReadFailsClosed)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {kLockoutSetting, "3/abc", "--lockout"},
+        {kLockoutSetting, "0/0", "--lockout"},
+        {kLockoutSetting, " 3/5", "--lockout"},
+        {kLockoutSetting, "99999999999999999999/1", "--lockout"},
+        {kAuditSetting, "maybe", "--audit"},
+        {kAuditSetting, "off", "--audit"},
+    };
+    create();
+    for (const auto &[setting, value, option] : cases) {
+        SCOPED_TRACE(value);
+        TUsersTableFile(location(), std::string(kTablePassword)).Table().SetSetting(setting, value);
+        {
+            TUsersTableFile opened(location(), std::string(kTablePassword));
+            const TAuthenticator logins(opened.Table());
+            EXPECT_THROW(logins.Attempt("master", "wrong"), EDatabaseError);
+            EXPECT_THROW(logins.Attempt("master", "m-secret"), EDatabaseError);
+        }
+        const std::string named =
+            "the setting '" + std::string(setting) + "' holds '" + value + "'";
+        const ToolRun check = runTool(tp(QStringList{"check"} + table()));
+        EXPECT_EQ(check.exitCode, 1) << text(check.err);
+        EXPECT_NE(text(check.out).find(shown() + ": damaged setting: "), std::string::npos)
+            << text(check.out);
+        EXPECT_NE(text(check.out).find(named), std::string::npos) << text(check.out);
+        // Setting the other rule leaves this one as it is, and an error.
+        const ToolRun other = runTool(tp(QStringList{"set"} + table()
+                                         + (std::string(option) == "--audit"
+                                                ? QStringList{"--lockout", "off"}
+                                                : QStringList{"--audit", "off"})));
+        EXPECT_EQ(other.exitCode, 1) << text(other.err);
+        EXPECT_NE(text(other.err).find(named), std::string::npos) << text(other.err);
+        // Setting it anew mends it.
+        const ToolRun mended = runTool(tp(QStringList{"set"} + table() + QStringList{option, "off"}));
+        EXPECT_EQ(mended.exitCode, 0) << text(mended.err);
+        EXPECT_EQ(runTool(tp(QStringList{"check"} + table())).exitCode, 0);
+    }
 }
 
 // The machine that the lockout counts by (and the trail names) is its host

@@ -129,10 +129,21 @@ int RunSet(Args args)
         const TAuditTrail trail(t);
         const auto currentLockout = t.Setting(kLockoutSetting);
         const std::optional<std::string> newLockout = lockoutGiven ? lockout : currentLockout;
-        const bool newAudit = auditGiven ? audit.has_value() : trail.On();
+        // A damaged setting is what this command mends: one that is being
+        // set anew is read as off; one that is kept stays an error.
+        if (!lockoutGiven)
+            TLockout(t).Policy();
+        bool wasOn = false;
+        try {
+            wasOn = trail.On();
+        } catch (const EDatabaseError &) {
+            if (!auditGiven)
+                throw;
+        }
+        const bool newAudit = auditGiven ? audit.has_value() : wasOn;
         const std::string what = describe(newLockout, newAudit);
         // Turning the trail off is the last thing it records.
-        if (trail.On() && !newAudit)
+        if (wasOn && !newAudit)
             trail.Write(AuditEvent::SettingsChanged, "", what);
         if (lockoutGiven)
             TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);

@@ -10,6 +10,7 @@
 
 #include <AuditTrail.h>
 #include <DBErrors.h>
+#include <Lockout.h>
 #include <PasswordCipher.h>
 #include <SecuredUsersTable.h>
 #include <SessionPassword.h>
@@ -179,6 +180,8 @@ int RunCheck(Args args)
             opened.emplace(table.location, tablePassword);
             try {
                 storage = storageReport(opened->Users(), table.name);
+                TLockout(opened->Table()).Policy();
+                TAuditTrail(opened->Table()).On();
             } catch (const EDatabaseError &e) {
                 // A setting every program refuses (a cost below the least
                 // taken, a way unknown here) is damage, whoever wrote it.
