@@ -47,9 +47,11 @@ Place &place()
         auto *p = new Place;
         p->sound = p->dir.filePath("sound.db").toStdString();
         p->work = p->dir.filePath("work.db").toStdString();
+        // The least cost a program takes without being told otherwise; one
+        // hash is made, once.
         gatehold::CreateUsersTable(p->sound, std::nullopt, {{"master", "Master", "m", 0}},
-                                   gatehold::TKdfLimit::Min,
-                                   gatehold::TPasswordStorage{true, gatehold::TKdfLimit::Min});
+                                   gatehold::TKdfLimit::Interactive,
+                                   gatehold::TPasswordStorage{true, gatehold::TKdfLimit::Interactive});
         return p;
     }();
     return *made;
