@@ -9,6 +9,9 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -127,6 +130,22 @@ void TDBGrid::paintEvent(QPaintEvent *event)
         countQueued_ = true;
         QMetaObject::invokeMethod(this, &TDBGrid::CountRows, Qt::QueuedConnection);
     }
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex at = indexAt(help->pos());
+    const QString text = at.data(Qt::DisplayRole).toString();
+    // The cell's text as the style lays it out, margins included.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (at.isValid() && fontMetrics().horizontalAdvance(text) + 2 * margin > visualRect(at).width())
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(at));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void TDBGrid::CountRows()
