@@ -50,6 +50,12 @@ void TForm::Prepare(int clientWidth, int clientHeight)
 
 void TForm::FitToLayout()
 {
+    RemeasureLayout();
+    FollowLayout();
+}
+
+void TForm::RemeasureLayout()
+{
     if (QLayout *top = layout()) {
         // A container measures its controls again only once its own layout
         // request comes round, some turns of the event loop later, level by
@@ -61,7 +67,6 @@ void TForm::FitToLayout()
                     c->updateGeometry();
         top->invalidate();
     }
-    FollowLayout();
 }
 
 QSize TForm::Needed() const
@@ -100,11 +105,12 @@ void TForm::FollowLayout()
     const QSize room = Room();
     // A form that does not fit is laid out more compactly, once: it stays
     // so while it lives, so that its layout does not flip between the two.
-    if (!compact_ && (size.width() > room.width() || size.height() > room.height())) {
+    // Only the texts of a showing count, not those the form was built with
+    // nor some of each while FormActivate sets them.
+    if (!compact_ && isVisible() && !activating_ && (size.width() > room.width() || size.height() > room.height())) {
         compact_ = true;
         if (Compact()) {
-            if (QLayout *top = layout())
-                top->invalidate();
+            RemeasureLayout();
             size = Needed();
         }
     }
@@ -236,7 +242,9 @@ void TForm::showEvent(QShowEvent *event)
     // title among them), and is again for the size they need, unless the
     // person has placed it.
     const QSize before = size();
+    activating_ = true;
     Guarded([this] { FormActivate(); });
+    activating_ = false;
     FitToLayout();
     if (size() != before && !testAttribute(Qt::WA_Moved)) {
         adjustPosition(parentWidget());

@@ -102,6 +102,8 @@ private:
     // The designed size, or what the layout last measured if more, within
     // the screen.
     void FollowLayout();
+    // Every container of the form measures its controls again.
+    void RemeasureLayout();
     // What the layout needs, the designed size and the title's width.
     QSize Needed() const;
     // The screen's available size less the window manager's frame.
@@ -110,6 +112,7 @@ private:
     TModalResult modalResult_ = mrNone;
     QSize designed_;
     bool compact_ = false;
+    bool activating_ = false; // FormActivate is setting the showing's texts
     std::map<QWidget *, std::function<void()>> onEnter_;
     std::map<QWidget *, std::function<void()>> onExit_;
 };
