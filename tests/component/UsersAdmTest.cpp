@@ -999,6 +999,39 @@ TEST_F(UsersAdmTest, AKeyboardOnlyAdministratorAddsChangesDeletesAndLeaves)
     EXPECT_EQ(stored("amy", "Real Name"), "Pond, Amy Jr.");
 }
 
+// Ctrl+S saves the row being edited where the person is: the page and the
+// field keep the focus, and a later change is another edit. Without a change
+// under way it does nothing. Key presses only.
+TEST_F(UsersAdmTest, CtrlSPostsTheRowBeingEditedAndLeavesTheFocusWhereItWas)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").key(Qt::Key_Tab).type("carl");
+    person.key(Qt::Key_S, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(Focus(), Window().DBGrid1);
+    });
+    person.key(Qt::Key_F2).key(Qt::Key_Return).key(Qt::Key_End).type(" Jr.");
+    person.key(Qt::Key_S, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(stored("carl", "Real Name"), "Zimmer, Carl Jr.");
+        EXPECT_EQ(Window().pc->currentWidget(), Window().tbshtUsersData);
+        EXPECT_EQ(Focus(), Window().DBEdit2);
+    });
+    // The level, from its list: saved at once, still on the list.
+    person.key(Qt::Key_L, Qt::ControlModifier).key(Qt::Key_Up);
+    person.key(Qt::Key_S, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(stored("carl", "Access"), "8");
+        EXPECT_EQ(Focus(), Window().cbAccessLevels);
+    });
+    person.key(Qt::Key_Escape);
+    person.run([&] { gatehold_->UsersAdm(); });
+    EXPECT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(stored("carl", "Real Name"), "Zimmer, Carl Jr.");
+    EXPECT_EQ(stored("carl", "Access"), "8");
+}
+
 // On a dark palette the navigator's enabled arrows are the light ones, and
 // the disabled ones are dimmer: each state follows the palette. The picture
 // is kept as users-administration-dark.png.
