@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QToolTip>
 
@@ -124,12 +125,33 @@ void TDBGrid::showEvent(QShowEvent *event)
 void TDBGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    // The grid's focus shows as a frame in the highlight colour: with whole
+    // rows selected, the styles' focus rectangle on one cell is hard to see,
+    // and some draw none.
+    if (hasFocus()) {
+        QPainter frame(viewport());
+        frame.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        frame.setBrush(Qt::NoBrush);
+        frame.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+    }
     // The first rows are on screen: now the rest may be counted, queued so
     // that this paint ends first, and ahead of whatever is queued after it.
     if (!model_->Counted() && !countQueued_) {
         countQueued_ = true;
         QMetaObject::invokeMethod(this, &TDBGrid::CountRows, Qt::QueuedConnection);
     }
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool TDBGrid::viewportEvent(QEvent *event)

@@ -235,6 +235,7 @@ void TForm::SetCaption(int id)
 
 void TForm::showEvent(QShowEvent *event)
 {
+    setAttribute(Qt::WA_KeyboardFocusChange); // the first focus shows too
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
@@ -276,6 +277,11 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         return key == 0;
     }
     case QEvent::FocusIn:
+        // The styles draw the focus of a button or a list only after a
+        // focus change by keyboard; Enter moves it too, as do the commands
+        // that put it on a control: it shows whatever moved it.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        [[fallthrough]];
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

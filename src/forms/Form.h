@@ -36,6 +36,7 @@ namespace gatehold {
 //   while its texts fit in it, and grows to what its layout needs when they
 //   do not (a longer translation, a larger font), never cutting a text off.
 //   The person cannot resize it either way.
+// - The focus always shows, however it moved (Enter, a command, a click).
 // - F1 lists the form's keys (Keys), in a message box.
 // - It fits the available geometry of the screen it opens on: a form that
 //   would not asks its own layout to be more compact first (Compact), and is
