@@ -239,12 +239,21 @@ void TGatehold::FollowCurrentUser()
     if (!d->loggedIn || !table.Active() || TAuthenticator::ServerChecks(table))
         return;
     const TUsersTable users(table);
+    const auto his = [&] {
+        return table.FieldByName(UsersField::UserId).AsInteger() == CurrentUser().UserId;
+    };
     std::optional<TUserRow> row;
-    for (table.First(); !table.Eof(); table.Next())
-        if (table.FieldByName(UsersField::UserId).AsInteger() == CurrentUser().UserId) {
-            row = users.CurrentUser();
-            break;
-        }
+    // By his name, one key search, unless he was renamed or deleted: then
+    // row by row.
+    if (users.FindUser(CurrentUser().UserName) && his()) {
+        row = users.CurrentUser();
+    } else {
+        for (table.First(); !table.Eof(); table.Next())
+            if (his()) {
+                row = users.CurrentUser();
+                break;
+            }
+    }
     TUser &user = User();
     if (!row) {
         user = TUser();
