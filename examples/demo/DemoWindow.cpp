@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 using namespace gatehold;
@@ -27,15 +28,22 @@ struct Function {
     const char *name;
     int level;
 };
-constexpr Function kPayroll{"Payroll", 0};
-constexpr Function kReports{"Reports", 3};
-constexpr Function kNoticeBoard{"Notice board", 10};
-constexpr Function kAdministration{"Users Administration", 0};
+constexpr Function kPayroll{QT_TRANSLATE_NOOP("DemoWindow", "Payroll"), 0};
+constexpr Function kReports{QT_TRANSLATE_NOOP("DemoWindow", "Reports"), 3};
+constexpr Function kNoticeBoard{QT_TRANSLATE_NOOP("DemoWindow", "Notice board"), 10};
+constexpr Function kAdministration{QT_TRANSLATE_NOOP("DemoWindow", "Users Administration"), 0};
 constexpr Function kFunctions[] = {kPayroll, kReports, kNoticeBoard, kAdministration};
+
+// The demo's own texts, in the language of the catalog installed
+// (InstallDemoTranslator), English without one.
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("DemoWindow", text);
+}
 
 QString Label(const Function &f)
 {
-    return QString("%1 (level %2)").arg(f.name).arg(f.level);
+    return Tr("%1 (level %2)").arg(Tr(f.name)).arg(f.level);
 }
 
 // Gives `window` the keyboard. A window manager does that when a window
@@ -77,19 +85,19 @@ DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
     : QWidget(parent), security_(security), user_(new QLabel), outcome_(new QLabel)
 {
     setObjectName("DemoWindow");
-    setWindowTitle("Gatehold demo");
+    setWindowTitle(Tr("Gatehold demo"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(user_);
 
-    auto *functions = new QGroupBox("Functions, each open to one access level and stronger ones");
+    auto *functions = new QGroupBox(Tr("Functions, each open to one access level and stronger ones"));
     auto *row = new QHBoxLayout(functions);
     for (const Function &f : {kPayroll, kReports, kNoticeBoard})
-        AddButton(row, Label(f), [this, f] { tryFunction(f.name, f.level); });
+        AddButton(row, Label(f), [this, f] { tryFunction(Tr(f.name), f.level); });
     layout->addWidget(functions);
 
     auto *admin = new QHBoxLayout;
     AddButton(admin, Label(kAdministration), [this] {
-        tryFunction(kAdministration.name, kAdministration.level, [this] { security_.UsersAdm(); });
+        tryFunction(Tr(kAdministration.name), kAdministration.level, [this] { security_.UsersAdm(); });
     });
     layout->addLayout(admin);
     // The administration window's Access Levels button shows the demo's own
@@ -98,8 +106,8 @@ DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
     layout->addWidget(outcome_);
 
     auto *own = new QHBoxLayout;
-    AddButton(own, "Change my password", [this] { security_.ChangeUserPassword(); });
-    AddButton(own, "Log in as someone else", [this] {
+    AddButton(own, Tr("Change my password"), [this] { security_.ChangeUserPassword(); });
+    AddButton(own, Tr("Log in as someone else"), [this] {
         if (security_.Login()) {
             showUser();
             return;
@@ -107,12 +115,12 @@ DemoWindow::DemoWindow(TGatehold &security, QWidget *parent)
         // Cancelled, or three wrong tries: the component says no more than that.
         const std::string &still = security_.CurrentUser().UserName;
         outcome_->setText(
-            still.empty() ? QString("Log in as someone else: no one logged in.")
-                          : QString("Log in as someone else: no one new logged in (cancelled, or "
-                                    "three tries failed); %1 is still logged in.")
+            still.empty() ? Tr("Log in as someone else: no one logged in.")
+                          : Tr("Log in as someone else: no one new logged in (cancelled, or "
+                               "three tries failed); %1 is still logged in.")
                                 .arg(Shown(still, outcome_->font())));
     });
-    AddButton(own, "Quit", [this] { close(); });
+    AddButton(own, Tr("Quit"), [this] { close(); });
     layout->addLayout(own);
     showUser();
 }
@@ -129,7 +137,7 @@ void DemoWindow::showUser()
     const TUser &user = security_.CurrentUser();
     QFont bold = user_->font();
     bold.setBold(true);
-    user_->setText(QString("Logged in: <b>%1</b> (%2), user %3, access level %4")
+    user_->setText(Tr("Logged in: <b>%1</b> (%2), user %3, access level %4")
                        .arg(Shown(user.UserName, bold).toHtmlEscaped(),
                             Shown(user.RealName, user_->font()).toHtmlEscaped())
                        .arg(user.UserId)
@@ -140,10 +148,10 @@ void DemoWindow::showUser()
 void DemoWindow::tryFunction(const QString &name, int level, const std::function<void()> &action)
 {
     if (!security_.AccessLevelOK(level)) {
-        outcome_->setText(name + QString(": refused; it needs level %1 or stronger.").arg(level));
+        outcome_->setText(Tr("%1: refused; it needs level %2 or stronger.").arg(name).arg(level));
         return;
     }
-    outcome_->setText(name + ": allowed.");
+    outcome_->setText(Tr("%1: allowed.").arg(name));
     if (action)
         action();
 }
@@ -152,28 +160,28 @@ void DemoWindow::showAccessLevels()
 {
     QDialog screen(this);
     screen.setObjectName("AccessLevels");
-    screen.setWindowTitle("Access Levels");
+    screen.setWindowTitle(Tr("Access Levels"));
     auto *layout = new QVBoxLayout(&screen);
-    layout->addWidget(new QLabel("Which of the demo's functions each access level may use"));
+    layout->addWidget(new QLabel(Tr("Which of the demo's functions each access level may use")));
     auto *grid = new QTableWidget(11, int(std::size(kFunctions)), &screen);
     grid->setObjectName("levels");
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < int(std::size(kFunctions)); ++c)
-        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(kFunctions[c].name));
+        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr(kFunctions[c].name)));
     for (int level = 0; level <= 10; ++level) {
         // Level 10 passes only the checks open to everyone (AccessLevelOK(10)).
         grid->setVerticalHeaderItem(
-            level, new QTableWidgetItem(level == 10 ? QString("Level 10 (weakest)")
-                                                    : QString("Level %1").arg(level)));
+            level, new QTableWidgetItem(level == 10 ? Tr("Level 10 (weakest)")
+                                                    : Tr("Level %1").arg(level)));
         // A function open to level n is open to n and every stronger level.
         for (int c = 0; c < int(std::size(kFunctions)); ++c)
             grid->setItem(level, c,
-                          new QTableWidgetItem(level <= kFunctions[c].level ? "yes" : "-"));
+                          new QTableWidgetItem(level <= kFunctions[c].level ? Tr("yes") : QStringLiteral("-")));
     }
     grid->resizeColumnsToContents();
     grid->resizeRowsToContents();
     layout->addWidget(grid);
-    auto *close = new QPushButton("Close");
+    auto *close = new QPushButton(Tr("Close"));
     QObject::connect(close, &QPushButton::clicked, &screen, &QDialog::accept);
     layout->addWidget(close, 0, Qt::AlignRight);
     screen.resize(560, 330);
@@ -181,4 +189,20 @@ void DemoWindow::showAccessLevels()
     // Back to the window that opened the screen (the administration window).
     if (QWidget *caller = QApplication::activeModalWidget())
         caller->activateWindow();
+}
+
+bool InstallDemoTranslator(const QLocale &locale)
+{
+    static QTranslator translator;
+    QCoreApplication::removeTranslator(&translator);
+    if (!translator.load(locale, QStringLiteral("demo"), QStringLiteral("_"),
+                         QStringLiteral(":/demo/i18n")))
+        return false;
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+void RemoveDemoTranslator()
+{
+    InstallDemoTranslator(QLocale::c()); // finds no catalog: English again
 }

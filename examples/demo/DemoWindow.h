@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QLocale>
 #include <QWidget>
 
 #include <functional>
@@ -38,3 +39,10 @@ private:
     QLabel *user_;
     QLabel *outcome_;
 };
+
+// Installs the demo's own catalog for `locale` (German, Spanish, Brazilian
+// Portuguese), next to the library's; whether there is one. The window's
+// texts are read when it is made.
+bool InstallDemoTranslator(const QLocale &locale);
+// The demo's texts in English again.
+void RemoveDemoTranslator();

@@ -23,11 +23,19 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <exception>
 #include <string>
 
 namespace {
+
+// The quickstart's own texts, from its catalog for the person's language
+// (i18n/quickstart_*.ts), English without one.
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("Quickstart", text);
+}
 
 std::string Setting(const char *name, const char *fallback)
 {
@@ -57,8 +65,9 @@ void Guard(QMenu *menu, const QString &text, int level, gatehold::TGatehold &sec
     QAction *action = menu->addAction(text, [&security, level, text] {
         if (!security.AccessLevelOK(level))
             return;
-        QMessageBox::information(nullptr, text, "Done.");
+        QMessageBox::information(nullptr, text, Tr("Done."));
     });
+    action->setData(level);
     action->setEnabled(security.AccessLevelOK(level));
 }
 
@@ -69,6 +78,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("gatehold-quickstart");
     gatehold::InstallTranslator(QLocale::system()); // the dialogs in the person's language
+    QTranslator own; // and the quickstart's own texts
+    if (own.load(QLocale::system(), "quickstart", "_", ":/quickstart/i18n"))
+        QApplication::installTranslator(&own);
 
     gatehold::TGatehold security;
     try {
@@ -86,19 +98,32 @@ int main(int argc, char **argv)
     const gatehold::TUser &user = security.CurrentUser();
     QMainWindow window;
     window.setWindowTitle("Quickstart");
-    window.setCentralWidget(new QLabel(QString("Logged in as %1, access level %2.")
-                                           .arg(QString::fromStdString(user.RealName))
-                                           .arg(user.AccessLevel)));
+    auto *who = new QLabel;
+    window.setCentralWidget(who);
 
-    QMenu *work = window.menuBar()->addMenu("&Work");
-    Guard(work, "Daily &report", 5, security);
-    Guard(work, "&Close the month", 1, security);
+    QMenu *work = window.menuBar()->addMenu(Tr("&Work"));
+    Guard(work, Tr("Daily &report"), 5, security);
+    Guard(work, Tr("&Close the month"), 1, security);
 
-    QMenu *account = window.menuBar()->addMenu("&User");
-    account->addAction("Change my &password...", [&security] { security.ChangeUserPassword(); });
-    if (security.AccessLevelOK(gatehold::kStrongestAccess))
-        account->addAction("&Users...", [&security] { security.UsersAdm(); });
-    account->addAction("E&xit", &window, &QWidget::close);
+    QMenu *account = window.menuBar()->addMenu(Tr("&User"));
+    account->addAction(Tr("Change my &password..."), [&security] { security.ChangeUserPassword(); });
+    QAction *users = account->addAction(Tr("&Users..."), [&security] { security.UsersAdm(); });
+    account->addAction(Tr("E&xit"), &window, &QWidget::close);
+
+    // Who is logged in, and what he may do: again whenever an administrator
+    // changed or deleted his row in the administration window.
+    const auto follow = [&] {
+        who->setText(user.UserName.empty()
+                         ? Tr("No one is logged in any more.")
+                         : Tr("Logged in as %1, access level %2.")
+                               .arg(QString::fromStdString(user.RealName))
+                               .arg(user.AccessLevel));
+        users->setVisible(security.AccessLevelOK(gatehold::kStrongestAccess));
+        for (QAction *guarded : work->actions())
+            guarded->setEnabled(security.AccessLevelOK(guarded->data().toInt()));
+    };
+    follow();
+    QObject::connect(&security, &gatehold::TGatehold::currentUserChanged, &window, follow);
 
     window.resize(480, 240);
     window.show();

@@ -147,14 +147,30 @@ public:
     /// Lets the logged-in user replace his own password; a message tells
     /// whether it changed.
     void ChangeUserPassword();
-    /// Shows the users administration window on the users table, and returns
-    /// once it has closed. The order chosen there stays in force for later
-    /// key searches.
+    /// \brief Shows the users administration window on the users table, and
+    /// returns once it has closed.
+    ///
+    /// The order chosen there stays in force for later key searches. Once it
+    /// has closed, the logged-in user's row is read again, found by its
+    /// UserId: a new name, real name or level is his from then on; a row that
+    /// is gone logs him out, and AccessLevelOK refuses every level until the
+    /// next Login. Either way currentUserChanged() is emitted. A
+    /// server-secured table is left alone: the server answers for its people
+    /// at their next connection.
     /// \throws EGateholdError when the users table is not open.
     void UsersAdm();
 
-    /// \return The logged-in user; before any login, the initial values.
+    /// \return The logged-in user; before any login, and after his row was
+    ///         deleted in the administration window, the initial values.
     const TUser &CurrentUser() const;
+
+signals:
+    /// The logged-in user's row was changed or deleted in the administration
+    /// window (UsersAdm): CurrentUser() and AccessLevelOK() already answer
+    /// for the row as it now stands.
+    void currentUserChanged();
+
+public:
 
     /// \return Whether TableDir names a server-secured table (a server's URI
     ///         that names no user), whose people log in to the server as
@@ -188,6 +204,8 @@ protected:
 
 private:
     TUser &User();
+    // After the administration window: the logged-in user as his row now stands.
+    void FollowCurrentUser();
     void SetUsersPath(const std::string &path);
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 

@@ -163,14 +163,17 @@ bool TGatehold::Login()
             }
         }
     }
-    if (success)
+    if (success) {
         User() = attempt;
+        d->loggedIn = true;
+        d->loggedOut = false;
+    }
     return success;
 }
 
 bool TGatehold::AccessLevelOK(int level) const
 {
-    return CurrentUser().AccessLevel <= level;
+    return !d->loggedOut && CurrentUser().AccessLevel <= level;
 }
 
 void TGatehold::ChangeUserPassword()
@@ -232,8 +235,51 @@ void TGatehold::UsersAdm()
     if (!d->UsersTable->Active())
         throw EGateholdError("The users table of " + Name()
                              + " is not open: call OpenTable or Login first");
-    HeldForm<TUsersAdministration> window(UsersAdministration);
-    window->Call(d->onShowAcessLevels, *d->UsersTable);
+    {
+        HeldForm<TUsersAdministration> window(UsersAdministration);
+        window->Call(d->onShowAcessLevels, *d->UsersTable);
+    }
+    FollowCurrentUser();
+}
+
+// An administrator may have renamed the person at the keyboard, changed his
+// level or deleted him: the application must not go on granting what the
+// table no longer does. His row is found by UserId, which a rename keeps.
+void TGatehold::FollowCurrentUser()
+{
+    TTable &table = *d->UsersTable;
+    if (!d->loggedIn || !table.Active() || TAuthenticator::ServerChecks(table))
+        return;
+    const TUsersTable users(table);
+    const auto his = [&] {
+        return table.FieldByName(UsersField::UserId).AsInteger() == CurrentUser().UserId;
+    };
+    std::optional<TUserRow> row;
+    // By his name, one key search, unless he was renamed or deleted: then
+    // row by row.
+    if (users.FindUser(CurrentUser().UserName) && his()) {
+        row = users.CurrentUser();
+    } else {
+        for (table.First(); !table.Eof(); table.Next())
+            if (his()) {
+                row = users.CurrentUser();
+                break;
+            }
+    }
+    TUser &user = User();
+    if (!row) {
+        user = TUser();
+        d->loggedIn = false;
+        d->loggedOut = true;
+    } else if (row->UserName != user.UserName || row->RealName != user.RealName
+               || row->Access != user.AccessLevel) {
+        user.UserName = row->UserName;
+        user.RealName = row->RealName;
+        user.AccessLevel = row->Access;
+    } else {
+        return;
+    }
+    emit currentUserChanged();
 }
 
 } // namespace gatehold

@@ -19,6 +19,12 @@ class TTable;
 
 struct GATEHOLD_WIDGETS_NO_EXPORT TGatehold::Private {
     std::unique_ptr<TUser> currentUser;
+    // A Login succeeded, and the administration window has not deleted that
+    // user since.
+    bool loggedIn = false;
+    // The logged-in user's row was deleted: no level is granted until a
+    // Login succeeds again.
+    bool loggedOut = false;
     std::string databaseName;
     std::string tableDir;
     std::string tableName;

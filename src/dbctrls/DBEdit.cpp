@@ -7,6 +7,9 @@
 #include "DataLink_p.h"
 #include "FieldText_p.h"
 
+#include <QApplication>
+#include <QEvent>
+
 namespace gatehold {
 
 using dbctrls::FieldText;
@@ -60,8 +63,36 @@ void TDBEdit::Reload()
         Guarded([&] { text = FieldText(field->AsString(), field->DataType()); });
     // Typing is taken only where it can be written.
     setReadOnly(!field || field->ReadOnly() || !maskText_.isEmpty());
+    if (isReadOnly() != lookingReadOnly_)
+        ShowReadOnly();
     if (text != QLineEdit::text())
         setText(text);
+}
+
+void TDBEdit::ShowReadOnly()
+{
+    lookingReadOnly_ = isReadOnly();
+    // Only the background is the edit's own; every other colour it inherits,
+    // so that a new palette from the window still reaches it.
+    QPalette look;
+    if (lookingReadOnly_) {
+        const QPalette inherited =
+            parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            look.setColor(group, QPalette::Base, inherited.color(group, QPalette::Window));
+    }
+    settingPalette_ = true;
+    setPalette(look);
+    settingPalette_ = false;
+}
+
+void TDBEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    // A new palette from the window (a dark one): the read-only look
+    // follows it.
+    if (event->type() == QEvent::PaletteChange && !settingPalette_ && lookingReadOnly_)
+        ShowReadOnly();
 }
 
 void TDBEdit::Typed(const QString &text)

@@ -16,7 +16,8 @@ namespace gatehold {
 // An edit bound to one field of a data source's current row. It shows the
 // field's value; typing puts the row into edit state (when the data source
 // edits automatically) and writes the field as the text changes. A read-only
-// edit, or one on a read-only field, takes no typing.
+// edit, or one on a read-only field, takes no typing, and shows it: its
+// background is the window's, not an edit's.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
@@ -38,8 +39,14 @@ public:
     QString MaskText() const { return maskText_; }
     void SetMaskText(const QString &maskText);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     TField *Field() const;
+    // The background of an edit, or the window's while read-only, from the
+    // palette the edit inherits.
+    void ShowReadOnly();
     void Reload();
     void Typed(const QString &text);
 
@@ -47,6 +54,8 @@ private:
     std::string dataField_;
     QString maskText_;
     bool writing_ = false; // the edit itself is writing the field
+    bool lookingReadOnly_ = false;
+    bool settingPalette_ = false; // ShowReadOnly's own palette change
 };
 
 } // namespace gatehold

@@ -9,6 +9,10 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -121,12 +125,49 @@ void TDBGrid::showEvent(QShowEvent *event)
 void TDBGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    // The grid's focus shows as a frame in the highlight colour: with whole
+    // rows selected, the styles' focus rectangle on one cell is hard to see,
+    // and some draw none.
+    if (hasFocus()) {
+        QPainter frame(viewport());
+        frame.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        frame.setBrush(Qt::NoBrush);
+        frame.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+    }
     // The first rows are on screen: now the rest may be counted, queued so
     // that this paint ends first, and ahead of whatever is queued after it.
     if (!model_->Counted() && !countQueued_) {
         countQueued_ = true;
         QMetaObject::invokeMethod(this, &TDBGrid::CountRows, Qt::QueuedConnection);
     }
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex at = indexAt(help->pos());
+    const QString text = at.data(Qt::DisplayRole).toString();
+    // The cell's text as the style lays it out, margins included.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    if (at.isValid() && fontMetrics().horizontalAdvance(text) + 2 * margin > visualRect(at).width())
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(at));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void TDBGrid::CountRows()

@@ -73,6 +73,12 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The focus frame (paintEvent) comes and goes with the focus.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // A value cut short in a column too narrow for it shows whole in a
+    // tooltip; one shown whole has none.
+    bool viewportEvent(QEvent *event) override;
     // Moves by key need every row: the rows are counted first.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 

@@ -4,14 +4,22 @@
 #include "Form.h"
 
 #include "Application.h"
+#include "Gateholdres.h"
 #include "Strings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace gatehold {
 
@@ -42,6 +50,12 @@ void TForm::Prepare(int clientWidth, int clientHeight)
 
 void TForm::FitToLayout()
 {
+    RemeasureLayout();
+    FollowLayout();
+}
+
+void TForm::RemeasureLayout()
+{
     if (QLayout *top = layout()) {
         // A container measures its controls again only once its own layout
         // request comes round, some turns of the event loop later, level by
@@ -53,15 +67,54 @@ void TForm::FitToLayout()
                     c->updateGeometry();
         top->invalidate();
     }
-    FollowLayout();
 }
 
-void TForm::FollowLayout()
+QSize TForm::Needed() const
 {
     QSize size = designed_;
     if (QLayout *top = layout())
         size = size.expandedTo(top->totalMinimumSize());
-    setFixedSize(size);
+    // Window managers draw the title in about the application's font, bold at
+    // most, beside the window's icon and up to three buttons, each about a
+    // line high and square: a form at least that wide shows its whole title.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int buttons = 4 * (title.height() + 8);
+    if (!windowTitle().isEmpty())
+        size.setWidth(std::max(size.width(), title.horizontalAdvance(windowTitle()) + buttons));
+    return size;
+}
+
+QSize TForm::Room() const
+{
+    const QScreen *on = screen();
+    if (!on)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    // The frame is known once the window shows; before, a title bar of the
+    // style's height and thin borders.
+    QMargins frame(4, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 4, 4);
+    if (isVisible() && windowHandle())
+        frame = windowHandle()->frameMargins();
+    return on->availableGeometry().size().shrunkBy(frame);
+}
+
+void TForm::FollowLayout()
+{
+    QSize size = Needed();
+    const QSize room = Room();
+    // A form that does not fit is laid out more compactly, once: it stays
+    // so while it lives, so that its layout does not flip between the two.
+    // Only the texts of a showing count, not those the form was built with
+    // nor some of each while FormActivate sets them.
+    if (!compact_ && isVisible() && !activating_ && (size.width() > room.width() || size.height() > room.height())) {
+        compact_ = true;
+        if (Compact()) {
+            RemeasureLayout();
+            size = Needed();
+        }
+    }
+    setFixedSize(size.boundedTo(room));
 }
 
 bool TForm::event(QEvent *event)
@@ -70,7 +123,8 @@ bool TForm::event(QEvent *event)
     if (!designed_.isEmpty()) {
         // The layout has redone itself for a text, a font or a control shown
         // or hidden (it hears of the request first): the size follows.
-        if (event->type() == QEvent::LayoutRequest)
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::WindowTitleChange
+            || event->type() == QEvent::ScreenChangeInternal)
             FollowLayout();
         else if (event->type() == QEvent::FontChange)
             FitToLayout();
@@ -131,8 +185,33 @@ void TForm::OnClick(QAbstractButton *button, std::function<void()> handler)
             [handler = std::move(handler)] { Guarded(handler); });
 }
 
-void TForm::FormKeyDown(QWidget * /*sender*/, int &key, Qt::KeyboardModifiers /*shift*/)
+std::vector<TForm::TKeyHelp> TForm::Keys() const
 {
+    const auto name = [](QKeyCombination keys) {
+        return QKeySequence(keys).toString(QKeySequence::NativeText);
+    };
+    return {{name(Qt::Key_Enter), LoadStr(SKeysEnter)},
+            {name(Qt::Key_Tab), LoadStr(SKeysTab)},
+            {name(QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab)), LoadStr(SKeysBacktab)},
+            {name(Qt::Key_Escape), LoadStr(SKeysEscape)},
+            {name(Qt::Key_F1), LoadStr(SKeysHelp)}};
+}
+
+void TForm::ShowKeys()
+{
+    std::string text = LoadStr(SKeysTitle) + ":\n";
+    for (const TKeyHelp &k : Keys())
+        text += "\n" + k.keys.toStdString() + ": " + k.what;
+    MessageDlg(text, mtInformation, {mbOK}, 0);
+}
+
+void TForm::FormKeyDown(QWidget * /*sender*/, int &key, Qt::KeyboardModifiers shift)
+{
+    if (key == Qt::Key_F1 && shift == Qt::NoModifier) {
+        key = 0;
+        ShowKeys();
+        return;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         focusNextChild();
@@ -156,14 +235,17 @@ void TForm::SetCaption(int id)
 
 void TForm::showEvent(QShowEvent *event)
 {
+    setAttribute(Qt::WA_KeyboardFocusChange); // the first focus shows too
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    Guarded([this] { FormActivate(); });
-    // The texts are the shown ones now; the window was centred for its size
-    // before them, and is again for the size they need, unless the person
-    // has placed it.
+    // The window was centred for its size before the showing's texts (its
+    // title among them), and is again for the size they need, unless the
+    // person has placed it.
     const QSize before = size();
+    activating_ = true;
+    Guarded([this] { FormActivate(); });
+    activating_ = false;
     FitToLayout();
     if (size() != before && !testAttribute(Qt::WA_Moved)) {
         adjustPosition(parentWidget());
@@ -195,6 +277,11 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         return key == 0;
     }
     case QEvent::FocusIn:
+        // The styles draw the focus of a button or a list only after a
+        // focus change by keyboard; Enter moves it too, as do the commands
+        // that put it on a control: it shows whatever moved it.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        [[fallthrough]];
     case QEvent::FocusOut: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 class QAbstractButton;
@@ -34,6 +36,11 @@ namespace gatehold {
 //   while its texts fit in it, and grows to what its layout needs when they
 //   do not (a longer translation, a larger font), never cutting a text off.
 //   The person cannot resize it either way.
+// - The focus always shows, however it moved (Enter, a command, a click).
+// - F1 lists the form's keys (Keys), in a message box.
+// - It fits the available geometry of the screen it opens on: a form that
+//   would not asks its own layout to be more compact first (Compact), and is
+//   held to the screen after that. It is never narrower than its title.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TForm : public QDialog {
     Q_OBJECT
 
@@ -60,7 +67,21 @@ protected:
     void OnExit(QWidget *control, std::function<void()> handler);
     void OnClick(QAbstractButton *button, std::function<void()> handler);
 
+    // A key, or keys, and what it does, for the list F1 shows.
+    struct TKeyHelp {
+        QString keys;     // as the platform names them
+        std::string what; // from the string table
+    };
+    // Enter, Tab, Shift+Tab, Escape and F1, as every form has them; a form
+    // with keys of its own adds them.
+    virtual std::vector<TKeyHelp> Keys() const;
+    // The list of Keys(), in a message box.
+    void ShowKeys();
+
     virtual void FormActivate() {}
+    // Lays the form out more compactly: called once, when its size first
+    // does not fit its screen. Whether anything changed.
+    virtual bool Compact() { return false; }
     // `key` is a Qt::Key; setting it to 0 keeps it from the control.
     virtual void FormKeyDown(QWidget *sender, int &key, Qt::KeyboardModifiers shift);
 
@@ -79,11 +100,20 @@ protected:
 
 private:
     void FinishShowing();
-    // The designed size, or what the layout last measured if more.
+    // The designed size, or what the layout last measured if more, within
+    // the screen.
     void FollowLayout();
+    // Every container of the form measures its controls again.
+    void RemeasureLayout();
+    // What the layout needs, the designed size and the title's width.
+    QSize Needed() const;
+    // The screen's available size less the window manager's frame.
+    QSize Room() const;
 
     TModalResult modalResult_ = mrNone;
     QSize designed_;
+    bool compact_ = false;
+    bool activating_ = false; // FormActivate is setting the showing's texts
     std::map<QWidget *, std::function<void()>> onEnter_;
     std::map<QWidget *, std::function<void()>> onExit_;
 };

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -150,6 +151,21 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
         auto *shortcut = new QShortcut(QKeySequence(s.keys), this);
         connect(shortcut, &QShortcut::activated, this->*s.button, &QAbstractButton::click);
     }
+    // Ctrl+S saves a change without leaving the page or the field.
+    connect(new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_S), this),
+            &QShortcut::activated, this, [this] {
+                if (table_ && Table().Active() && Editing(Table()))
+                    PostRow();
+            });
+    // "?" beside the pages' tabs, where the tab bar leaves room: the keys
+    // for a person who never hovers over a button to read its tooltip.
+    sbKeys = new QToolButton(pc);
+    sbKeys->setObjectName(QStringLiteral("sbKeys"));
+    sbKeys->setText(QStringLiteral("?"));
+    sbKeys->setAutoRaise(sbExit->autoRaise());
+    sbKeys->setFocusPolicy(sbExit->focusPolicy());
+    pc->setCornerWidget(sbKeys, Qt::TopRightCorner);
+    OnClick(sbKeys, [this] { ShowKeys(); });
     // The list page in the order it reads: grid, navigator, index.
     QWidget *chain[] = {pc->tabBar(), DBGrid1, DBNavigator1->Button(nbFirst),
                         DBNavigator1->Button(nbPrior), DBNavigator1->Button(nbNext),
@@ -259,6 +275,11 @@ void TUsersAdministration::FormActivate()
         button->setAccessibleDescription(
             QString::fromStdString(FmtStr(LoadStr(SShortcutDescription), {keys})));
     }
+    sbKeys->setAccessibleName(QString::fromStdString(LoadStr(SKeysCommand)));
+    sbKeys->setToolTip(QString::fromStdString(
+        FmtStr(LoadStr(SShortcutHint),
+               {LoadStr(SKeysCommand),
+                QKeySequence(Qt::Key_F1).toString(QKeySequence::NativeText).toStdString()})));
     sbRevealPassword->setAccessibleName(QString::fromStdString(LoadStr(SRevealPassword)));
     sbRevealPassword->setToolTip(sbRevealPassword->accessibleName());
     DBGrid1->setAccessibleName(pc->tabText(pc->indexOf(tbshtUsersList)));
@@ -326,6 +347,46 @@ void TUsersAdministration::keyPressEvent(QKeyEvent *event)
         return;
     }
     TForm::keyPressEvent(event);
+}
+
+std::vector<TForm::TKeyHelp> TUsersAdministration::Keys() const
+{
+    std::vector<TKeyHelp> keys;
+    for (const ToolShortcut &s : kToolShortcuts)
+        if (s.button != &TUsersAdministration::sbExit)
+            keys.push_back({QKeySequence(s.keys).toString(QKeySequence::NativeText),
+                            (this->*s.button)->text().remove(QLatin1Char('&')).toStdString()});
+    const auto name = [](QKeyCombination k) {
+        return QKeySequence(k).toString(QKeySequence::NativeText);
+    };
+    keys.push_back({name(QKeyCombination(Qt::ControlModifier, Qt::Key_Tab)) + QStringLiteral(", ")
+                        + name(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Tab)),
+                    LoadStr(SKeysTurnPage)});
+    keys.push_back({name(QKeyCombination(Qt::ControlModifier, Qt::Key_S)), LoadStr(SKeysSave)});
+    for (TKeyHelp &k : TForm::Keys()) {
+        if (k.keys == name(Qt::Key_Escape))
+            k.what = LoadStr(SKeysExit); // Exit: the row being edited is posted first
+        keys.push_back(std::move(k));
+    }
+    return keys;
+}
+
+// Two rows of three commands, when one row of six is wider than the screen
+// (a long translation at a large scale).
+bool TUsersAdministration::Compact()
+{
+    auto *grid = qobject_cast<QGridLayout *>(ToolBar->layout());
+    if (!grid)
+        return false;
+    QToolButton *const buttons[] = {sbNewUser, sbChangeData, sbChangeAccess,
+                                    sbDeleteUser, sbAccessLevels, sbExit};
+    for (QToolButton *b : buttons)
+        grid->removeWidget(b);
+    for (int i = 0; i < 6; ++i)
+        grid->addWidget(buttons[i], i / 3, i % 3);
+    for (int column = 3; column < 6; ++column)
+        grid->setColumnMinimumWidth(column, 0);
+    return true;
 }
 
 void TUsersAdministration::changeEvent(QEvent *event)

@@ -72,6 +72,8 @@ public:
     TDBEdit *DBEdit4;
     QLabel *lblAccessLevel;
     QComboBox *cbAccessLevels;
+    // "?": the window's keys, as F1 lists them.
+    QToolButton *sbKeys;
 
     // What the grid and DBEdit3 show for every stored password: the stored
     // form turns back into the password, so none of it is shown.
@@ -97,10 +99,14 @@ protected:
 
     void done(int result) override;
     // Escape leaves the window as Exit does; the other commands' keys are the
-    // toolbar buttons' shortcuts, shown in their tooltips. Ctrl+Tab (or
-    // Ctrl+PgDown) and Ctrl+Shift+Tab (Ctrl+PgUp) turn to the other page.
+    // toolbar buttons' shortcuts, shown in their tooltips and listed by F1
+    // and "?". Ctrl+Tab (or Ctrl+PgDown) and Ctrl+Shift+Tab (Ctrl+PgUp) turn
+    // to the other page; Ctrl+S posts the row being edited.
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool Compact() override;
+    // The toolbar's commands, the pages' and Ctrl+S's keys, besides every form's.
+    std::vector<TKeyHelp> Keys() const override;
 
 private:
     // Posts the row being edited; whether it was written. A change that

@@ -476,6 +476,56 @@
         <translation>%s ist der letzte Benutzer auf Stufe 0: ohne ihn könnte niemand die Benutzer verwalten</translation>
     </message>
     <message>
+        <source>The keys of this window</source>
+        <comment>32190</comment>
+        <translation>Die Tasten dieses Fensters</translation>
+    </message>
+    <message>
+        <source>to the next field; on a button, presses it</source>
+        <comment>32191</comment>
+        <translation>zum nächsten Feld; auf einer Schaltfläche drückt sie sie</translation>
+    </message>
+    <message>
+        <source>to the next field</source>
+        <comment>32192</comment>
+        <translation>zum nächsten Feld</translation>
+    </message>
+    <message>
+        <source>to the previous field</source>
+        <comment>32193</comment>
+        <translation>zum vorigen Feld</translation>
+    </message>
+    <message>
+        <source>cancels and closes the window</source>
+        <comment>32194</comment>
+        <translation>bricht ab und schließt das Fenster</translation>
+    </message>
+    <message>
+        <source>shows this list of keys</source>
+        <comment>32195</comment>
+        <translation>zeigt diese Liste der Tasten</translation>
+    </message>
+    <message>
+        <source>turns to the other page</source>
+        <comment>32196</comment>
+        <translation>wechselt zur anderen Seite</translation>
+    </message>
+    <message>
+        <source>saves the row being edited</source>
+        <comment>32197</comment>
+        <translation>speichert die bearbeitete Zeile</translation>
+    </message>
+    <message>
+        <source>saves the row being edited and closes the window</source>
+        <comment>32198</comment>
+        <translation>speichert die bearbeitete Zeile und schließt das Fenster</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <comment>32199</comment>
+        <translation>Tasten</translation>
+    </message>
+    <message>
         <source>The server refused the connection, for the reason below</source>
         <comment>32220</comment>
         <translation>Der Server hat die Verbindung abgelehnt, aus dem unten genannten Grund</translation>

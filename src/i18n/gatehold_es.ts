@@ -476,6 +476,56 @@
         <translation>%s es el último usuario en el nivel 0: sin él nadie podría administrar los usuarios</translation>
     </message>
     <message>
+        <source>The keys of this window</source>
+        <comment>32190</comment>
+        <translation>Las teclas de esta ventana</translation>
+    </message>
+    <message>
+        <source>to the next field; on a button, presses it</source>
+        <comment>32191</comment>
+        <translation>al campo siguiente; en un botón, lo pulsa</translation>
+    </message>
+    <message>
+        <source>to the next field</source>
+        <comment>32192</comment>
+        <translation>al campo siguiente</translation>
+    </message>
+    <message>
+        <source>to the previous field</source>
+        <comment>32193</comment>
+        <translation>al campo anterior</translation>
+    </message>
+    <message>
+        <source>cancels and closes the window</source>
+        <comment>32194</comment>
+        <translation>cancela y cierra la ventana</translation>
+    </message>
+    <message>
+        <source>shows this list of keys</source>
+        <comment>32195</comment>
+        <translation>muestra esta lista de teclas</translation>
+    </message>
+    <message>
+        <source>turns to the other page</source>
+        <comment>32196</comment>
+        <translation>pasa a la otra página</translation>
+    </message>
+    <message>
+        <source>saves the row being edited</source>
+        <comment>32197</comment>
+        <translation>guarda la fila en edición</translation>
+    </message>
+    <message>
+        <source>saves the row being edited and closes the window</source>
+        <comment>32198</comment>
+        <translation>guarda la fila en edición y cierra la ventana</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <comment>32199</comment>
+        <translation>Teclas</translation>
+    </message>
+    <message>
         <source>The server refused the connection, for the reason below</source>
         <comment>32220</comment>
         <translation>El servidor rechazó la conexión, por el motivo indicado abajo</translation>

@@ -476,6 +476,56 @@
         <translation>%s é o último usuário no nível 0: sem ele ninguém poderia administrar os usuários</translation>
     </message>
     <message>
+        <source>The keys of this window</source>
+        <comment>32190</comment>
+        <translation>As teclas desta janela</translation>
+    </message>
+    <message>
+        <source>to the next field; on a button, presses it</source>
+        <comment>32191</comment>
+        <translation>para o próximo campo; num botão, pressiona-o</translation>
+    </message>
+    <message>
+        <source>to the next field</source>
+        <comment>32192</comment>
+        <translation>para o próximo campo</translation>
+    </message>
+    <message>
+        <source>to the previous field</source>
+        <comment>32193</comment>
+        <translation>para o campo anterior</translation>
+    </message>
+    <message>
+        <source>cancels and closes the window</source>
+        <comment>32194</comment>
+        <translation>cancela e fecha a janela</translation>
+    </message>
+    <message>
+        <source>shows this list of keys</source>
+        <comment>32195</comment>
+        <translation>mostra esta lista de teclas</translation>
+    </message>
+    <message>
+        <source>turns to the other page</source>
+        <comment>32196</comment>
+        <translation>muda para a outra página</translation>
+    </message>
+    <message>
+        <source>saves the row being edited</source>
+        <comment>32197</comment>
+        <translation>salva a linha em edição</translation>
+    </message>
+    <message>
+        <source>saves the row being edited and closes the window</source>
+        <comment>32198</comment>
+        <translation>salva a linha em edição e fecha a janela</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <comment>32199</comment>
+        <translation>Teclas</translation>
+    </message>
+    <message>
         <source>The server refused the connection, for the reason below</source>
         <comment>32220</comment>
         <translation>O servidor recusou a conexão, pelo motivo indicado abaixo</translation>

@@ -210,6 +210,22 @@ static_assert(std::size(kAdmRefusalEntries)
               == SLastAdmRefusalString - SFirstAdmRefusalString + 1);
 static_assert(marksNameTheirIds(kAdmRefusalEntries));
 
+constexpr Entry kKeysEntries[] = {
+    {SKeysTitle, QT_TRANSLATE_NOOP3("gatehold", "The keys of this window", "32190")},
+    {SKeysEnter, QT_TRANSLATE_NOOP3("gatehold", "to the next field; on a button, presses it", "32191")},
+    {SKeysTab, QT_TRANSLATE_NOOP3("gatehold", "to the next field", "32192")},
+    {SKeysBacktab, QT_TRANSLATE_NOOP3("gatehold", "to the previous field", "32193")},
+    {SKeysEscape, QT_TRANSLATE_NOOP3("gatehold", "cancels and closes the window", "32194")},
+    {SKeysHelp, QT_TRANSLATE_NOOP3("gatehold", "shows this list of keys", "32195")},
+    {SKeysTurnPage, QT_TRANSLATE_NOOP3("gatehold", "turns to the other page", "32196")},
+    {SKeysSave, QT_TRANSLATE_NOOP3("gatehold", "saves the row being edited", "32197")},
+    {SKeysExit, QT_TRANSLATE_NOOP3("gatehold", "saves the row being edited and closes the window", "32198")},
+    {SKeysCommand, QT_TRANSLATE_NOOP3("gatehold", "Keys", "32199")},
+};
+
+static_assert(std::size(kKeysEntries) == SLastKeysString - SFirstKeysString + 1);
+static_assert(marksNameTheirIds(kKeysEntries));
+
 constexpr Entry kServerRefusalEntries[] = {
     {SDBConnectionRefused,
      QT_TRANSLATE_NOOP3("gatehold", "The server refused the connection, for the reason below",
@@ -233,6 +249,8 @@ static_assert(marksNameTheirIds(kServerRefusalEntries));
     for (const Entry &e : kAdmRefusalEntries)
         RegisterString(e.id, e.message.text);
     for (const Entry &e : kServerRefusalEntries)
+        RegisterString(e.id, e.message.text);
+    for (const Entry &e : kKeysEntries)
         RegisterString(e.id, e.message.text);
     return true;
 }();

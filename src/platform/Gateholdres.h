@@ -133,6 +133,22 @@ inline constexpr int SFirstAdmRefusalString = SAdmLastAdministrator;
 /// The last identifier of the administration window's refusals.
 inline constexpr int SLastAdmRefusalString = SAdmLastAdministrator;
 
+// What each window tells of its keys (F1).
+inline constexpr int SKeysTitle = 32190; ///< "The keys of this window"
+inline constexpr int SKeysEnter = 32191; ///< "to the next field; on a button, presses it"
+inline constexpr int SKeysTab = 32192; ///< "to the next field"
+inline constexpr int SKeysBacktab = 32193; ///< "to the previous field"
+inline constexpr int SKeysEscape = 32194; ///< "cancels and closes the window"
+inline constexpr int SKeysHelp = 32195; ///< "shows this list of keys"
+inline constexpr int SKeysTurnPage = 32196; ///< "turns to the other page"
+inline constexpr int SKeysSave = 32197; ///< "saves the row being edited"
+inline constexpr int SKeysExit = 32198; ///< "saves the row being edited and closes the window"
+inline constexpr int SKeysCommand = 32199; ///< "Keys"
+/// The first identifier of the keys' texts.
+inline constexpr int SFirstKeysString = SKeysTitle;
+/// The last identifier of the keys' texts.
+inline constexpr int SLastKeysString = SKeysCommand;
+
 // What a server said when it refused a connection after the password.
 inline constexpr int SDBConnectionRefused = 32220; ///< "The server refused the connection, for the reason below"
 /// The first identifier of the server refusals' range.

@@ -843,6 +843,76 @@ TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere
     }
 }
 
+// The person logged in through the component, his row changed or deleted in
+// the window: once it closes, the component answers for the row as it now
+// stands, and says so once; a window that left his row alone says nothing.
+TEST_P(UsersAdmEngineTest, TheLoggedInUserFollowsHisRowOnceTheWindowCloses)
+{
+    struct Case {
+        const char *login, *password;
+        std::function<void(DialogScript &)> change; // his row selected, on the list
+        int told; // how many times currentUserChanged was emitted
+        const char *userName, *realName;
+        int level; // the weakest level AccessLevelOK grants, or -1 for none
+    };
+    const Case cases[] = {
+        {"eve", "pw-eve", [](DialogScript &) {}, 0, "eve", "amy", 5},
+        {"zed", "zz",
+         [](DialogScript &person) {
+             person.click("sbChangeAccess").key(Qt::Key_Up).key(Qt::Key_Up);
+             person.key(Qt::Key_Tab, Qt::ControlModifier);
+         },
+         1, "zed", "Brown, Zed", 8},
+        {"carl", "",
+         [](DialogScript &person) {
+             person.click("sbChangeData").key(Qt::Key_End).type("a").key(Qt::Key_Return);
+             person.key(Qt::Key_End).type(" Jr.").key(Qt::Key_Tab, Qt::ControlModifier);
+         },
+         1, "carla", "Zimmer, Carl Jr.", 9},
+        // Another user deleted.
+        {"carla", "",
+         [](DialogScript &person) {
+             person.check([](QWidget *) { ClickRow("zed"); }).click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+             person.waitFor("UsersAdministration");
+         },
+         0, "carla", "Zimmer, Carl Jr.", 9},
+        {"eve", "pw-eve",
+         [](DialogScript &person) {
+             person.click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+             person.waitFor("UsersAdministration");
+         },
+         1, "", "", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.login) + ", " + std::to_string(c.told) + " signal(s)");
+        DialogScript login;
+        typeLogin(login, c.login, c.password);
+        ASSERT_TRUE(LoginAs(*gatehold_, login));
+        int told = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            gatehold_.get(), &TGatehold::currentUserChanged, [&] { ++told; });
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([&](QWidget *) {
+            Window().DBGrid1->setFocus();
+            ClickRow(c.login);
+        });
+        c.change(person);
+        run(person);
+        QObject::disconnect(counting);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(gatehold_->CurrentUser().UserName, c.userName);
+        EXPECT_EQ(gatehold_->CurrentUser().RealName, c.realName);
+        for (int level = 0; level <= kNoAccess; ++level)
+            EXPECT_EQ(gatehold_->AccessLevelOK(level), c.level >= 0 && level >= c.level) << level;
+    }
+    // A new login after a deletion is a login like any other.
+    DialogScript login;
+    typeLogin(login, "amy", "pw-amy");
+    ASSERT_TRUE(LoginAs(*gatehold_, login));
+    EXPECT_TRUE(gatehold_->AccessLevelOK(3));
+    EXPECT_FALSE(gatehold_->AccessLevelOK(2));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UsersAdmEngineTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
 
@@ -927,6 +997,39 @@ TEST_F(UsersAdmTest, AKeyboardOnlyAdministratorAddsChangesDeletesAndLeaves)
     EXPECT_EQ(stored("dora", "Access"), "0");
     EXPECT_EQ(stored("zed", "Access"), "<no row>");
     EXPECT_EQ(stored("amy", "Real Name"), "Pond, Amy Jr.");
+}
+
+// Ctrl+S saves the row being edited where the person is: the page and the
+// field keep the focus, and a later change is another edit. Without a change
+// under way it does nothing. Key presses only.
+TEST_F(UsersAdmTest, CtrlSPostsTheRowBeingEditedAndLeavesTheFocusWhereItWas)
+{
+    DialogScript person;
+    person.waitFor("UsersAdministration").key(Qt::Key_Tab).type("carl");
+    person.key(Qt::Key_S, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(Focus(), Window().DBGrid1);
+    });
+    person.key(Qt::Key_F2).key(Qt::Key_Return).key(Qt::Key_End).type(" Jr.");
+    person.key(Qt::Key_S, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(stored("carl", "Real Name"), "Zimmer, Carl Jr.");
+        EXPECT_EQ(Window().pc->currentWidget(), Window().tbshtUsersData);
+        EXPECT_EQ(Focus(), Window().DBEdit2);
+    });
+    // The level, from its list: saved at once, still on the list.
+    person.key(Qt::Key_L, Qt::ControlModifier).key(Qt::Key_Up);
+    person.key(Qt::Key_S, Qt::ControlModifier).check([&](QWidget *) {
+        EXPECT_EQ(table().State(), dsBrowse);
+        EXPECT_EQ(stored("carl", "Access"), "8");
+        EXPECT_EQ(Focus(), Window().cbAccessLevels);
+    });
+    person.key(Qt::Key_Escape);
+    person.run([&] { gatehold_->UsersAdm(); });
+    EXPECT_TRUE(person.completed()) << person.report().toStdString();
+    EXPECT_TRUE(person.boxes().empty());
+    EXPECT_EQ(stored("carl", "Real Name"), "Zimmer, Carl Jr.");
+    EXPECT_EQ(stored("carl", "Access"), "8");
 }
 
 // On a dark palette the navigator's enabled arrows are the light ones, and

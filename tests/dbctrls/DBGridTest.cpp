@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -299,6 +301,32 @@ TEST_F(DBGridTest, AMoveThatCannotPostLeavesBothWhereTheyWere)
     EXPECT_EQ(table_->State(), dsEdit);
     EXPECT_EQ(gridRow(), 2);
     EXPECT_EQ(current(), "amy");
+}
+
+} // namespace
+
+namespace {
+
+// A value cut short in a column too narrow for it shows whole in a tooltip
+// where the pointer rests; one shown whole has no tooltip.
+TEST_F(DBGridTest, AValueCutShortShowsWholeInATooltip)
+{
+    open(SampleUsers());
+    build();
+    grid_->horizontalHeader()->resizeSection(1, 40);
+    const auto tipAt = [&](int row, int column) {
+        const QRect cell = grid_->visualRect(grid_->model()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid_->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid_->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString realName = cell(0, 1);
+    ASSERT_GT(grid_->fontMetrics().horizontalAdvance(realName), 40);
+    // A tooltip once shown stays a moment after it is hidden: the whole
+    // value is asked for first.
+    EXPECT_EQ(tipAt(0, 0), QString()) << "the user name fits its column";
+    EXPECT_EQ(tipAt(0, 1), realName);
+    QToolTip::hideText();
 }
 
 } // namespace

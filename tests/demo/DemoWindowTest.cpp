@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <Translations.h>
 
 #include <cstdlib>
 
@@ -104,6 +105,54 @@ TEST_F(DemoWindowTest, UsersAdministrationIsOpenToLevelZeroOnly)
                                            "-", "yes", "yes", "-",     //
                                            "-", "-", "yes", "-",       //
                                            "-", "-", "yes", "-"}));
+}
+
+// The demo's own texts come from its own catalogs, next to the library's:
+// in German, its window and its Access Levels screen are German, and so is
+// the administration window between them.
+TEST_F(DemoWindowTest, UnderGermanTheDemosOwnTextsAreGerman)
+{
+    logIn("master");
+    ASSERT_TRUE(InstallTranslator(QLocale(QStringLiteral("de"))));
+    ASSERT_TRUE(InstallDemoTranslator(QLocale(QStringLiteral("de"))));
+    {
+        DemoWindow window(security_);
+        window.show();
+        EXPECT_EQ(window.windowTitle(), "Gatehold-Demo");
+        for (const char *text : {"Gehaltsabrechnung (Stufe 0)", "Berichte (Stufe 3)",
+                                 "Schwarzes Brett (Stufe 10)", "Benutzerverwaltung (Stufe 0)",
+                                 "Mein Kennwort ändern", "Als jemand anderes anmelden", "Beenden"})
+            EXPECT_NE(button(window, QString::fromUtf8(text)), nullptr);
+        EXPECT_TRUE(said(window).filter("Angemeldet: <b>master</b>").size() == 1)
+            << said(window).join(" | ").toStdString();
+        QTest::mouseClick(button(window, "Berichte (Stufe 3)"), Qt::LeftButton);
+        EXPECT_TRUE(said(window).contains("Berichte: erlaubt."));
+
+        QString title, firstHeader, weakest;
+        DialogScript person;
+        person.waitFor("UsersAdministration").check([](QWidget *w) {
+            EXPECT_EQ(w->windowTitle(), "Benutzerverwaltung");
+        });
+        person.click("sbAccessLevels").waitFor("AccessLevels").check([&](QWidget *screen) {
+            title = screen->windowTitle();
+            auto *levels = screen->findChild<QTableWidget *>("levels");
+            ASSERT_NE(levels, nullptr);
+            firstHeader = levels->horizontalHeaderItem(0)->text();
+            weakest = levels->verticalHeaderItem(10)->text();
+        });
+        person.key(Qt::Key_Escape).waitFor("UsersAdministration").click("sbExit");
+        person.run([&] {
+            QTest::mouseClick(button(window, "Benutzerverwaltung (Stufe 0)"), Qt::LeftButton);
+        });
+        EXPECT_TRUE(person.completed()) << person.report().toStdString();
+        EXPECT_EQ(title, "Zugriffsstufen");
+        EXPECT_EQ(firstHeader, "Gehaltsabrechnung");
+        EXPECT_EQ(weakest, QString::fromUtf8("Stufe 10 (schwächste)"));
+    }
+    RemoveDemoTranslator();
+    RemoveTranslator();
+    DemoWindow english(security_);
+    EXPECT_EQ(english.windowTitle(), "Gatehold demo");
 }
 
 TEST_F(DemoWindowTest, AFailedLoginAsSomeoneElseSaysSoAndHandsTheKeyboardBack)

@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -240,13 +242,52 @@ void FormFitTest::EachShowing(
     }
 }
 
+// The screen the tests run on: the offscreen platform's own, or the one of
+// its configuration file, named screen-WIDTHxHEIGHTxSCALE.json (device pixels).
+void CheckScreen(const TForm &form)
+{
+    static const QRegularExpression named(QStringLiteral("screen-(\\d+)x(\\d+)x(\\d+)\\.json"));
+    const QRegularExpressionMatch match = named.match(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!match.hasMatch())
+        return;
+    const QScreen *screen = form.screen();
+    const int scale = match.captured(3).toInt();
+    EXPECT_EQ(form.devicePixelRatio(), scale);
+    EXPECT_EQ(screen->size() * scale, QSize(match.captured(1).toInt(), match.captured(2).toInt()));
+}
+
+// Window managers draw a title in the application's font, bold at most,
+// beside up to three buttons, each about a line high.
+int TitleWidth(const TForm &form)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    return title.horizontalAdvance(form.windowTitle()) + 3 * title.height();
+}
+
+// The whole window, its frame too, on the screen it opened on.
+void CheckOnScreen(const TForm &form)
+{
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form.frameGeometry()))
+        << Describe(form.frameGeometry().size()) << " at " << form.frameGeometry().x() << ","
+        << form.frameGeometry().y() << " on " << Describe(screen.size());
+}
+
 TEST_F(FormFitTest, AtTheDefaultFontEachFormHasItsDesignedSizeOrWhatItsTextsNeed)
 {
     EachShowing([](const Form &f, TForm &form, const std::string &) {
+        CheckScreen(form);
         EXPECT_EQ(Cut(&form), std::vector<std::string>{});
         EXPECT_FALSE(Smaller(form.size(), f.designed)) << Describe(form.size());
-        // Only what the texts need is added.
-        EXPECT_EQ(form.size(), f.designed.expandedTo(form.layout()->totalMinimumSize()));
+        CheckOnScreen(form);
+        // Only what the texts need is added: the controls' in height, and
+        // the title's in width.
+        const QSize needs = f.designed.expandedTo(form.layout()->totalMinimumSize());
+        EXPECT_EQ(form.height(), needs.height());
+        EXPECT_GE(form.width(), needs.width());
+        EXPECT_GE(form.width(), TitleWidth(form)) << form.windowTitle().toStdString();
         EXPECT_EQ(form.minimumSize(), form.maximumSize());
     });
 }
@@ -260,12 +301,21 @@ TEST_F(FormFitTest, AtALargeFontEachFormGrowsAndCutsNothingOff)
         // Larger than designed; the administration window's grid
         // takes what height its pages need less.
         EXPECT_FALSE(Smaller(form.size(), f.designed)) << Describe(form.size());
-        EXPECT_GT(form.width(), f.designed.width());
+        CheckOnScreen(form);
+        // Wider than designed; the administration window on a screen too
+        // narrow for its toolbar at this size lays it out in two rows.
+        if (form.objectName() == "UsersAdministration"
+            && UsersAdministration->sbExit->y() > UsersAdministration->sbNewUser->y()) {
+            EXPECT_EQ(UsersAdministration->sbDeleteUser->x(), UsersAdministration->sbNewUser->x());
+        } else {
+            EXPECT_GT(form.width(), f.designed.width());
+        }
         EXPECT_EQ(form.minimumSize(), form.maximumSize());
         EXPECT_EQ(form.size(), form.minimumSize());
-        // Centred for the size its texts need, not for the designed one.
+        // Centred for the size its texts need, not for the designed one, as
+        // it opens (a new password's edit shown later widens it in place).
         const QRect screen = form.screen()->availableGeometry();
-        if (!form.parentWidget() && screen.contains(form.frameGeometry())) {
+        if (!form.parentWidget() && where != "new password") {
             EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(),
                       2);
         }
