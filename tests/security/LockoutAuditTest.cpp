@@ -301,10 +301,11 @@ TEST_P(LockoutAuditTest, WithoutTheSettingNothingIsCountedOrWritten)
     openUsers()->SetSetting(kLockoutSetting, "1/10");
     EXPECT_EQ(minutesLeft(openUsers(), "amy", kT), 0);
     EXPECT_TRUE(TAuditTrail(*openUsers()).Since(0).empty());
-    // A setting this program cannot read locks nobody out.
+    // A setting this program cannot read is not taken as off: counting and
+    // asking both fail, naming it, and nothing is written.
     openUsers()->SetSetting(kLockoutSetting, "1/10/extra");
-    TLockout(*openUsers()).Failed("amy", kT);
-    EXPECT_EQ(minutesLeft(openUsers(), "amy", kT), 0);
+    EXPECT_THROW(TLockout(*openUsers()).Failed("amy", kT), EDatabaseError);
+    EXPECT_THROW(minutesLeft(openUsers(), "amy", kT), EDatabaseError);
     EXPECT_EQ(openUsers()->RecordCount(), int(SampleUsers().size()));
 }
 
