@@ -113,7 +113,7 @@ struct Objects {
     {
         for (const char *object :
              {"people", "levels", "audit", "log", "check_name", "check_verifier", "require_admin",
-              "keep_admin", "target", "add_person", "add", "change", "remove", "set_login",
+              "keep_admin", "target", "named", "add_person", "add", "change", "remove", "set_login",
               "set_password", "own_password", "record_login", "settings", "run_on",
               "end_of", "end_sessions", "configure"})
             names[object] = qualified(schema, objectName(table, object));
@@ -363,6 +363,20 @@ const char *const kObjectsSql[] = {
           END IF;
         END $fn$)",
 
+    // The person named `name`, as {target} checks him; an error when the
+    // table has nobody of that name.
+    R"(CREATE FUNCTION {named}(person text, OUT role oid, OUT name text, OUT real_name text,
+          OUT level integer)
+        LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+        BEGIN
+          SELECT * INTO role, name, real_name, level FROM {target}((SELECT p.user_id
+            FROM {people} p JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = person));
+          IF role IS NULL THEN
+            RAISE EXCEPTION 'no person of % is named "%"', {table_text}, person
+              USING ERRCODE = '42704';
+          END IF;
+        END $fn$)",
+
     R"(CREATE FUNCTION {add_person}(name text, real_name text, level integer, verifier text,
           id bigint, must_change boolean DEFAULT false) RETURNS bigint
         LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
@@ -503,11 +517,7 @@ const char *const kObjectsSql[] = {
         DECLARE t record;
         BEGIN
           PERFORM {require_admin}();
-          SELECT * INTO t FROM {target}((SELECT p.user_id FROM {people} p JOIN pg_roles r
-            ON r.oid = p.role WHERE r.rolname = name));
-          IF t.role IS NULL THEN
-            RAISE EXCEPTION 'no person of % is named "%"', {table_text}, name USING ERRCODE = '42704';
-          END IF;
+          SELECT * INTO t FROM {named}(name);
           IF NOT enabled THEN
             PERFORM {keep_admin}(t.role);
             PERFORM {end_of}(t.role);
@@ -528,11 +538,7 @@ const char *const kObjectsSql[] = {
         DECLARE t record;
         BEGIN
           PERFORM {require_admin}();
-          SELECT * INTO t FROM {target}((SELECT p.user_id FROM {people} p JOIN pg_roles r
-            ON r.oid = p.role WHERE r.rolname = name));
-          IF t.role IS NULL THEN
-            RAISE EXCEPTION 'no person of % is named "%"', {table_text}, name USING ERRCODE = '42704';
-          END IF;
+          SELECT * INTO t FROM {named}(name);
           PERFORM {check_verifier}(verifier);
           PERFORM {run_on}(format('ALTER ROLE %I PASSWORD %L', t.name, verifier), t.name);
           PERFORM {log}({evPasswordSet}, t.name, '');
@@ -545,11 +551,7 @@ const char *const kObjectsSql[] = {
         DECLARE t record;
         BEGIN
           PERFORM {require_admin}();
-          SELECT * INTO t FROM {target}((SELECT p.user_id FROM {people} p JOIN pg_roles r
-            ON r.oid = p.role WHERE r.rolname = name));
-          IF t.role IS NULL THEN
-            RAISE EXCEPTION 'no person of % is named "%"', {table_text}, name USING ERRCODE = '42704';
-          END IF;
+          SELECT * INTO t FROM {named}(name);
           RETURN {end_of}(t.role);
         END $fn$)",
 
@@ -625,7 +627,7 @@ const char *const kObjectsSql[] = {
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {run_on}(text, text), {end_of}(oid),
         {check_name}(text), {check_verifier}(text), {require_admin}(), {keep_admin}(oid),
-        {target}(bigint), {add_person}(text, text, integer, text, bigint, boolean),
+        {target}(bigint), {named}(text), {add_person}(text, text, integer, text, bigint, boolean),
         {add}(text, text, integer, text, bigint),
         {change}(bigint, text, text, integer, text, text, integer, text), {remove}(bigint),
         {set_login}(text, boolean), {set_password}(text, text), {end_sessions}(text),
