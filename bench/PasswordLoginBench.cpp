@@ -120,6 +120,17 @@ void BM_LoginWrongPassword(benchmark::State &state)
 }
 BENCHMARK(BM_LoginWrongPassword)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Three users with hashes of interactive cost, which the failure cases log
+// in against.
+void createStaff(const std::string &file)
+{
+    CreateUsersTable(file, std::string(kTablePassword),
+                     {{"master", "Master", "m4ster", kStrongestAccess},
+                      {kUser, "Pond, Amy", kPassword, 3},
+                      {"bob", "Adams, Bob", "b0b", 5}},
+                     TKdfLimit::Min, {true, TKdfLimit::Interactive});
+}
+
 // The ways a login fails, on a table of interactive cost with lockout on:
 // each must cost one Argon2id computation, so that the time of a refusal
 // tells nothing of why.
@@ -135,11 +146,7 @@ void BM_LoginFails(benchmark::State &state)
         const std::string file = dir.path() + "/users-lockout.db";
         static bool built = false;
         if (!built) {
-            CreateUsersTable(file, std::string(kTablePassword),
-                             {{"master", "Master", "m4ster", kStrongestAccess},
-                              {kUser, "Pond, Amy", kPassword, 3},
-                              {"bob", "Adams, Bob", "b0b", 5}},
-                             TKdfLimit::Min, {true, TKdfLimit::Interactive});
+            createStaff(file);
             built = true;
         }
         TUsersTableFile opened(file, std::string(kTablePassword));
@@ -188,11 +195,7 @@ void BM_LoginFailsAfterCostRaise(benchmark::State &state)
         const std::string file = dir.path() + "/users-raised.db";
         static bool built = false;
         if (!built) {
-            CreateUsersTable(file, std::string(kTablePassword),
-                             {{"master", "Master", "m4ster", kStrongestAccess},
-                              {kUser, "Pond, Amy", kPassword, 3},
-                              {"bob", "Adams, Bob", "b0b", 5}},
-                             TKdfLimit::Min, {true, TKdfLimit::Interactive});
+            createStaff(file);
             TUsersTableFile raised(file, std::string(kTablePassword));
             TUsersTable(raised.Table()).SetStorage({true, TKdfLimit::Moderate});
             built = true;
