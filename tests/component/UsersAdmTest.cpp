@@ -1040,17 +1040,7 @@ TEST_F(UsersAdmTest, OnADarkPaletteEnabledAndDisabledArrowsAreToldApart)
     const QString style = QApplication::style()->name();
     const QPalette light = QApplication::palette();
     QApplication::setStyle("Fusion");
-    QPalette dark;
-    for (const auto &[role, colour] :
-         {std::pair{QPalette::Window, QColor(53, 53, 53)}, {QPalette::WindowText, Qt::white},
-          {QPalette::Base, QColor(35, 35, 35)}, {QPalette::AlternateBase, QColor(53, 53, 53)},
-          {QPalette::Text, Qt::white}, {QPalette::Button, QColor(53, 53, 53)},
-          {QPalette::ButtonText, Qt::white}, {QPalette::Highlight, QColor(42, 130, 218)},
-          {QPalette::HighlightedText, Qt::black}})
-        dark.setColor(role, colour);
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkPalette());
 
     // The brightest and the darkest pixel of a button's glyph.
     const auto inkRange = [](QWidget *button) {

@@ -12,6 +12,7 @@
 #include <DBEdit.h>
 #include <DBGrid.h>
 #include <Newuser.h>
+#include <Pictures.h>
 #include <Usersadm.h>
 
 #include <QApplication>
@@ -27,19 +28,6 @@
 
 namespace gatehold::testing {
 namespace {
-
-QPalette DarkPalette()
-{
-    QPalette dark;
-    for (const auto &[role, colour] :
-         {std::pair{QPalette::Window, QColor(53, 53, 53)}, {QPalette::WindowText, Qt::white},
-          {QPalette::Base, QColor(35, 35, 35)}, {QPalette::AlternateBase, QColor(53, 53, 53)},
-          {QPalette::Text, Qt::white}, {QPalette::Button, QColor(53, 53, 53)},
-          {QPalette::ButtonText, Qt::white}, {QPalette::Highlight, QColor(42, 130, 218)},
-          {QPalette::HighlightedText, Qt::black}})
-        dark.setColor(role, colour);
-    return dark;
-}
 
 struct Look {
     const char *name;

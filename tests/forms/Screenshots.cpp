@@ -89,15 +89,7 @@ TEST_F(EveryWindow, InEachLanguageAndOnADarkPalette)
         const bool dark = QString::fromLatin1(variant) == "dark";
         if (dark) {
             QApplication::setStyle(QStyleFactory::create("Fusion"));
-            QPalette palette;
-            for (const auto &[role, colour] :
-                 {std::pair{QPalette::Window, QColor(53, 53, 53)}, {QPalette::WindowText, Qt::white},
-                  {QPalette::Base, QColor(35, 35, 35)}, {QPalette::AlternateBase, QColor(53, 53, 53)},
-                  {QPalette::Text, Qt::white}, {QPalette::Button, QColor(53, 53, 53)},
-                  {QPalette::ButtonText, Qt::white}, {QPalette::Highlight, QColor(42, 130, 218)},
-                  {QPalette::HighlightedText, Qt::black}})
-                palette.setColor(role, colour);
-            QApplication::setPalette(palette);
+            QApplication::setPalette(DarkPalette());
         } else {
             ASSERT_TRUE(InstallTranslator(QLocale(QString::fromLatin1(variant))));
         }
