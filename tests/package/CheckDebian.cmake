@@ -7,7 +7,8 @@
 # that root alone; lintian, where installed, checks every package.
 #
 # -DBUILD_DIR, -DWORK_DIR, -DVERSION, -DSOVERSION, -DCONSUMER_DIR, -DGENERATOR,
-# -DCXX_COMPILER, -DCXX_FLAGS, -DBUILD_TYPE, -DCPACK, -DDPKG_DEB, -DLINTIAN (or empty)
+# -DCXX_COMPILER, -DCXX_FLAGS, -DBUILD_TYPE, -DCPACK, -DDPKG_DEB, -DLINTIAN (or empty),
+# -DMULTIARCH_SCRIPT
 cmake_minimum_required(VERSION 3.22)
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -74,6 +75,32 @@ if(NOT development_files MATCHES "/include/gatehold/Version\\.h"
    OR development_files MATCHES "/libgatehold-[a-z]+\\.so\\.[0-9]")
   message(FATAL_ERROR "${development} holds:\n${development_files}")
 endif()
+
+# The script that marks the library packages "Multi-Arch: same" where a
+# build puts the libraries in a multiarch directory, run on copies here
+# (this build's layout may not be one): it marks those two and no other.
+file(MAKE_DIRECTORY ${WORK_DIR}/multiarch)
+file(GLOB made ${WORK_DIR}/debs/*.deb)
+file(COPY ${made} DESTINATION ${WORK_DIR}/multiarch)
+set(GATEHOLD_MULTIARCH_PACKAGES "${core};${widgets}")
+configure_file(${MULTIARCH_SCRIPT} ${WORK_DIR}/multiarch/MultiArch.cmake @ONLY)
+file(GLOB CPACK_PACKAGE_FILES ${WORK_DIR}/multiarch/*.deb)
+include(${WORK_DIR}/multiarch/MultiArch.cmake)
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  execute_process(COMMAND ${DPKG_DEB} -f ${deb} Multi-Arch Package
+    OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+  set(marked FALSE)
+  if(fields MATCHES "Multi-Arch: same")
+    set(marked TRUE)
+  endif()
+  set(library FALSE)
+  if(fields MATCHES "Package: (${core}|${widgets})\n")
+    set(library TRUE)
+  endif()
+  if(NOT marked STREQUAL library)
+    message(FATAL_ERROR "the Multi-Arch script marked ${deb} wrongly:\n${fields}")
+  endif()
+endforeach()
 
 # What Debian's own checker says of every package: no error.
 if(LINTIAN)
