@@ -142,15 +142,18 @@ int RunSet(Args args)
         }
         const bool newAudit = auditGiven ? audit.has_value() : wasOn;
         const std::string what = describe(newLockout, newAudit);
-        // Turning the trail off is the last thing it records.
-        if (wasOn && !newAudit)
-            trail.Write(AuditEvent::SettingsChanged, "", what);
-        if (lockoutGiven)
-            TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);
-        if (auditGiven)
-            trail.SetOn(audit.has_value());
-        if (trail.On())
-            trail.Write(AuditEvent::SettingsChanged, "", what);
+        // The settings and their entry land together or not at all.
+        t.Transaction([&] {
+            // Turning the trail off is the last thing it records.
+            if (wasOn && !newAudit)
+                trail.Write(AuditEvent::SettingsChanged, "", what);
+            if (lockoutGiven)
+                TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);
+            if (auditGiven)
+                trail.SetOn(audit.has_value());
+            if (trail.On())
+                trail.Write(AuditEvent::SettingsChanged, "", what);
+        });
         WriteLine(table.name + ": " + what);
         return 0;
     });
