@@ -184,7 +184,8 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         {"plain", "secret\n", "secret"},
         {"no-newline", "secret", "secret"},
         {"empty", "\n", ""},
-        {"bytes", QByteArray("p\xc3\xa4ss \t\r\0x\n", 11), std::string("p\xc3\xa4ss \t\r\0x", 10)},
+        // Any byte but a NUL (refused: see FileSecretsTest) and the newline.
+        {"bytes", QByteArray("p\xc3\xa4ss \t\rx\n", 10), std::string("p\xc3\xa4ss \t\rx", 9)},
     };
     for (const Case &c : cases) {
         QStringList args = tp({"users", "add", file, c.user});

@@ -80,7 +80,16 @@ std::int64_t sinceTime(std::string_view given)
     parts.tm_hour = hour;
     parts.tm_min = minute;
     parts.tm_sec = second;
-    return std::int64_t(timegm(&parts));
+    const std::time_t time = timegm(&parts);
+    // timegm carries a day past the month's end into the next (2026-02-30
+    // would be March 2nd): a date that does not exist is refused instead.
+    std::tm back{};
+    gmtime_r(&time, &back);
+    if (back.tm_mday != day || back.tm_mon != month - 1 || back.tm_year != year - 1900)
+        throw UsageError("--since '" + std::string(given) + "' is no date: "
+                         + std::to_string(year) + "-" + (month < 10 ? "0" : "")
+                         + std::to_string(month) + " has no day " + std::to_string(day));
+    return std::int64_t(time);
 }
 
 std::string describe(const std::optional<std::string> &lockout, bool audit)
