@@ -128,6 +128,7 @@ int RunSet(Args args)
         CheckPermissions(table.name, FileUse::Change);
     return OnTables({&table}, [&] {
         SignIn(table);
+        ExpectSound(table);
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         TTable &t = file.Table();
         if (!t.HasFeature(TTableFeature::Settings))
@@ -180,6 +181,7 @@ int RunAudit(Args args)
         CheckPermissions(table.name, FileUse::Read);
     return OnTables({&table}, [&] {
         SignIn(table);
+        ExpectSound(table);
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         for (const TAuditRecord &r : TAuditTrail(file.Table()).Since(from))
             WriteLine(utcText(r.Time) + '\t' + Printable(r.OsUser) + '\t' + Printable(r.Host)
