@@ -118,6 +118,11 @@ void TTable::SetSetting(const std::string &key, const std::optional<std::string>
     EngineTable().WriteSetting(key, value);
 }
 
+void TTable::Transaction(const std::function<void()> &writes)
+{
+    EngineTable().Transaction(writes);
+}
+
 bool TTable::HasFeature(TTableFeature feature) const
 {
     if (Active())

@@ -9,6 +9,7 @@
 #include "DataSet.h"
 #include "TableFeatures.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +99,18 @@ public:
     /// \throws EDatabaseError when the table is closed, and for a key the
     ///         engine keeps for itself.
     void SetSetting(const std::string &key, const std::optional<std::string> &value);
+
+    /// \brief Runs `writes` as one transaction of the table's storage.
+    ///
+    /// Every write that `writes` makes to this table, to its settings and to
+    /// what is kept beside it (the audit trail, the failed logins) lands, or
+    /// none does when `writes` throws. Inside another transaction of the
+    /// same table it joins that one. The settings that this object reads
+    /// back are not undone with a transaction that fails: read them anew by
+    /// opening the table again.
+    /// \throws EDatabaseError when the table is closed or the storage refuses
+    ///         the transaction, and whatever `writes` throws.
+    void Transaction(const std::function<void()> &writes);
 
     /// \brief What this table can do.
     ///

@@ -11,6 +11,7 @@
 #include "PasswordCost_p.h"
 #include "SecuredSchema_p.h"
 #include "Table.h"
+#include "TableFile.h"
 #include "Verifier_p.h"
 
 #include <sodium.h>
@@ -360,38 +361,43 @@ bool holdsLegacyRow(engine::Table &engine, std::size_t password)
     return found;
 }
 
-} // namespace
-
-long long TUsersTable::HashLegacyRows() const
+// HashLegacyRows, with the switch to `storage` in its first transaction
+// when `switching`.
+long long moveLegacyRows(const TUsersTable &users, TTable &table,
+                         const TPasswordStorage &storage, bool switching)
 {
-    const TPasswordStorage storage = Storage();
-    if (!storage.Hashed || storage.Server)
-        throw EDatabaseError("Table '" + table_.FileName()
-                             + "' does not store passwords as hashes: there is nothing to move"
-                               " them to");
     // A cipher form in a table recorded to hold only hashes did not come
     // from this system: hashing it would let in whoever wrote it.
-    if (CipherFormsRefused())
+    const bool refused = users.CipherFormsRefused();
+    if (refused && !switching)
         return 0;
-    engine::Table &engine = data::EngineOf(table_);
+    engine::Table &engine = data::EngineOf(table);
     const int password = data::FindFieldDef(engine.Fields(), UsersField::Password);
     if (password < 0)
         throw EDBEngineError(TDBErrorCode::MissingField,
-                             "Table '" + table_.FileName() + "' has no field 'Password'");
+                             "Table '" + table.FileName() + "' has no field 'Password'");
     long long moved = 0;
     // A row that another program rewrites in the cipher form between the
     // hashing and the writing is read again; one that keeps coming back is
-    // left, and so is the record that the table holds only hashes.
+    // left, and so is the record that the table holds only hashes. Each
+    // round commits its rows with its own trail entry; the switch lands
+    // with the first, so the table never says "hashed" without its rows.
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
+        const bool switchNow = switching && round == 0;
         // Hashing is slow: it is done before the write transaction, which
         // would otherwise keep every login waiting for it.
         const std::vector<HashedRow> rows =
-            hashesOfLegacyRows(engine, std::size_t(password), storage.Cost);
+            refused ? std::vector<HashedRow>{}
+                    : hashesOfLegacyRows(engine, std::size_t(password), storage.Cost);
         long long written = 0;
         bool done = false;
         engine.Transaction([&] {
             written = 0;
+            const TAuditTrail trail(table);
+            if (switchNow)
+                trail.Write(AuditEvent::SettingsChanged, "",
+                            "passwords hashed (" + std::string(KdfLimitName(storage.Cost)) + ")");
             for (const HashedRow &row : rows) {
                 std::vector<engine::Value> values(engine.Fields().size());
                 values[std::size_t(password)] = row.hash;
@@ -408,23 +414,44 @@ long long TUsersTable::HashLegacyRows() const
             // One entry for them all: an entry a row would push the older
             // ones off a trail that keeps only the newest.
             if (written > 0)
-                TAuditTrail(table_).Write(AuditEvent::SettingsChanged, "",
-                                          std::to_string(written)
-                                              + (written == 1 ? " password" : " passwords")
-                                              + " moved to hashes");
-            // Last: the setting read back in this process is not undone
+                trail.Write(AuditEvent::SettingsChanged, "",
+                            std::to_string(written) + (written == 1 ? " password" : " passwords")
+                                + " moved to hashes");
+            // Last: the settings read back in this process are not undone
             // with a transaction that fails.
-            done = !holdsLegacyRow(engine, std::size_t(password));
-            if (done)
-                table_.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
+            done = refused || !holdsLegacyRow(engine, std::size_t(password));
+            if (switchNow)
+                users.SetStorage(storage);
+            if (done && !refused)
+                table.SetSetting(kLegacyRowsSetting, kNoLegacyRows);
         });
         moved += written;
         if (done)
             break;
     }
-    if (table_.State() == dsBrowse)
-        table_.Refresh();
+    if (table.State() == dsBrowse)
+        table.Refresh();
     return moved;
+}
+
+} // namespace
+
+long long TUsersTable::HashLegacyRows() const
+{
+    const TPasswordStorage storage = Storage();
+    if (!storage.Hashed || storage.Server)
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "' does not store passwords as hashes: there is nothing to move"
+                               " them to");
+    return moveLegacyRows(*this, table_, storage, false);
+}
+
+long long TUsersTable::HashLegacyRows(const TPasswordStorage &storage) const
+{
+    if (!storage.Hashed || storage.Server)
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "': passwords move only to hashes that this library makes");
+    return moveLegacyRows(*this, table_, storage, Storage() != storage);
 }
 
 std::vector<std::string> TUsersTable::CurrentRowProblems() const

@@ -174,6 +174,19 @@ public:
     /// \throws EDatabaseError when the table does not store hashes
     ///         (SetStorage first).
     long long HashLegacyRows() const;
+    /// \brief Switches the table to `storage` and turns every row still in
+    /// the cipher form into a hash of its cost, as the other overload does.
+    ///
+    /// The switch, its entry on the trail ("passwords hashed (interactive)")
+    /// and the first rows land in one transaction, so a table never records
+    /// the switch without them, nor them without it; rows changed meanwhile
+    /// and moved in a later transaction get an entry of their own. The
+    /// hashes are made before each transaction, not inside it. A storage the
+    /// table has already only moves its rows.
+    /// \return How many rows were written.
+    /// \throws EDatabaseError for a storage other than hashes made here, and
+    ///         when a write fails (nothing of that transaction stays).
+    long long HashLegacyRows(const TPasswordStorage &storage) const;
     /// \return What is damaged in the current row, as CheckTable words it for
     ///         a file: "'User Name' is empty (NULL)", "'Access' is outside 0
     ///         to 10".

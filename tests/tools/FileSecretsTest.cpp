@@ -187,6 +187,8 @@ TEST_F(ToolFileSecrets, PasswordsComeFromTheFirstLineOfAFileOrStandardInput)
         std::string message;
     };
     const QString missing = path("missing.txt");
+    const QString fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const Case failures[] = {
         {{"users", "list", file, "--table-password-file", missing}, {}, 1,
          "--table-password-file: cannot read '" + missing.toStdString() + "'"},
@@ -209,6 +211,21 @@ TEST_F(ToolFileSecrets, PasswordsComeFromTheFirstLineOfAFileOrStandardInput)
          {}, 2, "--password-file: an empty password is refused"},
         {{"users", "list", file, "--password-file", user}, {}, 2,
          "unknown option '--password-file'"},
+        // An endless input is refused once it passes the longest password.
+        {{"users", "list", file, "--table-password-file", "/dev/zero"}, {}, 1,
+         "--table-password-file: a password is at most 255 bytes"},
+        {{"users", "list", file, "--table-password-file", "-"}, QByteArray(1 << 20, 'x'), 1,
+         "--table-password-file: a password is at most 255 bytes"},
+        {{"users", "list", file, "--table-password-file", fifo}, {}, 1,
+         "--table-password-file: '" + fifo.toStdString() + "' is a FIFO that no program writes"},
+        // A NUL byte would cut the password short where it goes as a C string.
+        {{"users", "list", file, "--table-password-file",
+          secretFile("nul.txt", QByteArray("t\0tail\n", 7))},
+         {}, 1, "--table-password-file: a password holds a NUL byte"},
+        {{"users", "add", file, "carl", "--table-password", "t", "--password-file", "-"},
+         QByteArray("pw\0tail\n", 8), 1, "--password-file: a password holds a NUL byte"},
+        {{"users", "add", file, "carl", "--table-password", "t"}, QByteArray("pw\0tail\n", 8), 1,
+         "a password holds a NUL byte"},
     };
     for (const Case &c : failures)
         expectFailure(runTool(c.args, c.input), c.exitCode, c.message,

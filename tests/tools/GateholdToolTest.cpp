@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace gatehold {
@@ -93,15 +95,37 @@ TEST(GateholdTool, BadUsageExitsTwoWithOneLineNamingTheFault)
 
 TEST(GateholdTool, OutputThatCannotBeWrittenIsAFailure)
 {
-    for (const QStringList &args : {QStringList{"cipher", "encrypt", "master"},
-                                    QStringList{"--version"}}) {
-        QProcess p;
-        p.setStandardOutputFile("/dev/full");
-        p.start(QStringLiteral(GATEHOLD_TOOL), args);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
-        EXPECT_TRUE(p.readAllStandardError().startsWith("gatehold: cannot write"));
-    }
+    // A full disk, and a pipe whose reader has gone (`gatehold ... | head -0`):
+    // a clear message and exit code 1, not a death by SIGPIPE.
+    struct Sink {
+        bool closedPipe;
+        std::string message;
+    };
+    const Sink sinks[] = {
+        {false, "gatehold: cannot write the output\n"},
+        {true, "gatehold: cannot write the output: nothing reads it any more (a closed pipe)\n"},
+    };
+    for (const Sink &sink : sinks)
+        for (const QStringList &args : {QStringList{"cipher", "encrypt", "master"},
+                                        QStringList{"--version"}}) {
+            QProcess p;
+            if (sink.closedPipe)
+                p.setChildProcessModifier([] {
+                    int ends[2];
+                    if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
+                        ::_exit(126);
+                    ::close(ends[0]);
+                    ::close(ends[1]);
+                });
+            else
+                p.setStandardOutputFile("/dev/full");
+            p.start(QStringLiteral(GATEHOLD_TOOL), args);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString();
+            EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+            EXPECT_EQ(p.readAllStandardError().toStdString(), sink.message)
+                << args.join(' ').toStdString();
+        }
 }
 
 // The tool says the version of the library it runs with, which is the one the

@@ -204,6 +204,13 @@ TEST_P(GateholdToolSettings, TheToolsChangesAreOnTheTrailWithoutTheirPasswords)
         EXPECT_EQ(refused.exitCode, 2) << wrong;
         EXPECT_NE(text(refused.err).find("is not a UTC time"), std::string::npos) << wrong;
     }
+    // Days that no calendar has are not carried into the next month.
+    for (const char *wrong : {"2026-02-30", "2026-02-29T10:00", "2026-04-31", "2025-06-31Z"}) {
+        const ToolRun refused = tool({"audit"}, tp({"--since", wrong}));
+        EXPECT_EQ(refused.exitCode, 2) << wrong;
+        EXPECT_NE(text(refused.err).find("is no date"), std::string::npos) << wrong;
+    }
+    EXPECT_EQ(events({"--since", "2024-02-29"}).size(), 6u);
 }
 
 // users unlock frees a name at every machine, a known name or the digest

@@ -184,7 +184,8 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         {"plain", "secret\n", "secret"},
         {"no-newline", "secret", "secret"},
         {"empty", "\n", ""},
-        {"bytes", QByteArray("p\xc3\xa4ss \t\r\0x\n", 11), std::string("p\xc3\xa4ss \t\r\0x", 10)},
+        // Any byte but a NUL (refused: see FileSecretsTest) and the newline.
+        {"bytes", QByteArray("p\xc3\xa4ss \t\rx\n", 10), std::string("p\xc3\xa4ss \t\rx", 9)},
     };
     for (const Case &c : cases) {
         QStringList args = tp({"users", "add", file, c.user});
@@ -279,6 +280,22 @@ TEST_F(GateholdToolUsers, BadUsageExitsTwoAndChangesNothing)
     for (const Case &c : cases) {
         const std::string what = c.args.join(' ').toStdString();
         expectUsageError(runTool(c.args), c.message, c.help, what);
+    }
+    // Names that are not UTF-8 (Latin-1 "caf\xe9", a cut sequence), as raw
+    // bytes that only a shell passes on.
+    for (const char *name : {"caf\\351", "\\303"}) {
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kNoPasswordWarning, "1");
+        p.setProcessEnvironment(environment);
+        p.start("/bin/sh", {"-c",
+                            QString("exec \"$0\" users add \"$1\" \"$(printf '%1')\" --password x"
+                                    " --table-password t")
+                                .arg(name),
+                            QStringLiteral(GATEHOLD_TOOL), file});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        expectUsageError({p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()},
+                         "a user name is not UTF-8 text", "users add", name);
     }
     EXPECT_FALSE(QFileInfo::exists(fresh));
     EXPECT_EQ(contents(file), before);
@@ -403,6 +420,34 @@ TEST_F(GateholdToolUsers, DamagedRowsAreListedFlaggedAndChecked)
     EXPECT_EQ(checked.out, (file + ": row 2: 'User Name' is empty (NULL)\n" + file
                             + ": row 3: 'Access' is outside 0 to 10: -5\n")
                                .toUtf8());
+}
+
+// A table that check calls damaged (its unique index on the names dropped,
+// so that a name could be added twice) is refused by every command, which
+// names it and the damage, and changes nothing.
+TEST_F(GateholdToolUsers, ADamagedTableIsRefusedByEveryCommand)
+{
+    const QString file = createTable("users.db");
+    ok(tp({"users", "add", file, "amy", "--password", "a"}));
+    testing::RawConnection(file.toStdString()).exec("DROP INDEX data_index_1");
+    const QByteArray before = contents(file);
+    const QStringList commands[] = {
+        {"users", "list", file},
+        {"users", "add", file, "amy", "--password", "b"},
+        {"users", "passwd", file, "amy", "--password", "c"},
+        {"users", "access", file, "amy", "3"},
+        {"users", "delete", file, "amy"},
+        {"users", "unlock", file, "amy"},
+        {"upgrade", file, "--kdf", "min", "--test-only-weak-kdf"},
+        {"set", file, "--audit", "on"},
+        {"audit", file},
+    };
+    for (const QStringList &words : commands) {
+        const ToolRun run = runTool(tp(words));
+        expectFailure(run, 1, "'" + file.toStdString() + "' is damaged: ",
+                      words.join(' ').toStdString());
+    }
+    EXPECT_EQ(contents(file), before);
 }
 
 // Writers wait for each other, and a check beside them waits too, instead of

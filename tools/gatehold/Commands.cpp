@@ -171,6 +171,17 @@ bool isHidden(char32_t c)
 
 } // namespace
 
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = decodeUtf8(text, at).second;
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string Printable(const std::string &text)
 {
     static constexpr char digits[] = "0123456789ABCDEF";

@@ -97,6 +97,9 @@ std::string ToHex(std::string_view bytes);
 // direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as
 // \u{NNNN}, its code point in hex; a backslash as \\.
 std::string Printable(const std::string &text);
+
+// Whether `text` is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
 int HexDigit(char c); // its value, or -1 for a character that is no hex digit
 std::string FromHex(std::string_view hex); // raises UsageError when malformed
 void WriteLine(std::string_view bytes);

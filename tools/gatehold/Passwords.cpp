@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -64,15 +65,29 @@ private:
     struct sigaction previous_[std::size(kRestoringSignals)];
 };
 
-// One line of standard input without its newline; false when the input ends
-// before any byte.
-bool readLine(std::string &line)
+// One line of `in` without its newline; false when the input ends before
+// any byte. Reading stops one byte past the longest password, so that an
+// endless input (/dev/zero) is refused without being read to its end.
+bool readLine(std::FILE *in, std::string &line)
 {
     line.clear();
-    int c;
-    while ((c = std::getchar()) != EOF && c != '\n')
+    int c = EOF;
+    while (line.size() <= kMaxPasswordBytes && (c = std::getc(in)) != EOF && c != '\n')
         line += static_cast<char>(c);
     return c == '\n' || !line.empty();
+}
+
+bool readLine(std::string &line)
+{
+    return readLine(stdin, line);
+}
+
+// A password is text: a NUL byte would cut it short wherever it goes as a C
+// string (a server's login among them), and set another password than typed.
+void refuseNul(const std::string &password, const std::string &where)
+{
+    if (password.find('\0') != std::string::npos)
+        throw std::runtime_error(where + "a password holds a NUL byte, which no password may");
 }
 
 // `what` names the password in a message, as its prompt does: several may
@@ -87,6 +102,7 @@ std::string readPassword(std::string_view what)
     if (password.size() > kMaxPasswordBytes)
         throw std::runtime_error("a password is at most " + std::to_string(kMaxPasswordBytes)
                                  + " bytes");
+    refuseNul(password, "");
     return password;
 }
 
@@ -106,13 +122,33 @@ std::string ReadPasswordFile(std::string_view option, std::string_view file)
         if (!readLine(line))
             throw std::runtime_error(std::string(option) + ": no password on standard input");
     } else {
-        std::ifstream in(name, std::ios::binary);
-        if (!in)
+        // Without blocking: a FIFO that no program writes is refused at once
+        // rather than waited on for ever.
+        const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status = {};
+        if (fd < 0 || ::fstat(fd, &status) != 0) {
+            const int error = errno;
+            if (fd >= 0)
+                ::close(fd);
             throw std::runtime_error(std::string(option) + ": cannot read '" + name
-                                     + "': " + std::strerror(errno));
-        std::getline(in, line);
-        if (in.bad())
+                                     + "': " + std::strerror(error));
+        }
+        // Once open, a FIFO is read as any file: a program that writes it is
+        // waited for, and with none a read ends at once.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::FILE *in = ::fdopen(fd, "rb");
+        if (!in) {
+            ::close(fd);
             throw std::runtime_error(std::string(option) + ": cannot read '" + name + "'");
+        }
+        const bool read = readLine(in, line);
+        const bool failed = std::ferror(in);
+        std::fclose(in);
+        if (failed)
+            throw std::runtime_error(std::string(option) + ": cannot read '" + name + "'");
+        if (!read && S_ISFIFO(status.st_mode))
+            throw std::runtime_error(std::string(option) + ": '" + name
+                                     + "' is a FIFO that no program writes");
     }
     // A file written on Windows ends its lines in CR LF.
     if (!line.empty() && line.back() == '\r')
@@ -120,6 +156,7 @@ std::string ReadPasswordFile(std::string_view option, std::string_view file)
     if (line.size() > kMaxPasswordBytes)
         throw std::runtime_error(std::string(option) + ": a password is at most "
                                  + std::to_string(kMaxPasswordBytes) + " bytes");
+    refuseNul(line, std::string(option) + ": ");
     return line;
 }
 

@@ -80,7 +80,16 @@ std::int64_t sinceTime(std::string_view given)
     parts.tm_hour = hour;
     parts.tm_min = minute;
     parts.tm_sec = second;
-    return std::int64_t(timegm(&parts));
+    const std::time_t time = timegm(&parts);
+    // timegm carries a day past the month's end into the next (2026-02-30
+    // would be March 2nd): a date that does not exist is refused instead.
+    std::tm back{};
+    gmtime_r(&time, &back);
+    if (back.tm_mday != day || back.tm_mon != month - 1 || back.tm_year != year - 1900)
+        throw UsageError("--since '" + std::string(given) + "' is no date: "
+                         + std::to_string(year) + "-" + (month < 10 ? "0" : "")
+                         + std::to_string(month) + " has no day " + std::to_string(day));
+    return std::int64_t(time);
 }
 
 std::string describe(const std::optional<std::string> &lockout, bool audit)
@@ -119,6 +128,7 @@ int RunSet(Args args)
         CheckPermissions(table.name, FileUse::Change);
     return OnTables({&table}, [&] {
         SignIn(table);
+        ExpectSound(table);
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         TTable &t = file.Table();
         if (!t.HasFeature(TTableFeature::Settings))
@@ -142,15 +152,18 @@ int RunSet(Args args)
         }
         const bool newAudit = auditGiven ? audit.has_value() : wasOn;
         const std::string what = describe(newLockout, newAudit);
-        // Turning the trail off is the last thing it records.
-        if (wasOn && !newAudit)
-            trail.Write(AuditEvent::SettingsChanged, "", what);
-        if (lockoutGiven)
-            TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);
-        if (auditGiven)
-            trail.SetOn(audit.has_value());
-        if (trail.On())
-            trail.Write(AuditEvent::SettingsChanged, "", what);
+        // The settings and their entry land together or not at all.
+        t.Transaction([&] {
+            // Turning the trail off is the last thing it records.
+            if (wasOn && !newAudit)
+                trail.Write(AuditEvent::SettingsChanged, "", what);
+            if (lockoutGiven)
+                TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);
+            if (auditGiven)
+                trail.SetOn(audit.has_value());
+            if (trail.On())
+                trail.Write(AuditEvent::SettingsChanged, "", what);
+        });
         WriteLine(table.name + ": " + what);
         return 0;
     });
@@ -168,6 +181,7 @@ int RunAudit(Args args)
         CheckPermissions(table.name, FileUse::Read);
     return OnTables({&table}, [&] {
         SignIn(table);
+        ExpectSound(table);
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         for (const TAuditRecord &r : TAuditTrail(file.Table()).Since(from))
             WriteLine(utcText(r.Time) + '\t' + Printable(r.OsUser) + '\t' + Printable(r.Host)

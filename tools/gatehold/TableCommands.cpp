@@ -237,14 +237,9 @@ int RunUpgrade(Args args)
                   " upgrade");
         const TPasswordStorage was = users.Users().Storage();
         const TPasswordStorage now{true, cost};
-        if (was != now) {
-            users.Users().SetStorage(now);
-            TAuditTrail(users.Users().Table())
-                .Write(AuditEvent::SettingsChanged, "",
-                       "passwords hashed (" + std::string(KdfLimitName(cost)) + ")");
-        }
-        // The cipher has no key: every row moves now, dormant ones too.
-        const long long moved = users.Users().HashLegacyRows();
+        // The switch, its trail entry and the rows in one transaction; the
+        // cipher has no key: every row moves now, dormant ones too.
+        const long long moved = users.Users().HashLegacyRows(now);
         std::string report = table.name + ": passwords "
                              + (was == now ? "were already" : "are now") + " hashed ("
                              + std::string(KdfLimitName(cost)) + "); " + std::to_string(moved)

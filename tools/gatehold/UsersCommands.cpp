@@ -22,12 +22,16 @@ namespace gatehold::tool {
 namespace {
 
 // Names and real names are printed one row to a line and tab-separated, so
-// they must not hold line breaks or tabs.
+// they must not hold line breaks or tabs; and they are text, which a table
+// on a server (and a copy to one) stores only as UTF-8.
 std::string plainText(std::string_view text, std::string_view what)
 {
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             throw UsageError(std::string(what) + " may not contain control characters");
+    if (!IsUtf8(text))
+        throw UsageError(std::string(what) + " is not UTF-8 text: '" + Printable(std::string(text))
+                         + "'");
     return std::string(text);
 }
 

@@ -177,6 +177,24 @@ const NamedTable &Ready(NamedTable &table, FileUse use)
     return table;
 }
 
+void ExpectSound(const NamedTable &table)
+{
+    std::vector<std::string> problems;
+    try {
+        problems = CheckTable(table.location, UsersTableDef());
+    } catch (const Exception &) {
+        // Not there, not a table, no server: the command's own open says so.
+        return;
+    }
+    // A damaged row ("row 3: ...") is the table's to mend: users list shows
+    // it flagged, and users delete or access mends it.
+    std::erase_if(problems, [](const std::string &problem) { return problem.starts_with("row "); });
+    if (!problems.empty())
+        throw std::runtime_error("'" + table.name + "' is damaged: " + problems.front()
+                                 + (problems.size() > 1 ? " (and more: see gatehold check)"
+                                                        : " (see gatehold check)"));
+}
+
 void ExpectNewTable(const NamedTable &table, std::string_view given)
 {
     const std::string exists = "'" + table.name + "' already exists; it is left as it is";

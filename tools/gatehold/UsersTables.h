@@ -73,6 +73,10 @@ void SignIn(NamedTable &table);
 
 // A table permitted for `use` and signed in to.
 const NamedTable &Ready(NamedTable &table, FileUse use);
+// Refuses a table that gatehold check calls damaged (a lost index, a field
+// of another type), naming the first problem; damaged rows are left to the
+// commands that show and mend them.
+void ExpectSound(const NamedTable &table);
 
 // A users table opened the way the component opens it, of either kind.
 class UsersFile {
@@ -80,7 +84,7 @@ public:
     // The permissions are checked first (table_ comes before file_), so
     // that nobody types a password for a file that cannot be used.
     UsersFile(NamedTable &table, const CommandLine &line, FileUse use)
-        : table_(Ready(table, use)), file_(table.location, TablePasswordFor(table, line))
+        : table_(Sound(Ready(table, use))), file_(table.location, TablePasswordFor(table, line))
     {
     }
 
@@ -100,6 +104,12 @@ public:
     }
 
 private:
+    static const NamedTable &Sound(const NamedTable &table)
+    {
+        ExpectSound(table);
+        return table;
+    }
+
     const NamedTable &table_;
     TUsersTableFile file_;
     TUsersAudit audit_{file_.Table()}; // the changes made here go on the record

@@ -11,6 +11,7 @@
 #include <gatehold/Version.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +19,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include <poll.h>
+#include <unistd.h>
 
 using namespace gatehold::tool;
 
@@ -116,10 +120,23 @@ int fail(int code, std::string_view what)
     return code;
 }
 
+// Why the output could not be written: a pipe whose reading end is closed
+// says so, as a full disk does not.
+std::string cannotWrite()
+{
+    pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&out, 1, 0) == 1 && (out.revents & POLLERR))
+        return "cannot write the output: nothing reads it any more (a closed pipe)";
+    return "cannot write the output";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A reader that went away (`gatehold users list | head -1`) is a write
+    // error reported below, not a death by signal with no word said.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string_view> args(argv + 1, argv + argc);
     NotePasswordsIn(args);
     // No option stands before the command, so a "--" there ends nothing.
@@ -142,7 +159,7 @@ int main(int argc, char **argv)
                                "' (see gatehold --help)");
         std::cout << "gatehold " << gatehold::VersionString() << '\n';
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            return fail(1, "cannot write the output");
+            return fail(1, cannotWrite());
         return 0;
     }
 
@@ -167,7 +184,7 @@ int main(int argc, char **argv)
         const int code = command->run(Args(args).subspan(used));
         // What was printed is the result: a full disk or a closed pipe is a failure.
         if (std::fflush(stdout) != 0 || std::ferror(stdout))
-            return fail(1, "cannot write the output");
+            return fail(1, cannotWrite());
         return code;
     } catch (const UsageError &e) {
         return fail(2, std::string(e.what()) + " (see gatehold " + path + " --help)");
