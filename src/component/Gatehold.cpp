@@ -18,6 +18,9 @@
 #include "TableFile.h"
 #include "UsersTable.h"
 
+#include <QMetaType>
+#include <QString>
+
 #include <sodium.h>
 
 namespace gatehold {
@@ -36,8 +39,26 @@ namespace {
 // Descriptions name the class; it is known once the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     RegisterComponentClass<TGatehold>();
+    // Qt code passes QStrings to string properties (setProperty, property
+    // editors, QSettings): they convert both ways, as UTF-8.
+    if (!QMetaType::hasRegisteredConverterFunction<QString, std::string>())
+        QMetaType::registerConverter<QString, std::string>(&QString::toStdString);
+    if (!QMetaType::hasRegisteredConverterFunction<std::string, QString>())
+        QMetaType::registerConverter<std::string, QString>(&QString::fromStdString);
     return true;
 }();
+
+// A connection name of the component's own: no connected database and no
+// alias of the session has it, so two components never meet on one.
+std::string OwnDatabaseName()
+{
+    static int last = 0;
+    std::string name;
+    do
+        name = "TGatehold" + std::to_string(++last);
+    while (Session->FindDatabase(name) || Session->IsAlias(name));
+    return name;
+}
 
 int CountExactly(const TComponent *owner, const char *className)
 {
@@ -78,7 +99,12 @@ void openSoon(std::unique_ptr<TOpeningAhead> &opening, bool atOnce, const std::s
 
 } // namespace
 
-TGatehold::TGatehold(TComponent *owner) : TGatehold(owner, staticMetaObject) {}
+TGatehold::TGatehold(QObject *parent)
+    : TGatehold(qobject_cast<TComponent *>(parent), staticMetaObject)
+{
+    if (parent && !Owner())
+        setParent(parent);
+}
 
 TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass)
     : TComponent(owner), d(std::make_unique<Private>())
@@ -90,9 +116,12 @@ TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass)
         if (ClassNameOf(exactClass) == "TGatehold")
             ++count;
         d->databaseName = "dbUsers" + IntToStr(count);
+    } else {
+        d->databaseName = OwnDatabaseName();
     }
     d->UsersDatabase = new TDatabase(this);
     d->UsersDatabase->SetDriverName("STANDARD");
+    d->UsersDatabase->SetDatabaseName(d->databaseName);
     d->UsersTable = new TTable(this);
     d->UsersTable->SetTableType(ttParadox);
     d->UsersTable->SetIndexFieldNames(UsersIndex::ByUserName);
@@ -142,6 +171,10 @@ const TEncipheredPassword &TGatehold::EncryptedTablePassword() const noexcept
 
 void TGatehold::SetDatabaseName(const std::string &value)
 {
+    if (value.empty() && !Designing()) {
+        SetDatabaseName(OwnDatabaseName());
+        return;
+    }
     if (CompareStr(value, d->databaseName) == 0)
         return;
     if (!d->databaseName.empty() && Session->IsAlias(d->databaseName))
