@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QGenericPlugin>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +23,32 @@
 #include <unistd.h>
 
 namespace {
+
+// The window takes the keys once it is active, with no box over it; one that
+// is only visible is activated, and looked at again at the next tick.
+bool ready(QWidget *w)
+{
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != w)
+        return false;
+    if (!w->isActiveWindow()) {
+        w->activateWindow();
+        return false;
+    }
+    return true;
+}
+
+// Keys go where a person's would: to the widget with the focus.
+void typeKeys(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus ? focus : QApplication::activeWindow(), text);
+}
+
+void press(Qt::Key key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : QApplication::activeWindow(), key);
+}
 
 [[noreturn]] void fail(int status, const QString &why)
 {
@@ -45,24 +70,25 @@ private:
     void look()
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible())
+            if (!w->isVisible() || !ready(w))
                 continue;
             if (auto *box = qobject_cast<QMessageBox *>(w)) {
                 if (box->icon() != QMessageBox::Information || !guarded_)
                     fail(2, "a box said: " + box->text());
                 done_ = "the guarded function said: " + box->text();
                 std::printf("%s\n", qPrintable(done_));
-                QTest::keyClick(box, Qt::Key_Return);
+                press(Qt::Key_Return);
                 answered_ = true;
                 return;
             }
             if (w->objectName() == "Login" && !typed_) {
                 typed_ = true;
                 const QString password = qEnvironmentVariable("QUICKSTART_ADMIN_PASSWORD");
-                QTest::keyClicks(w->findChild<QLineEdit *>("Usuario"), "admin");
-                QTest::keyClicks(w->findChild<QLineEdit *>("Senha"),
-                                 password.isEmpty() ? QStringLiteral("admin") : password);
-                QTest::keyClick(w, Qt::Key_Return);
+                // The name, Enter to the password, the password, Enter.
+                typeKeys("admin");
+                press(Qt::Key_Return);
+                typeKeys(password.isEmpty() ? QStringLiteral("admin") : password);
+                press(Qt::Key_Return);
                 done_ = "typed the login";
                 return;
             }
