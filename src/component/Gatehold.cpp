@@ -147,9 +147,23 @@ TGatehold::~TGatehold()
 }
 
 bool TGatehold::UseAppDir() const noexcept { return d->useAppDir; }
-void TGatehold::SetUseAppDir(bool value) noexcept { d->useAppDir = value; }
+void TGatehold::SetUseAppDir(bool value) noexcept
+{
+    if (value == d->useAppDir)
+        return;
+    d->useAppDir = value;
+    emit useAppDirChanged();
+}
+
 bool TGatehold::AutoLogin() const noexcept { return d->autoLogin; }
-void TGatehold::SetAutoLogin(bool value) noexcept { d->autoLogin = value; }
+void TGatehold::SetAutoLogin(bool value) noexcept
+{
+    if (value == d->autoLogin)
+        return;
+    d->autoLogin = value;
+    emit autoLoginChanged();
+}
+
 std::string TGatehold::DatabaseName() const { return d->databaseName; }
 std::string TGatehold::TableDir() const { return d->tableDir; }
 std::string TGatehold::TableName() const { return d->tableName; }
@@ -180,6 +194,7 @@ void TGatehold::SetDatabaseName(const std::string &value)
     if (!d->databaseName.empty() && Session->IsAlias(d->databaseName))
         Session->DeleteAlias(d->databaseName);
     d->databaseName = value;
+    emit databaseNameChanged();
     d->UsersDatabase->SetConnected(false);
     d->UsersDatabase->SetDatabaseName(value);
     d->UsersDatabase->SetConnected(true);
@@ -191,6 +206,7 @@ void TGatehold::SetTableDir(const std::string &value)
         return;
     d->tableDir = value;
     LastTableDir = value;
+    emit tableDirChanged();
     if (d->UsersDatabase->DatabaseName().empty())
         d->UsersDatabase->SetDatabaseName(d->databaseName);
     // A server's URI is never under the application's directory; OpenTable
@@ -235,6 +251,7 @@ void TGatehold::SetTableName(const std::string &value)
     if (CompareStr(value, d->tableName) == 0)
         return;
     d->tableName = value;
+    emit tableNameChanged();
     if (CompareStr(LastTableDir, d->tableDir) != 0 && !d->useAppDir)
         SetTableDir(LastTableDir);
     CloseTable();
@@ -256,6 +273,7 @@ void TGatehold::SetTablePassword(const std::string &value)
     if (CompareStr(encrypted.Bytes(), d->tablePassword.Value().Bytes()) == 0)
         return;
     d->tablePassword.Set(std::move(encrypted));
+    emit tablePasswordChanged();
 }
 
 std::string TGatehold::GetTablePassword() const

@@ -72,20 +72,22 @@ GATEHOLD_WIDGETS_EXPORT extern std::string LastTableDir;
 class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
     Q_OBJECT
     /// Whether TableDir is relative to the directory of the program.
-    Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir)
+    Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir NOTIFY useAppDirChanged)
     /// Whether loading the component from a description logs in at once; a
     /// failed login asks the application to end.
-    Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin)
+    Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin NOTIFY autoLoginChanged)
     /// The name of the database connection the users table opens through;
     /// unless set, a name of the component's own ("TGatehold1", "TGatehold2",
     /// ...) that no other connection of the process has.
-    Q_PROPERTY(std::string DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(std::string DatabaseName READ DatabaseName WRITE SetDatabaseName
+                NOTIFY databaseNameChanged)
     /// The directory of the users table, or a PostgreSQL server's URI.
-    Q_PROPERTY(std::string TableDir READ TableDir WRITE SetTableDir)
+    Q_PROPERTY(std::string TableDir READ TableDir WRITE SetTableDir NOTIFY tableDirChanged)
     /// The table password, kept in the session only in its enciphered form.
-    Q_PROPERTY(std::string TablePassword READ GetTablePassword WRITE SetTablePassword)
+    Q_PROPERTY(std::string TablePassword READ GetTablePassword WRITE SetTablePassword
+                NOTIFY tablePasswordChanged)
     /// The users table's name in TableDir.
-    Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName NOTIFY tableNameChanged)
 
 public:
     /// \param parent The object that destroys this one (a window, a data
@@ -208,6 +210,19 @@ signals:
     void loggedOut();
     /// The logged-in user changed his own password (ChangeUserPassword()).
     void passwordChanged();
+    /// The #UseAppDir property changed.
+    void useAppDirChanged();
+    /// The #AutoLogin property changed.
+    void autoLoginChanged();
+    /// The #DatabaseName property changed.
+    void databaseNameChanged();
+    /// The #TableDir property changed (also when a new TableName moved the
+    /// component to LastTableDir).
+    void tableDirChanged();
+    /// The #TablePassword property changed.
+    void tablePasswordChanged();
+    /// The #TableName property changed.
+    void tableNameChanged();
 
 public:
 

@@ -10,6 +10,7 @@
 #include <Session.h>
 #include <Table.h>
 
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QWidget>
@@ -166,7 +167,7 @@ TEST_F(GateholdQt, SignalsFollowLoginLogoutAndThePasswordChange)
     EXPECT_EQ(levels(), "0000000000011");
 }
 
-TEST_F(GateholdQt, StringPropertiesTakeAndGiveQString)
+TEST_F(GateholdQt, StringPropertiesTakeAndGiveQStringAndNotifyEachChange)
 {
     TGatehold gatehold;
     // Bound to the fixture's table as it goes, so that every setter succeeds.
@@ -184,13 +185,34 @@ TEST_F(GateholdQt, StringPropertiesTakeAndGiveQString)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.property);
+        const QMetaObject &meta = *gatehold.metaObject();
+        const QMetaProperty property = meta.property(meta.indexOfProperty(c.property));
+        ASSERT_TRUE(property.hasNotifySignal());
+        QSignalSpy notified(&gatehold,
+                            ("2" + property.notifySignal().methodSignature()).constData());
         EXPECT_TRUE(gatehold.setProperty(c.property, c.value));
+        EXPECT_TRUE(gatehold.setProperty(c.property, c.value)); // held already: no signal
+        EXPECT_EQ(notified.count(), 1);
         EXPECT_EQ(c.held(), c.value.toStdString());
         EXPECT_EQ(gatehold.property(c.property).toString(), c.value);
         EXPECT_EQ(gatehold.property(c.property).value<QString>(), c.value);
     }
     gatehold.OpenTable();
     EXPECT_TRUE(usersTable(gatehold).Active());
+
+    // The switches notify too.
+    for (const char *property : {"UseAppDir", "AutoLogin"}) {
+        SCOPED_TRACE(property);
+        const QMetaObject &meta = *gatehold.metaObject();
+        QSignalSpy notified(
+            &gatehold,
+            ("2" + meta.property(meta.indexOfProperty(property)).notifySignal().methodSignature())
+                .constData());
+        EXPECT_TRUE(gatehold.setProperty(property, true));
+        EXPECT_TRUE(gatehold.setProperty(property, true));
+        EXPECT_TRUE(gatehold.property(property).toBool());
+        EXPECT_EQ(notified.count(), 1);
+    }
 }
 
 } // namespace
