@@ -152,10 +152,10 @@ public:
     /// login to the server, which checks them (a wrong name and a wrong
     /// password get the same message), his level is read from the server's
     /// roles once he is in, and the users table is then open as him.
+    /// On success loggedIn() and currentUserChanged() are emitted.
     /// \return Whether a user was authenticated.
     /// \throws EGateholdError when the users table cannot be opened.
     /// \throws EDatabaseError what the users table raises during an attempt.
-    /// On success loggedIn() and currentUserChanged() are emitted.
     bool Login();
     /// \brief Logs the current user out: CurrentUser() takes its initial
     /// values and AccessLevelOK() refuses every level until the next Login().

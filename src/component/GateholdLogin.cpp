@@ -28,6 +28,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -177,7 +178,10 @@ void TGatehold::Logout()
 {
     if (!d->loggedIn)
         return;
-    User() = TUser();
+    // His password leaves no copy behind in the string's buffer.
+    TUser &user = User();
+    std::fill(user.Password.begin(), user.Password.end(), '\0');
+    user = TUser();
     d->loggedIn = false;
     d->loggedOut = true;
     emit loggedOut();
