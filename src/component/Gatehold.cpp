@@ -18,6 +18,9 @@
 #include "TableFile.h"
 #include "UsersTable.h"
 
+#include <QMetaType>
+#include <QString>
+
 #include <sodium.h>
 
 namespace gatehold {
@@ -36,8 +39,26 @@ namespace {
 // Descriptions name the class; it is known once the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     RegisterComponentClass<TGatehold>();
+    // Qt code passes QStrings to string properties (setProperty, property
+    // editors, QSettings): they convert both ways, as UTF-8.
+    if (!QMetaType::hasRegisteredConverterFunction<QString, std::string>())
+        QMetaType::registerConverter<QString, std::string>(&QString::toStdString);
+    if (!QMetaType::hasRegisteredConverterFunction<std::string, QString>())
+        QMetaType::registerConverter<std::string, QString>(&QString::fromStdString);
     return true;
 }();
+
+// A connection name of the component's own: no connected database and no
+// alias of the session has it, so two components never meet on one.
+std::string OwnDatabaseName()
+{
+    static int last = 0;
+    std::string name;
+    do
+        name = "TGatehold" + std::to_string(++last);
+    while (Session->FindDatabase(name) || Session->IsAlias(name));
+    return name;
+}
 
 int CountExactly(const TComponent *owner, const char *className)
 {
@@ -78,7 +99,12 @@ void openSoon(std::unique_ptr<TOpeningAhead> &opening, bool atOnce, const std::s
 
 } // namespace
 
-TGatehold::TGatehold(TComponent *owner) : TGatehold(owner, staticMetaObject) {}
+TGatehold::TGatehold(QObject *parent)
+    : TGatehold(qobject_cast<TComponent *>(parent), staticMetaObject)
+{
+    if (parent && !Owner())
+        setParent(parent);
+}
 
 TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass)
     : TComponent(owner), d(std::make_unique<Private>())
@@ -90,9 +116,12 @@ TGatehold::TGatehold(TComponent *owner, const QMetaObject &exactClass)
         if (ClassNameOf(exactClass) == "TGatehold")
             ++count;
         d->databaseName = "dbUsers" + IntToStr(count);
+    } else {
+        d->databaseName = OwnDatabaseName();
     }
     d->UsersDatabase = new TDatabase(this);
     d->UsersDatabase->SetDriverName("STANDARD");
+    d->UsersDatabase->SetDatabaseName(d->databaseName);
     d->UsersTable = new TTable(this);
     d->UsersTable->SetTableType(ttParadox);
     d->UsersTable->SetIndexFieldNames(UsersIndex::ByUserName);
@@ -118,9 +147,23 @@ TGatehold::~TGatehold()
 }
 
 bool TGatehold::UseAppDir() const noexcept { return d->useAppDir; }
-void TGatehold::SetUseAppDir(bool value) noexcept { d->useAppDir = value; }
+void TGatehold::SetUseAppDir(bool value) noexcept
+{
+    if (value == d->useAppDir)
+        return;
+    d->useAppDir = value;
+    emit useAppDirChanged();
+}
+
 bool TGatehold::AutoLogin() const noexcept { return d->autoLogin; }
-void TGatehold::SetAutoLogin(bool value) noexcept { d->autoLogin = value; }
+void TGatehold::SetAutoLogin(bool value) noexcept
+{
+    if (value == d->autoLogin)
+        return;
+    d->autoLogin = value;
+    emit autoLoginChanged();
+}
+
 std::string TGatehold::DatabaseName() const { return d->databaseName; }
 std::string TGatehold::TableDir() const { return d->tableDir; }
 std::string TGatehold::TableName() const { return d->tableName; }
@@ -142,11 +185,16 @@ const TEncipheredPassword &TGatehold::EncryptedTablePassword() const noexcept
 
 void TGatehold::SetDatabaseName(const std::string &value)
 {
+    if (value.empty() && !Designing()) {
+        SetDatabaseName(OwnDatabaseName());
+        return;
+    }
     if (CompareStr(value, d->databaseName) == 0)
         return;
     if (!d->databaseName.empty() && Session->IsAlias(d->databaseName))
         Session->DeleteAlias(d->databaseName);
     d->databaseName = value;
+    emit databaseNameChanged();
     d->UsersDatabase->SetConnected(false);
     d->UsersDatabase->SetDatabaseName(value);
     d->UsersDatabase->SetConnected(true);
@@ -158,6 +206,7 @@ void TGatehold::SetTableDir(const std::string &value)
         return;
     d->tableDir = value;
     LastTableDir = value;
+    emit tableDirChanged();
     if (d->UsersDatabase->DatabaseName().empty())
         d->UsersDatabase->SetDatabaseName(d->databaseName);
     // A server's URI is never under the application's directory; OpenTable
@@ -202,6 +251,7 @@ void TGatehold::SetTableName(const std::string &value)
     if (CompareStr(value, d->tableName) == 0)
         return;
     d->tableName = value;
+    emit tableNameChanged();
     if (CompareStr(LastTableDir, d->tableDir) != 0 && !d->useAppDir)
         SetTableDir(LastTableDir);
     CloseTable();
@@ -223,6 +273,7 @@ void TGatehold::SetTablePassword(const std::string &value)
     if (CompareStr(encrypted.Bytes(), d->tablePassword.Value().Bytes()) == 0)
         return;
     d->tablePassword.Set(std::move(encrypted));
+    emit tablePasswordChanged();
 }
 
 std::string TGatehold::GetTablePassword() const

@@ -60,26 +60,40 @@ GATEHOLD_WIDGETS_EXPORT extern std::string LastTableDir;
 /// Every setter does nothing when given the value already held; otherwise it
 /// reconnects or reopens at once, so a component loaded from a description is
 /// bound to its table by the time Loaded() runs. A setter that reopens the
-/// table raises what OpenTable() raises.
+/// table raises what OpenTable() raises. The setters may come in any order:
+/// the minimal code is TableDir, TablePassword, TableName, then Login().
+///
+/// The string properties hold std::string; QObject::setProperty() also takes
+/// a QString for them, and property() gives a QVariant that converts to
+/// QString (QVariant::toString()).
+///
+/// Signals tell who is at the keyboard: loggedIn(), loggedOut(),
+/// currentUserChanged() and passwordChanged().
 class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
     Q_OBJECT
     /// Whether TableDir is relative to the directory of the program.
-    Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir)
+    Q_PROPERTY(bool UseAppDir READ UseAppDir WRITE SetUseAppDir NOTIFY useAppDirChanged)
     /// Whether loading the component from a description logs in at once; a
     /// failed login asks the application to end.
-    Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin)
-    /// The name of the database connection the users table opens through.
-    Q_PROPERTY(std::string DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(bool AutoLogin READ AutoLogin WRITE SetAutoLogin NOTIFY autoLoginChanged)
+    /// The name of the database connection the users table opens through;
+    /// unless set, a name of the component's own ("TGatehold1", "TGatehold2",
+    /// ...) that no other connection of the process has.
+    Q_PROPERTY(std::string DatabaseName READ DatabaseName WRITE SetDatabaseName
+                NOTIFY databaseNameChanged)
     /// The directory of the users table, or a PostgreSQL server's URI.
-    Q_PROPERTY(std::string TableDir READ TableDir WRITE SetTableDir)
+    Q_PROPERTY(std::string TableDir READ TableDir WRITE SetTableDir NOTIFY tableDirChanged)
     /// The table password, kept in the session only in its enciphered form.
-    Q_PROPERTY(std::string TablePassword READ GetTablePassword WRITE SetTablePassword)
+    Q_PROPERTY(std::string TablePassword READ GetTablePassword WRITE SetTablePassword
+                NOTIFY tablePasswordChanged)
     /// The users table's name in TableDir.
-    Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName NOTIFY tableNameChanged)
 
 public:
-    /// \param owner The component that destroys this one, or null.
-    explicit TGatehold(TComponent *owner = nullptr);
+    /// \param parent The object that destroys this one (a window, a data
+    ///        module), or null. A TComponent parent is also its owner
+    ///        (TComponent::Owner()).
+    explicit TGatehold(QObject *parent = nullptr);
     ~TGatehold() override;
 
     /// \return The #UseAppDir property.
@@ -92,7 +106,8 @@ public:
     void SetAutoLogin(bool value) noexcept;
     /// \return The #DatabaseName property.
     std::string DatabaseName() const;
-    /// Sets the #DatabaseName property, and reconnects.
+    /// Sets the #DatabaseName property, and reconnects; "" gives the
+    /// component a name of its own again.
     /// \throws EDatabaseError when another connected database has that name.
     void SetDatabaseName(const std::string &value);
     /// \return The #TableDir property.
@@ -137,16 +152,35 @@ public:
     /// login to the server, which checks them (a wrong name and a wrong
     /// password get the same message), his level is read from the server's
     /// roles once he is in, and the users table is then open as him.
+    /// On success loggedIn() and currentUserChanged() are emitted.
     /// \return Whether a user was authenticated.
     /// \throws EGateholdError when the users table cannot be opened.
     /// \throws EDatabaseError what the users table raises during an attempt.
     bool Login();
-    /// \return Whether the logged-in user may use a function open to `level`
-    ///         and stronger levels.
+    /// \brief Logs the current user out: CurrentUser() takes its initial
+    /// values and AccessLevelOK() refuses every level until the next Login().
+    ///
+    /// Emits loggedOut() and currentUserChanged(); nothing happens when no
+    /// one is logged in.
+    void Logout();
+    /// \return Whether a Login() succeeded and neither Logout() nor the
+    ///         deletion of the user's row in UsersAdm() has ended it since.
+    bool IsLoggedIn() const noexcept;
+    /// \brief Whether the logged-in user may use a function open to `level`
+    /// and stronger levels.
+    ///
+    /// Before any login the component answers for a user of the initial
+    /// values, level 10 ("No Access"): true only for 10 and more, so a
+    /// function guarded with a level under 10 stays closed. After Logout(),
+    /// or once the user's row was deleted in UsersAdm(), every level is
+    /// refused until the next Login().
+    /// \return Whether the user's access level is `level` or stronger.
     bool AccessLevelOK(int level) const;
     /// Lets the logged-in user replace his own password; a message tells
-    /// whether it changed.
-    void ChangeUserPassword();
+    /// whether it changed, and passwordChanged() is emitted when it did.
+    /// \return Whether the password changed: false when the dialog was
+    ///         cancelled or the table refused the new one.
+    bool ChangeUserPassword();
     /// \brief Shows the users administration window on the users table, and
     /// returns once it has closed.
     ///
@@ -165,10 +199,30 @@ public:
     const TUser &CurrentUser() const;
 
 signals:
-    /// The logged-in user's row was changed or deleted in the administration
-    /// window (UsersAdm): CurrentUser() and AccessLevelOK() already answer
-    /// for the row as it now stands.
+    /// Someone logged in or out, or the logged-in user's row was changed or
+    /// deleted in the administration window (UsersAdm): CurrentUser() and
+    /// AccessLevelOK() already answer for the user as he now stands.
     void currentUserChanged();
+    /// A Login() succeeded: CurrentUser() is the person who logged in.
+    void loggedIn();
+    /// The user was logged out, by Logout() or because an administrator
+    /// deleted his row in UsersAdm().
+    void loggedOut();
+    /// The logged-in user changed his own password (ChangeUserPassword()).
+    void passwordChanged();
+    /// The #UseAppDir property changed.
+    void useAppDirChanged();
+    /// The #AutoLogin property changed.
+    void autoLoginChanged();
+    /// The #DatabaseName property changed.
+    void databaseNameChanged();
+    /// The #TableDir property changed (also when a new TableName moved the
+    /// component to LastTableDir).
+    void tableDirChanged();
+    /// The #TablePassword property changed.
+    void tablePasswordChanged();
+    /// The #TableName property changed.
+    void tableNameChanged();
 
 public:
 

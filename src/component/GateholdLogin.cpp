@@ -28,6 +28,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -167,8 +168,29 @@ bool TGatehold::Login()
         User() = attempt;
         d->loggedIn = true;
         d->loggedOut = false;
+        emit loggedIn();
+        emit currentUserChanged();
     }
     return success;
+}
+
+void TGatehold::Logout()
+{
+    if (!d->loggedIn)
+        return;
+    // His password leaves no copy behind in the string's buffer.
+    TUser &user = User();
+    std::fill(user.Password.begin(), user.Password.end(), '\0');
+    user = TUser();
+    d->loggedIn = false;
+    d->loggedOut = true;
+    emit loggedOut();
+    emit currentUserChanged();
+}
+
+bool TGatehold::IsLoggedIn() const noexcept
+{
+    return d->loggedIn;
 }
 
 bool TGatehold::AccessLevelOK(int level) const
@@ -176,7 +198,7 @@ bool TGatehold::AccessLevelOK(int level) const
     return !d->loggedOut && CurrentUser().AccessLevel <= level;
 }
 
-void TGatehold::ChangeUserPassword()
+bool TGatehold::ChangeUserPassword()
 {
     if (d->opening)
         OpenTable(); // a setter left it to open at first use
@@ -188,7 +210,7 @@ void TGatehold::ChangeUserPassword()
             newPassword = dialog->Password1->text().toStdString();
     }
     if (CompareStr(newPassword, "") == 0)
-        return;
+        return false;
     if (TAuthenticator::ServerChecks(*d->UsersTable)) {
         // The server takes the old password again, on a session of its own,
         // before it takes the new one's verifier.
@@ -198,16 +220,17 @@ void TGatehold::ChangeUserPassword()
                                     CurrentUser().Password, newPassword);
         } catch (const EDatabaseError &) {
             MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);
-            return;
+            return false;
         }
         MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
         User().Password = newPassword;
-        return;
+        emit passwordChanged();
+        return true;
     }
     const TUsersTable users(*d->UsersTable);
     d->UsersTable->First();
     if (!users.FindUser(CurrentUser().UserName))
-        return;
+        return false;
     try {
         d->UsersTable->Edit();
         users.WritePassword(newPassword);
@@ -222,7 +245,10 @@ void TGatehold::ChangeUserPassword()
         if (d->UsersTable->State() == dsEdit || d->UsersTable->State() == dsInsert)
             d->UsersTable->Cancel();
         MessageDlg(LoadStr(SPasswordNotChanged), mtInformation, {mbOK}, 0);
+        return false;
     }
+    emit passwordChanged();
+    return true;
 }
 
 void TGatehold::UsersAdm()
@@ -271,6 +297,7 @@ void TGatehold::FollowCurrentUser()
         user = TUser();
         d->loggedIn = false;
         d->loggedOut = true;
+        emit loggedOut();
     } else if (row->UserName != user.UserName || row->RealName != user.RealName
                || row->Access != user.AccessLevel) {
         user.UserName = row->UserName;

@@ -87,14 +87,11 @@ TEST(GateholdDesign, ANewComponentIsNamedByTheCountOfExactlyTGateholdComponents)
     EXPECT_EQ((new TDerivedGatehold(&other))->DatabaseName(), "dbUsers0");
     EXPECT_EQ((new TGatehold(&other))->DatabaseName(), "dbUsers1");
 
+    // At run time each has a name of its own, whatever its owner.
     TDataModule running;
-    EXPECT_EQ((new TGatehold(&running))->DatabaseName(), "");
-}
-
-TEST(GateholdDesign, TableDirBeforeDatabaseNameFailsInCodeAtRunTime)
-{
-    TGatehold gatehold;
-    EXPECT_THROW(gatehold.SetTableDir(QDir::tempPath().toStdString()), EDatabaseError);
+    const std::string own = (new TGatehold(&running))->DatabaseName();
+    EXPECT_EQ(own.rfind("TGatehold", 0), 0u) << own;
+    EXPECT_NE((new TGatehold(&running))->DatabaseName(), own);
 }
 
 using GateholdBinding = GateholdTest;

@@ -891,6 +891,9 @@ TEST_P(UsersAdmEngineTest, TheLoggedInUserFollowsHisRowOnceTheWindowCloses)
         int told = 0;
         const QMetaObject::Connection counting = QObject::connect(
             gatehold_.get(), &TGatehold::currentUserChanged, [&] { ++told; });
+        int out = 0; // loggedOut: for a deleted row alone
+        const QMetaObject::Connection outs =
+            QObject::connect(gatehold_.get(), &TGatehold::loggedOut, [&] { ++out; });
         DialogScript person;
         person.waitFor("UsersAdministration").check([&](QWidget *) {
             Window().DBGrid1->setFocus();
@@ -899,7 +902,10 @@ TEST_P(UsersAdmEngineTest, TheLoggedInUserFollowsHisRowOnceTheWindowCloses)
         c.change(person);
         run(person);
         QObject::disconnect(counting);
+        QObject::disconnect(outs);
         EXPECT_EQ(told, c.told);
+        EXPECT_EQ(out, c.level < 0 ? 1 : 0);
+        EXPECT_EQ(gatehold_->IsLoggedIn(), c.level >= 0);
         EXPECT_EQ(gatehold_->CurrentUser().UserName, c.userName);
         EXPECT_EQ(gatehold_->CurrentUser().RealName, c.realName);
         for (int level = 0; level <= kNoAccess; ++level)

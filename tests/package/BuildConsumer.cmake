@@ -32,6 +32,22 @@ foreach(example quickstart demo)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build-${example}
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+# The quickstart runs as built, as a person would: on its first run (it makes
+# its table) and on the next (it opens the one it made), each through a login
+# and a guarded function (QuickstartDriver.cpp types and clicks); an error box
+# fails the test.
+foreach(run first second)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      QT_PLUGIN_PATH=${QUICKSTART_PLUGINS} QT_QPA_GENERIC_PLUGINS=gatehold-quickstart-driver
+      XDG_DATA_HOME=${WORK_DIR}/quickstart-data LANG=C LC_ALL=C
+      ${WORK_DIR}/build-quickstart/gatehold_quickstart
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "the window said: Logged in as Administrator, access level 0"
+     OR NOT out MATCHES "the guarded function said: Done")
+    message(FATAL_ERROR "The quickstart's ${run} run ended with ${status}:\n${out}\n${err}")
+  endif()
+  message(STATUS "The quickstart's ${run} run: ${out}")
+endforeach()
 # The one that asks for Core only must load no GUI.
 build_and_run(${CORE_SOURCE_DIR} ${WORK_DIR}/build-core gatehold_core_consumer program)
 execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -P ${CHECK_HEADLESS}
