@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <utility>
 
 namespace gatehold::engine::pg {
@@ -170,14 +169,29 @@ PGconn *connectVerbose(const char *const *keywords, const char *const *values, b
 // libpq have tried several hosts.
 std::string stateOf(std::string &message)
 {
-    static const std::regex code(":  ([0-9A-Z]{5}): ");
-    static const std::regex location("\n?LOCATION:  [^\n]*");
-    std::string state;
-    for (auto it = std::sregex_iterator(message.begin(), message.end(), code);
-         it != std::sregex_iterator(); ++it)
-        state = (*it)[1];
-    message = std::regex_replace(message, code, ":  ");
-    message = std::regex_replace(message, location, "");
+    const auto isCode = [](std::string_view text) {
+        return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+               });
+    };
+    std::string state, plain;
+    std::size_t at = 0;
+    while (at < message.size()) {
+        const std::size_t end = std::min(message.find('\n', at), message.size());
+        std::string line = message.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with("LOCATION:  "))
+            continue;
+        // "SEVERITY:  CODE: text": the code is kept, and left out of the text.
+        if (const std::size_t colon = line.find(":  ");
+            colon != std::string::npos && line.compare(colon + 8, 2, ": ") == 0
+            && isCode(std::string_view(line).substr(colon + 3, 5))) {
+            state = line.substr(colon + 3, 5);
+            line.erase(colon + 3, 7);
+        }
+        plain += (plain.empty() ? "" : "\n") + line;
+    }
+    message = plain;
     return state;
 }
 
