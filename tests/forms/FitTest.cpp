@@ -155,7 +155,10 @@ protected:
     void showDialog(TForm &form, const Probe &probe)
     {
         DialogScript person;
-        person.waitFor(form.objectName()).check([&](QWidget *) { probe(form, "shown"); });
+        person.waitFor(form.objectName()).check([&](QWidget *) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            probe(form, "shown");
+        });
         person.key(Qt::Key_Escape);
         person.run([&] { return form.ShowModal(); });
         EXPECT_TRUE(person.completed()) << person.report().toStdString();
@@ -167,6 +170,10 @@ protected:
         gatehold->OpenTable();
         DialogScript person;
         person.waitFor("UsersAdministration").check([&](QWidget *) {
+            // What the first paint shows: a layout request posted by the
+            // showing may still wait when the window is first seen (a busy
+            // machine), and the paint would come after it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             probe(*UsersAdministration, "list");
             QTabBar *bar = UsersAdministration->pc->tabBar();
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
