@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -66,13 +67,15 @@ VerifiedPasswords &verifiedPasswords()
 
 } // namespace
 
-std::string ArgonParametersProblem(std::string_view encoded)
+std::optional<ArgonParameters> ArgonParametersOf(std::string_view encoded)
 {
     // $argon2id$v=19$m=65536,t=2,p=1$SALT$HASH (argon2i written by older tables)
     std::string_view rest = encoded;
     if (!rest.starts_with("$argon2id$") && !rest.starts_with("$argon2i$"))
-        return "is not an Argon2 hash";
-    rest.remove_prefix(rest.starts_with("$argon2id$") ? 10 : 9);
+        return std::nullopt;
+    ArgonParameters made;
+    made.id = rest.starts_with("$argon2id$");
+    rest.remove_prefix(made.id ? 10 : 9);
     // Each parameter as libsodium's decoder takes it: the name, '=', decimal
     // digits; the value read with room to tell a huge one from a fitting one.
     auto number = [&rest](std::string_view name, unsigned long long &value) {
@@ -90,20 +93,29 @@ std::string ArgonParametersProblem(std::string_view encoded)
         rest.remove_prefix(digits);
         return digits > 0;
     };
-    unsigned long long version = 0, memKiB = 0, passes = 0, lanes = 0;
-    if (!number("v=", version) || !number("$m=", memKiB) || !number(",t=", passes)
-        || !number(",p=", lanes) || !rest.starts_with('$'))
+    if (!number("v=", made.version) || !number("$m=", made.memKiB)
+        || !number(",t=", made.passes) || !number(",p=", made.lanes) || !rest.starts_with('$'))
+        return std::nullopt;
+    return made;
+}
+
+std::string ArgonParametersProblem(std::string_view encoded)
+{
+    if (!encoded.starts_with("$argon2id$") && !encoded.starts_with("$argon2i$"))
+        return "is not an Argon2 hash";
+    const std::optional<ArgonParameters> p = ArgonParametersOf(encoded);
+    if (!p)
         return "has unreadable Argon2 parameters";
     // The strongest cost this library makes (moderate) with room to spare:
     // twice its passes and its memory.
     constexpr unsigned long long kMaxPasses = 2 * crypto_pwhash_OPSLIMIT_MODERATE;
     constexpr unsigned long long kMaxMemKiB = 2 * crypto_pwhash_MEMLIMIT_MODERATE / 1024;
     constexpr unsigned long long kMinMemKiB = crypto_pwhash_MEMLIMIT_MIN / 1024;
-    if (version != 19 || lanes != 1 || passes < crypto_pwhash_OPSLIMIT_MIN || passes > kMaxPasses
-        || memKiB < kMinMemKiB || memKiB > kMaxMemKiB)
-        return "asks for Argon2 costs outside what Gatehold makes (v=" + std::to_string(version)
-               + ", m=" + std::to_string(memKiB) + " KiB, t=" + std::to_string(passes)
-               + ", p=" + std::to_string(lanes) + "; at most m=" + std::to_string(kMaxMemKiB)
+    if (p->version != 19 || p->lanes != 1 || p->passes < crypto_pwhash_OPSLIMIT_MIN
+        || p->passes > kMaxPasses || p->memKiB < kMinMemKiB || p->memKiB > kMaxMemKiB)
+        return "asks for Argon2 costs outside what Gatehold makes (v=" + std::to_string(p->version)
+               + ", m=" + std::to_string(p->memKiB) + " KiB, t=" + std::to_string(p->passes)
+               + ", p=" + std::to_string(p->lanes) + "; at most m=" + std::to_string(kMaxMemKiB)
                + " KiB, t=" + std::to_string(kMaxPasses) + ", p=1)";
     return {};
 }

@@ -11,6 +11,7 @@
 // keys; they come with the verifier so that one include serves both.
 #include "TableRules_p.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ std::string MakeVerifier(const std::string &password, TKdfLimit kdf);
 // Whether `password` is the one `verifier` was made from, byte for byte.
 // Needs sodium_init.
 bool Verifies(const std::string &verifier, const std::string &password);
+// The parameters an encoded Argon2 hash names ($argon2id$v=19$m=...,t=...,p=...$),
+// none when it names them in another form.
+struct ArgonParameters {
+    bool id = false; // Argon2id, not Argon2i
+    unsigned long long version = 0, memKiB = 0, passes = 0, lanes = 0;
+};
+std::optional<ArgonParameters> ArgonParametersOf(std::string_view encoded);
 // What is wrong with the Argon2 parameters an encoded hash or verifier asks
 // for, empty when nothing is: libsodium runs whatever costs a hash names, so
 // a stored one that names more time or memory than this library ever asks

@@ -17,8 +17,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -40,13 +38,12 @@ security::CostLimits security::LimitsOf(TKdfLimit cost)
 
 std::optional<TKdfLimit> security::CostOfHash(const std::string &stored)
 {
-    unsigned long long memKiB = 0, ops = 0, lanes = 0;
-    if (std::sscanf(stored.c_str(), "$argon2id$v=19$m=%llu,t=%llu,p=%llu$", &memKiB, &ops, &lanes)
-        != 3)
+    const std::optional<engine::ArgonParameters> p = engine::ArgonParametersOf(stored);
+    if (!p || !p->id || p->version != 19)
         return std::nullopt;
     for (const TKdfLimit cost : {TKdfLimit::Min, TKdfLimit::Interactive, TKdfLimit::Moderate}) {
         const CostLimits limits = LimitsOf(cost);
-        if (limits.ops == ops && limits.mem == memKiB * 1024 && lanes == 1)
+        if (limits.ops == p->passes && limits.mem == p->memKiB * 1024 && p->lanes == 1)
             return cost == TKdfLimit::Min && !WeakCostsAllowed() ? std::nullopt
                                                                  : std::optional(cost);
     }

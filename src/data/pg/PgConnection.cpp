@@ -13,7 +13,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace gatehold::engine::pg {
@@ -50,17 +49,24 @@ std::string numbered(const std::string &sql)
 }
 
 // The value that `uri` gives the parameter `keyword`, empty for none.
+// The value of `keyword` among libpq's `options` (which it frees), empty
+// for none.
+std::string valueIn(PQconninfoOption *options, std::string_view keyword)
+{
+    std::string value;
+    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
+        if (keyword == o->keyword && o->val)
+            value = o->val;
+    libpq::PQconninfoFree(options);
+    return value;
+}
+
 std::string uriValue(const std::string &uri, std::string_view keyword)
 {
     char *error = nullptr;
     PQconninfoOption *parsed = libpq::PQconninfoParse(uri.c_str(), &error);
     libpq::PQfreemem(error);
-    std::string value;
-    for (const PQconninfoOption *o = parsed; o && o->keyword; ++o)
-        if (keyword == o->keyword && o->val)
-            value = o->val;
-    libpq::PQconninfoFree(parsed);
-    return value;
+    return valueIn(parsed, keyword);
 }
 
 // "45 s", "1.5 s"
@@ -90,25 +96,18 @@ int answerTimeoutOf(const std::string &uri)
 // (0) for none or a value it cannot read, and at least 2.
 int connectTimeoutOf(PGconn *conn)
 {
-    PQconninfoOption *options = libpq::PQconninfo(conn);
-    int seconds = 0;
-    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
-        if (std::string_view(o->keyword) == "connect_timeout" && o->val)
-            seconds = std::atoi(o->val);
-    libpq::PQconninfoFree(options);
+    const int seconds = std::atoi(valueIn(libpq::PQconninfo(conn), "connect_timeout").c_str());
     return seconds <= 0 ? 0 : std::max(seconds, 2);
 }
 
 // How many hosts libpq was given for `conn` (the URI's, comma-separated).
 int hostCountOf(PGconn *conn)
 {
-    PQconninfoOption *options = libpq::PQconninfo(conn);
     int hosts = 1;
-    for (const PQconninfoOption *o = options; o && o->keyword; ++o)
-        if ((std::string_view(o->keyword) == "host" || std::string_view(o->keyword) == "hostaddr")
-            && o->val)
-            hosts = std::max<int>(hosts, 1 + int(std::count(o->val, o->val + std::strlen(o->val), ',')));
-    libpq::PQconninfoFree(options);
+    for (const char *keyword : {"host", "hostaddr"}) {
+        const std::string list = valueIn(libpq::PQconninfo(conn), keyword);
+        hosts = std::max(hosts, 1 + int(std::count(list.begin(), list.end(), ',')));
+    }
     return hosts;
 }
 
