@@ -292,20 +292,17 @@ void TGatehold::FollowCurrentUser()
                 break;
             }
     }
-    TUser &user = User();
     if (!row) {
-        user = TUser();
-        d->loggedIn = false;
-        d->loggedOut = true;
-        emit loggedOut();
-    } else if (row->UserName != user.UserName || row->RealName != user.RealName
-               || row->Access != user.AccessLevel) {
-        user.UserName = row->UserName;
-        user.RealName = row->RealName;
-        user.AccessLevel = row->Access;
-    } else {
+        Logout();
         return;
     }
+    TUser &user = User();
+    if (row->UserName == user.UserName && row->RealName == user.RealName
+        && row->Access == user.AccessLevel)
+        return;
+    user.UserName = row->UserName;
+    user.RealName = row->RealName;
+    user.AccessLevel = row->Access;
     emit currentUserChanged();
 }
 

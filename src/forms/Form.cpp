@@ -107,7 +107,8 @@ void TForm::FollowLayout()
     // so while it lives, so that its layout does not flip between the two.
     // Only the texts of a showing count, not those the form was built with
     // nor some of each while FormActivate sets them.
-    if (!compact_ && isVisible() && !activating_ && (size.width() > room.width() || size.height() > room.height())) {
+    if (!compact_ && isVisible() && !activating_
+        && (size.width() > room.width() || size.height() > room.height())) {
         compact_ = true;
         if (Compact()) {
             RemeasureLayout();
