@@ -25,6 +25,29 @@ else()
   set(GATEHOLD_QHELPGENERATOR "")
 endif()
 
+# Qt's classes link to Qt's own reference when Qt's tag files are there
+# (Qt's installer puts them under its doc folder; Debian 12 packages none of
+# Qt 6's, and Qt 5's would link to the wrong version).
+if(DEFINED QT6_INSTALL_PREFIX AND DEFINED QT6_INSTALL_DOCS)
+  set(docs_qt_default ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_DOCS})
+else()
+  set(docs_qt_default /usr/share/qt6/doc)
+endif()
+set(GATEHOLD_QT_DOCS_DIR ${docs_qt_default} CACHE PATH
+    "Where Qt's documentation and its tag files (qtcore/qtcore.tags, ...) are")
+set(GATEHOLD_QT_DOCS_URL "https://doc.qt.io/qt-6" CACHE STRING
+    "Where the links to Qt's classes go")
+set(GATEHOLD_QT_TAGFILES "")
+foreach(module qtcore qtgui qtwidgets qtqml)
+  set(tags ${GATEHOLD_QT_DOCS_DIR}/${module}/${module}.tags)
+  if(EXISTS ${tags})
+    string(APPEND GATEHOLD_QT_TAGFILES " \"${tags}=${GATEHOLD_QT_DOCS_URL}\"")
+  endif()
+endforeach()
+if(NOT GATEHOLD_QT_TAGFILES)
+  message(STATUS "No Qt tag files in ${GATEHOLD_QT_DOCS_DIR}: the reference does not link Qt's classes")
+endif()
+
 set(docs_doxyfile ${PROJECT_BINARY_DIR}/docs/Doxyfile.base)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${docs_doxyfile} @ONLY)
 

@@ -14,6 +14,10 @@ packages=(
   fonts-dejavu-core
   dpkg-dev lintian git # dpkg-shlibdeps and lintian for the Debian packages; the FetchContent test clones
   doxygen # the API reference (cmake --build build --target docs)
+  # The QML module, its login form's controls and its Qt Quick tests
+  qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
+  qml6-module-qtqml-workerscript qml6-module-qttest
   clang libclang-rt-14-dev # libFuzzer, for scripts/fuzz.sh
 )
 

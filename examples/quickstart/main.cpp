@@ -82,6 +82,7 @@ int main(int argc, char **argv)
     if (own.load(QLocale::system(), "quickstart", "_", ":/quickstart/i18n"))
         QApplication::installTranslator(&own);
 
+    //! [login]
     gatehold::TGatehold security;
     try {
         const std::string tablePassword = Setting("QUICKSTART_TABLE_PASSWORD", "quickstart");
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, "Quickstart", QString::fromStdString(e.what()));
         return 1;
     }
+    //! [login]
 
     const gatehold::TUser &user = security.CurrentUser();
     QMainWindow window;
@@ -110,6 +112,7 @@ int main(int argc, char **argv)
     QAction *users = account->addAction(Tr("&Users..."), [&security] { security.UsersAdm(); });
     account->addAction(Tr("E&xit"), &window, &QWidget::close);
 
+    //! [follow]
     // Who is logged in, and what he may do: again whenever an administrator
     // changed or deleted his row in the administration window.
     const auto follow = [&] {
@@ -124,6 +127,7 @@ int main(int argc, char **argv)
     };
     follow();
     QObject::connect(&security, &gatehold::TGatehold::currentUserChanged, &window, follow);
+    //! [follow]
 
     window.resize(480, 240);
     window.show();

@@ -185,8 +185,14 @@ const TEncipheredPassword &TGatehold::EncryptedTablePassword() const noexcept
 
 void TGatehold::SetDatabaseName(const std::string &value)
 {
-    if (value.empty() && !Designing()) {
-        SetDatabaseName(OwnDatabaseName());
+    Attempt([&] { ApplyDatabaseName(value); }, Error::InvalidSetting);
+}
+
+void TGatehold::ApplyDatabaseName(const std::string &value)
+{
+    // No connection is made without a name, in a form designer either.
+    if (value.empty()) {
+        ApplyDatabaseName(OwnDatabaseName());
         return;
     }
     if (CompareStr(value, d->databaseName) == 0)
@@ -201,6 +207,11 @@ void TGatehold::SetDatabaseName(const std::string &value)
 }
 
 void TGatehold::SetTableDir(const std::string &value)
+{
+    Attempt([&] { ApplyTableDir(value); }, Error::InvalidSetting);
+}
+
+void TGatehold::ApplyTableDir(const std::string &value)
 {
     if (CompareStr(value, d->tableDir) == 0)
         return;
@@ -222,7 +233,7 @@ void TGatehold::SetTableDir(const std::string &value)
                      Designing() || d->tablePassword.Value().Empty()
                          || (d->useAppDir && IsServerLocation(d->tableDir)),
                      d->UsersDatabase->Directory(), d->tableName, d->UsersTable->FieldDefs(),
-                     [this] { OpenTable(); });
+                     [this] { OpenUsersTable(); });
     }
 }
 
@@ -248,25 +259,35 @@ std::string TGatehold::SessionUri() const
 
 void TGatehold::SetTableName(const std::string &value)
 {
+    Attempt([&] { ApplyTableName(value); }, Error::InvalidSetting);
+}
+
+void TGatehold::ApplyTableName(const std::string &value)
+{
     if (CompareStr(value, d->tableName) == 0)
         return;
     d->tableName = value;
     emit tableNameChanged();
     if (CompareStr(LastTableDir, d->tableDir) != 0 && !d->useAppDir)
-        SetTableDir(LastTableDir);
+        ApplyTableDir(LastTableDir);
     CloseTable();
     if (!OpensAtAutoLogin(*this, d->autoLogin))
         openSoon(d->opening,
                  Designing() || d->tablePassword.Value().Empty()
                      || (d->useAppDir && IsServerLocation(d->tableDir)),
                  d->UsersDatabase->Directory(), d->tableName, d->UsersTable->FieldDefs(),
-                 [this] { OpenTable(); });
+                 [this] { OpenUsersTable(); });
 }
 
 void TGatehold::SetTablePassword(const std::string &value)
 {
+    Attempt([&] { ApplyTablePassword(value); }, Error::InvalidSetting);
+}
+
+void TGatehold::ApplyTablePassword(const std::string &value)
+{
     if (value.size() > kMaxPasswordBytes)
-        throw EGateholdError("TablePassword of " + Name() + ": a table password is at most "
+        throw EKindOfGateholdError(Error::InvalidSetting, "TablePassword of " + Name() + ": a table password is at most "
                              + std::to_string(kMaxPasswordBytes) + " bytes, not "
                              + std::to_string(value.size()));
     TEncipheredPassword encrypted = EncipherPassword(value);
@@ -283,6 +304,11 @@ std::string TGatehold::GetTablePassword() const
 
 void TGatehold::OpenTable()
 {
+    Attempt([&] { OpenUsersTable(); });
+}
+
+void TGatehold::OpenUsersTable()
+{
     if (d->opening) {
         // Waits for the check a setter left pending, and opens (or raises).
         const std::unique_ptr<TOpeningAhead> opening = std::move(d->opening);
@@ -294,7 +320,7 @@ void TGatehold::OpenTable()
     if (d->useAppDir && IsServerLocation(d->tableDir)) {
         if (Designing())
             return;
-        throw EGateholdError("UseAppDir of " + Name() + " is set, but TableDir names a server ("
+        throw EKindOfGateholdError(Error::InvalidSetting, "UseAppDir of " + Name() + " is set, but TableDir names a server ("
                              + LocationDisplayName(d->tableDir)
                              + "), not a directory under the application's");
     }
@@ -305,9 +331,11 @@ void TGatehold::OpenTable()
         if (Designing())
             return;
         if (d->tableName.empty())
-            std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableName), {Name()})));
+            std::throw_with_nested(EKindOfGateholdError(
+                Error::InvalidSetting, FmtStr(LoadStr(SMissingTableName), {Name()})));
         if (d->tableDir.empty() && !d->useAppDir)
-            std::throw_with_nested(EGateholdError(FmtStr(LoadStr(SMissingTableDir), {Name()})));
+            std::throw_with_nested(EKindOfGateholdError(
+                Error::InvalidSetting, FmtStr(LoadStr(SMissingTableDir), {Name()})));
         // A server's URI may hold its password; messages never show it.
         std::throw_with_nested(EGateholdError(
             FmtStr(LoadStr(SCannotOpenTable),
@@ -328,6 +356,126 @@ void TGatehold::OpenTable()
     } catch (...) {
         failed();
     }
+}
+
+bool TGatehold::Login()
+{
+    bool success = false;
+    Attempt([&] { success = LoginWithDialog(); });
+    return success;
+}
+
+bool TGatehold::ChangeUserPassword()
+{
+    bool changed = false;
+    Attempt([&] { changed = ChangeOwnPassword(); });
+    return changed;
+}
+
+void TGatehold::UsersAdm()
+{
+    Attempt([&] { ShowUsersAdm(); });
+}
+
+TGatehold::Error TGatehold::error() const noexcept { return d->error; }
+QString TGatehold::errorString() const { return d->errorString; }
+bool TGatehold::raisesExceptions() const noexcept { return d->raisesExceptions; }
+
+void TGatehold::setRaisesExceptions(bool value) noexcept
+{
+    if (value == d->raisesExceptions)
+        return;
+    d->raisesExceptions = value;
+    emit raisesExceptionsChanged();
+}
+
+namespace {
+
+// The innermost cause under an exception that carries one
+// (std::throw_with_nested), or null.
+std::exception_ptr InnermostCause(const std::exception &e)
+{
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception &inner) {
+        if (std::exception_ptr deeper = InnermostCause(inner))
+            return deeper;
+        return std::current_exception();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+TGatehold::Error KindOfEngineError(TDBErrorCode code, bool onServer)
+{
+    using Error = TGatehold::Error;
+    switch (code) {
+    case TDBErrorCode::TableNotFound: return Error::TableNotFound;
+    case TDBErrorCode::NotATable:
+    case TDBErrorCode::MissingField:
+    case TDBErrorCode::RollbackPending: return Error::TableDamaged;
+    case TDBErrorCode::InvalidPassword: return Error::WrongTablePassword;
+    case TDBErrorCode::IOError: return onServer ? Error::ServerUnreachable : Error::TableDamaged;
+    case TDBErrorCode::ConnectionRefused: return Error::ServerRefused;
+    default: return Error::DatabaseError;
+    }
+}
+
+// What a person reads of an exception: its own text in his language where
+// the string table has it, with the engine's words after it.
+std::string Readable(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        if (const int text = own->TextId())
+            return LoadStr(text) + ": " + e.what();
+    return e.what();
+}
+
+} // namespace
+
+bool TGatehold::Attempt(const std::function<void()> &work, Error plain)
+{
+    d->error = Error::NoError;
+    d->errorString.clear();
+    std::exception_ptr raised;
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        raised = std::current_exception();
+        Error kind = plain;
+        std::string text = Readable(e);
+        const std::exception_ptr cause = InnermostCause(e);
+        const EDBEngineError *engine = dynamic_cast<const EDBEngineError *>(&e);
+        if (cause) {
+            try {
+                std::rethrow_exception(cause);
+            } catch (const EDBEngineError &inner) {
+                kind = KindOfEngineError(inner.ErrorCode(), IsServerLocation(d->tableDir));
+                text += "\n" + Readable(inner);
+            } catch (const std::exception &inner) {
+                text += "\n" + Readable(inner);
+            } catch (...) {
+            }
+        }
+        if (engine)
+            kind = KindOfEngineError(engine->ErrorCode(), IsServerLocation(d->tableDir));
+        if (const auto *own = dynamic_cast<const EKindOfGateholdError *>(&e))
+            kind = own->Kind();
+        else if (!cause && !engine && !dynamic_cast<const Exception *>(&e))
+            kind = Error::UnknownError;
+        d->error = kind;
+        d->errorString = QString::fromStdString(text);
+    } catch (...) {
+        raised = std::current_exception();
+        d->error = Error::UnknownError;
+        d->errorString = QString::fromStdString(LoadStr(SMsgError));
+    }
+    emit errorOccurred(d->error);
+    if (d->raisesExceptions)
+        std::rethrow_exception(raised);
+    return false;
 }
 
 void TGatehold::CloseTable()

@@ -13,15 +13,20 @@
 #include "UsersTable.h"
 #include "gatehold_widgets_export.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace gatehold {
 
 class TDatabase;
 class TTable;
+class TUsersAdministration;
 
 /// The users table cannot be opened, or a table password is too long to keep.
 class GATEHOLD_WIDGETS_EXPORT EGateholdError : public Exception {
@@ -57,6 +62,13 @@ GATEHOLD_WIDGETS_EXPORT extern std::string LastTableDir;
 /// \brief The security component: binds to a users table, logs the person at
 /// the keyboard in, answers access checks and lets him change his own password.
 ///
+/// The quickstart (examples/quickstart) makes one, logs in and stops when
+/// the person gives up:
+/// \snippet quickstart/main.cpp login
+/// and follows who is at the keyboard, whose rights an administrator may
+/// change in the administration window:
+/// \snippet quickstart/main.cpp follow
+///
 /// Every setter does nothing when given the value already held; otherwise it
 /// reconnects or reopens at once, so a component loaded from a description is
 /// bound to its table by the time Loaded() runs. A setter that reopens the
@@ -69,6 +81,27 @@ GATEHOLD_WIDGETS_EXPORT extern std::string LastTableDir;
 ///
 /// Signals tell who is at the keyboard: loggedIn(), loggedOut(),
 /// currentUserChanged() and passwordChanged().
+///
+/// \par Errors
+/// Every call that can fail (the setters of the table's properties,
+/// OpenTable(), Login(), ChangeUserPassword(), UsersAdm()) leaves what it ran
+/// into in error() and errorString(), and NoError when it succeeded, and
+/// emits errorOccurred() on a failure. By default it then raises the
+/// exception its reference names, which the application's exception
+/// handling shows in an error box. Where no box is wanted (a QML front end,
+/// a property editor, a setting restored with setProperty(), a program that
+/// shows errors its own way), set #raisesExceptions to false: the calls then
+/// return instead (Login() and ChangeUserPassword() with false; a setter
+/// keeps the value given, with the table closed), and the caller asks
+/// error():
+/// \code
+/// security->setRaisesExceptions(false);
+/// security->SetTableName("users.db");
+/// if (security->error() != gatehold::TGatehold::Error::NoError)
+///     statusBar()->showMessage(security->errorString());
+/// else if (security->Login())
+///     ...
+/// \endcode
 class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
     Q_OBJECT
     /// Whether TableDir is relative to the directory of the program.
@@ -88,8 +121,33 @@ class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
                 NOTIFY tablePasswordChanged)
     /// The users table's name in TableDir.
     Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName NOTIFY tableNameChanged)
+    /// Whether a failed call raises its exception (the default) or only
+    /// leaves the error in error() and errorString(). Set in code, never
+    /// kept in descriptions.
+    Q_PROPERTY(bool raisesExceptions READ raisesExceptions WRITE setRaisesExceptions
+                NOTIFY raisesExceptionsChanged STORED false)
 
 public:
+    /// What the last call that can fail ran into.
+    enum class Error {
+        NoError,            ///< it succeeded
+        InvalidSetting,     ///< a property that cannot work: no TableName or TableDir, a
+                            ///< table password too long, a DatabaseName that another
+                            ///< connection has, UseAppDir with a server's URI
+        TableNotFound,      ///< no users table of that name there, or no such directory
+        TableDamaged,       ///< the file is not a users table, or is truncated or damaged,
+                            ///< or the table lacks a field of the users table
+        WrongTablePassword, ///< the table password does not open the table
+        ServerUnreachable,  ///< TableDir names a server that cannot be reached, or the
+                            ///< file cannot be read
+        ServerRefused,      ///< the server refused the connection for a reason of its own
+                            ///< (too many connections, no such database)
+        TableNotOpen,       ///< UsersAdm() before the table was opened
+        DatabaseError,      ///< the table refused a read or a write
+        UnknownError,       ///< anything else
+    };
+    Q_ENUM(Error)
+
     /// \param parent The object that destroys this one (a window, a data
     ///        module), or null. A TComponent parent is also its owner
     ///        (TComponent::Owner()).
@@ -198,6 +256,20 @@ public:
     ///         deleted in the administration window, the initial values.
     const TUser &CurrentUser() const;
 
+    /// \return What the last call that can fail ran into; NoError after
+    ///         one that succeeded (a cancelled login and a refused password
+    ///         included: those are the person's answers, not errors).
+    Error error() const noexcept;
+    /// \return What went wrong, in the person's language where the string
+    ///         table has it: the component's own text and, on a line of its
+    ///         own, the cause (a wrong table password, an unreachable
+    ///         server); empty after a call that succeeded.
+    QString errorString() const;
+    /// \return The #raisesExceptions property.
+    bool raisesExceptions() const noexcept;
+    /// Sets the #raisesExceptions property.
+    void setRaisesExceptions(bool value) noexcept;
+
 signals:
     /// Someone logged in or out, or the logged-in user's row was changed or
     /// deleted in the administration window (UsersAdm): CurrentUser() and
@@ -208,8 +280,14 @@ signals:
     /// The user was logged out, by Logout() or because an administrator
     /// deleted his row in UsersAdm().
     void loggedOut();
-    /// The logged-in user changed his own password (ChangeUserPassword()).
+    /// The logged-in user's password changed: his own change
+    /// (ChangeUserPassword()), or an administrator's in UsersAdm().
     void passwordChanged();
+    /// A call failed with `error`: error() and errorString() tell it.
+    /// Emitted before the exception, if any, is raised.
+    void errorOccurred(gatehold::TGatehold::Error error);
+    /// The #raisesExceptions property changed.
+    void raisesExceptionsChanged();
     /// The #UseAppDir property changed.
     void useAppDirChanged();
     /// The #AutoLogin property changed.
@@ -257,9 +335,29 @@ protected:
     void DoAutoLogin();
 
 private:
+    // What the public calls do; they record what fails (Attempt). Code of
+    // the component calls these, so that a failure deep inside is never
+    // swallowed half-way when raisesExceptions is off.
+    void ApplyDatabaseName(const std::string &value);
+    void ApplyTableDir(const std::string &value);
+    void ApplyTableName(const std::string &value);
+    void ApplyTablePassword(const std::string &value);
+    void OpenUsersTable();
+    bool LoginWithDialog();
+    bool ChangeOwnPassword();
+    void ShowUsersAdm();
+    // Runs `work`, recording in error() what it raised; raises it again when
+    // raisesExceptions is on. `plain` is the error of a database-layer
+    // refusal that names no cause of its own.
+    bool Attempt(const std::function<void()> &work, Error plain = Error::DatabaseError);
+
     TUser &User();
     // After the administration window: the logged-in user as his row now stands.
     void FollowCurrentUser();
+    bool FindCurrentUsersRow();
+    std::string StoredPasswordOfCurrentUser();
+    void FollowPasswordChange();
+    void WatchPasswordsTyped(TUsersAdministration &window);
     void SetUsersPath(const std::string &path);
     bool Designing() const { return ComponentState().testFlag(csDesigning); }
 

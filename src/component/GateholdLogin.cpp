@@ -27,6 +27,9 @@
 #include "UsersTable.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <exception>
@@ -92,7 +95,7 @@ const TUser &TGatehold::CurrentUser() const
     return d->currentUser ? *d->currentUser : nobody;
 }
 
-bool TGatehold::Login()
+bool TGatehold::LoginWithDialog()
 {
     // Where the table's programs check passwords, it opens before the
     // dialog; where its server checks each person, it opens at each attempt,
@@ -108,9 +111,9 @@ bool TGatehold::Login()
         && !d->tableName.empty() && !d->UsersDatabase->Directory().empty())
         ahead = std::make_unique<TOpeningAhead>(d->UsersDatabase->Directory(), d->tableName,
                                                 d->UsersTable->FieldDefs(),
-                                                [this] { OpenTable(); });
+                                                [this] { OpenUsersTable(); });
     if (!ahead || !ahead->Pending())
-        OpenTable();
+        OpenUsersTable();
     // Typed names and passwords stay here until they prove right: a failed
     // login must not leave one user's name beside another user's rights.
     TUser attempt = CurrentUser();
@@ -198,10 +201,10 @@ bool TGatehold::AccessLevelOK(int level) const
     return !d->loggedOut && CurrentUser().AccessLevel <= level;
 }
 
-bool TGatehold::ChangeUserPassword()
+bool TGatehold::ChangeOwnPassword()
 {
     if (d->opening)
-        OpenTable(); // a setter left it to open at first use
+        OpenUsersTable(); // a setter left it to open at first use
     std::string newPassword;
     {
         HeldForm<TMudaPwd> dialog(uMudaPwd);
@@ -251,21 +254,55 @@ bool TGatehold::ChangeUserPassword()
     return true;
 }
 
-void TGatehold::UsersAdm()
+void TGatehold::ShowUsersAdm()
 {
     // The window works on the table as it is; opening it is Login's or
     // OpenTable's, and a closed one would only fail half-way through. One
     // that a setter left to open at first use opens now.
     if (d->opening)
-        OpenTable();
+        OpenUsersTable();
     if (!d->UsersTable->Active())
-        throw EGateholdError("The users table of " + Name()
+        throw EKindOfGateholdError(Error::TableNotOpen, "The users table of " + Name()
                              + " is not open: call OpenTable or Login first");
+    d->storedPasswordBefore = StoredPasswordOfCurrentUser();
     {
         HeldForm<TUsersAdministration> window(UsersAdministration);
+        WatchPasswordsTyped(*window.operator->());
         window->Call(d->onShowAcessLevels, *d->UsersTable);
     }
     FollowCurrentUser();
+    for (auto &[id, typed] : d->passwordsTyped)
+        sodium_memzero(typed.data(), typed.size());
+    d->passwordsTyped.clear();
+}
+
+// The stored form of the logged-in user's password, or "" (nobody logged
+// in, a table its server checks, a row not found): compared after the
+// administration window, to learn whether an administrator changed it.
+std::string TGatehold::StoredPasswordOfCurrentUser()
+{
+    TTable &table = *d->UsersTable;
+    if (!d->loggedIn || !table.Active() || TAuthenticator::ServerChecks(table)
+        || !FindCurrentUsersRow())
+        return {};
+    return table.FieldByName(UsersField::Password).AsString();
+}
+
+// His row, by his name (one key search) unless he was renamed or deleted:
+// then row by row, by the UserId that a rename keeps.
+bool TGatehold::FindCurrentUsersRow()
+{
+    TTable &table = *d->UsersTable;
+    const TUsersTable users(table);
+    const auto his = [&] {
+        return table.FieldByName(UsersField::UserId).AsInteger() == CurrentUser().UserId;
+    };
+    if (users.FindUser(CurrentUser().UserName) && his())
+        return true;
+    for (table.First(); !table.Eof(); table.Next())
+        if (his())
+            return true;
+    return false;
 }
 
 // An administrator may have renamed the person at the keyboard, changed his
@@ -277,25 +314,12 @@ void TGatehold::FollowCurrentUser()
     if (!d->loggedIn || !table.Active() || TAuthenticator::ServerChecks(table))
         return;
     const TUsersTable users(table);
-    const auto his = [&] {
-        return table.FieldByName(UsersField::UserId).AsInteger() == CurrentUser().UserId;
-    };
-    std::optional<TUserRow> row;
-    // By his name, one key search, unless he was renamed or deleted: then
-    // row by row.
-    if (users.FindUser(CurrentUser().UserName) && his()) {
-        row = users.CurrentUser();
-    } else {
-        for (table.First(); !table.Eof(); table.Next())
-            if (his()) {
-                row = users.CurrentUser();
-                break;
-            }
-    }
-    if (!row) {
+    if (!FindCurrentUsersRow()) {
         Logout();
         return;
     }
+    const std::optional<TUserRow> row = users.CurrentUser();
+    FollowPasswordChange();
     TUser &user = User();
     if (row->UserName == user.UserName && row->RealName == user.RealName
         && row->Access == user.AccessLevel)
@@ -307,3 +331,39 @@ void TGatehold::FollowCurrentUser()
 }
 
 } // namespace gatehold
+
+namespace gatehold {
+
+// The new passwords confirmed in the window, each with the UserId of the row
+// it was typed for: the one that the logged-in user's new stored form
+// verifies is his from then on, so that his own change asks for it.
+void TGatehold::WatchPasswordsTyped(TUsersAdministration &window)
+{
+    QObject::connect(window.btnChangePassword, &QPushButton::pressed, &window, [this, &window] {
+        TTable &table = *d->UsersTable;
+        if (window.edtNovaSenha->isVisible() && !window.edtNovaSenha->text().isEmpty()
+            && table.Active())
+            d->passwordsTyped.emplace_back(table.FieldByName(UsersField::UserId).AsInteger(),
+                                           window.edtNovaSenha->text().toStdString());
+    });
+}
+
+// On his row: an administrator who wrote a new stored password for the
+// logged-in user changed his password.
+void TGatehold::FollowPasswordChange()
+{
+    if (d->storedPasswordBefore.empty())
+        return;
+    const TUsersTable users(*d->UsersTable);
+    if (d->UsersTable->FieldByName(UsersField::Password).AsString() == d->storedPasswordBefore)
+        return;
+    for (auto it = d->passwordsTyped.rbegin(); it != d->passwordsTyped.rend(); ++it)
+        if (it->first == CurrentUser().UserId && users.PasswordMatches(it->second)) {
+            User().Password = it->second;
+            break;
+        }
+    emit passwordChanged();
+}
+
+} // namespace gatehold
+

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gatehold {
 
@@ -38,6 +40,27 @@ struct GATEHOLD_WIDGETS_NO_EXPORT TGatehold::Private {
     // A table that a setter bound while its table password's check waits
     // for the login dialog (or for the first use that needs it open).
     std::unique_ptr<TOpeningAhead> opening;
+    // What the last call that can fail ran into (error(), errorString()).
+    TGatehold::Error error = TGatehold::Error::NoError;
+    QString errorString;
+    bool raisesExceptions = true;
+    // While the administration window is shown: the logged-in user's stored
+    // password when it opened, and the new passwords confirmed in it.
+    std::string storedPasswordBefore;
+    std::vector<std::pair<int, std::string>> passwordsTyped;
+};
+
+// A refusal of the component's own whose kind no cause under it tells.
+class GATEHOLD_WIDGETS_NO_EXPORT EKindOfGateholdError : public EGateholdError {
+public:
+    EKindOfGateholdError(TGatehold::Error kind, std::string message)
+        : EGateholdError(std::move(message)), kind_(kind)
+    {
+    }
+    TGatehold::Error Kind() const noexcept { return kind_; }
+
+private:
+    TGatehold::Error kind_;
 };
 
 } // namespace gatehold

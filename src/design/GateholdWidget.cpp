@@ -91,20 +91,7 @@ QString TGateholdWidget::TableDir() const { return QString::fromStdString(d->com
 
 void TGateholdWidget::setTableDir(const QString &value)
 {
-    Guarded([&] {
-        EnsureDatabaseName();
-        d->component->SetTableDir(value.toStdString());
-    });
-}
-
-// A form whose component was given no DatabaseName (the designer stores only
-// what was changed) names its database after the component, so that two
-// components on two forms do not share one.
-void TGateholdWidget::EnsureDatabaseName()
-{
-    if (d->component->DatabaseName().empty())
-        d->component->SetDatabaseName("db" + (objectName().isEmpty() ? std::string("Gatehold")
-                                                                    : objectName().toStdString()));
+    Guarded([&] { d->component->SetTableDir(value.toStdString()); });
 }
 
 void TGateholdWidget::setTablePassword(const QString &variable)
@@ -127,10 +114,7 @@ QString TGateholdWidget::TableName() const
 
 void TGateholdWidget::setTableName(const QString &value)
 {
-    Guarded([&] {
-        EnsureDatabaseName();
-        d->component->SetTableName(value.toStdString());
-    });
+    Guarded([&] { d->component->SetTableName(value.toStdString()); });
 }
 
 QSize TGateholdWidget::sizeHint() const

@@ -102,7 +102,6 @@ private:
     TGateholdWidget(QWidget *parent, bool designing);
     // Runs the component's Loaded, once.
     void FinishLoading();
-    void EnsureDatabaseName();
 
     struct Private;
     std::unique_ptr<Private> const d;

@@ -7,12 +7,15 @@
 
 #include "GateholdFixture.h"
 
+#include <DBGrid.h>
 #include <Session.h>
 #include <Table.h>
+#include <Usersadm.h>
 
 #include <QMetaProperty>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -214,6 +217,62 @@ TEST_F(GateholdQt, StringPropertiesTakeAndGiveQStringAndNotifyEachChange)
         EXPECT_EQ(notified.count(), 1);
     }
 }
+
+// An administrator changes passwords in the administration window while
+// amy is logged in: a change of hers is her password change as much as her
+// own, and her own change then asks for the password the administrator set.
+using GateholdQtEngines = GateholdEngineTest;
+
+TEST_P(GateholdQtEngines, AnAdministratorsChangeOfTheUsersPasswordIsAPasswordChange)
+{
+    auto gatehold = loggedIn("amy", "pw-amy");
+    QSignalSpy password(gatehold.get(), &TGatehold::passwordChanged);
+    QSignalSpy user(gatehold.get(), &TGatehold::currentUserChanged);
+    struct Case {
+        const char *row;         // whose password the administrator changes
+        const char *newPassword; // nullptr: he starts a change and drops it
+        int told; // passwordChanged signals
+        const char *hers; // what the own change then takes as her old password
+    };
+    const Case cases[] = {
+        {"carl", "carl-new", 0, "pw-amy"},
+        {"amy", nullptr, 0, "pw-amy"},
+        {"amy", "by-admin1", 1, "by-admin1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + (c.newPassword ? c.newPassword : "(dropped)"));
+        const int before = password.count();
+        DialogScript admin;
+        admin.waitFor("UsersAdministration").check([&](QWidget *) {
+            TDBGrid *grid = UsersAdministration->DBGrid1;
+            const QAbstractItemModel *model = grid->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == c.row)
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(model->index(r, 1)).center());
+        });
+        admin.click("sbChangeData").click("btnChangePassword");
+        if (c.newPassword)
+            admin.type(c.newPassword).click("btnChangePassword").answer(QMessageBox::Ok);
+        else
+            admin.type("half").key(Qt::Key_Escape).answer(QMessageBox::Yes);
+        admin.waitFor("UsersAdministration").click("sbExit");
+        admin.run([&] { gatehold->UsersAdm(); });
+        EXPECT_TRUE(admin.completed()) << admin.report().toStdString();
+        EXPECT_EQ(password.count() - before, c.told);
+        EXPECT_EQ(user.count(), 0) << "she is who she was";
+
+        // Her own change takes the password she has now, and only that.
+        DialogScript own;
+        typeChange(own, c.hers, c.hers).answer(QMessageBox::Ok);
+        EXPECT_TRUE(own.run([&] { return gatehold->ChangeUserPassword(); }));
+        EXPECT_TRUE(own.completed()) << own.report().toStdString();
+    }
+    EXPECT_EQ(gatehold->CurrentUser().Password, "by-admin1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, GateholdQtEngines,
+                         ::testing::Values(Engine::File, Engine::Server), EngineName);
 
 } // namespace
 } // namespace gatehold::testing

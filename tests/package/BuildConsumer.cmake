@@ -48,6 +48,30 @@ foreach(run first second)
   endif()
   message(STATUS "The quickstart's ${run} run: ${out}")
 endforeach()
+# The QML example, built against the installed QML module, runs through a
+# login on its form (QmlExampleDriver.cpp) on its first run and its next.
+if(WITH_QML)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/../qml
+    -B ${WORK_DIR}/build-qml -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build-qml
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  foreach(run first second)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+        QT_QUICK_BACKEND=software
+        QT_PLUGIN_PATH=${QUICKSTART_PLUGINS} QT_QPA_GENERIC_PLUGINS=gatehold-qml-example-driver
+        XDG_DATA_HOME=${WORK_DIR}/qml-example-data LANG=C LC_ALL=C
+        ${WORK_DIR}/build-qml/gatehold_qml_example
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0
+       OR NOT out MATCHES "the window said: Logged in as Administrator, access level 0")
+      message(FATAL_ERROR "The QML example's ${run} run ended with ${status}:\n${out}\n${err}")
+    endif()
+    message(STATUS "The QML example's ${run} run: ${out}")
+  endforeach()
+endif()
 # The one that asks for Core only must load no GUI.
 build_and_run(${CORE_SOURCE_DIR} ${WORK_DIR}/build-core gatehold_core_consumer program)
 execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -P ${CHECK_HEADLESS}

@@ -1,0 +1,441 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
+#include "GateholdSession.h"
+
+#include <gatehold/AuditTrail.h>
+#include <gatehold/Authenticator.h>
+#include <gatehold/DBErrors.h>
+#include <gatehold/Database.h>
+#include <gatehold/Gateholdres.h>
+#include <gatehold/PasswordCipher.h>
+#include <gatehold/ServerSecured.h>
+#include <gatehold/SessionPassword.h>
+#include <gatehold/Strings.h>
+#include <gatehold/Table.h>
+#include <gatehold/TableFeatures.h>
+#include <gatehold/TableFile.h>
+#include <gatehold/UsersAudit.h>
+#include <gatehold/UsersTable.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+
+namespace gatehold {
+
+namespace {
+
+// The one thread on which the sessions use the database layer, which is
+// used from one thread only: started with the first session, ended with
+// the program.
+class DataThread {
+public:
+    DataThread()
+    {
+        thread_.setObjectName(QStringLiteral("gatehold-data"));
+        thread_.start();
+    }
+    ~DataThread()
+    {
+        thread_.quit();
+        thread_.wait();
+    }
+    QThread *thread() { return &thread_; }
+
+private:
+    QThread thread_;
+};
+
+QThread *SharedDataThread()
+{
+    static DataThread shared;
+    return shared.thread();
+}
+
+std::string Plain(const QString &text)
+{
+    return text.toStdString();
+}
+
+// What a person reads of what the table raised: what it means in his
+// language, with the engine's own words after it.
+QString Readable(const std::exception &e)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&e))
+        if (const int text = own->TextId())
+            return QString::fromStdString(LoadStr(text) + ": " + e.what());
+    return QString::fromStdString(e.what());
+}
+
+std::atomic<int> lastConnection{0};
+
+// A login's outcome, carried back to the session's thread.
+struct LoginResult {
+    bool success = false;
+    QString error;
+    TUserRow user;
+};
+
+// What a session holds on the data thread: its connection, its table and
+// its table password in the session. Made, used and destroyed there only.
+class GateholdSessionBackend : public QObject {
+    Q_OBJECT
+
+public:
+    GateholdSessionBackend()
+        : databaseName_("GateholdSession" + std::to_string(++lastConnection))
+    {
+    }
+    ~GateholdSessionBackend() override { unbind(); }
+
+    // Binds to the table (reconnecting when the choice changed), opens it
+    // where its programs check passwords, and tries the person's login.
+    LoginResult login(const std::string &dir, const std::string &name,
+                      const std::string &tablePassword, const std::string &userName,
+                      const std::string &password)
+    {
+        LoginResult result;
+        bool opened = false;
+        try {
+            bind(dir, name, tablePassword);
+            open();
+            opened = true;
+            const TLoginAttempt attempt = TAuthenticator(*table_).Attempt(userName, password);
+            switch (attempt.Outcome) {
+            case TLoginOutcome::LoggedIn:
+                result.success = true;
+                result.user = attempt.User;
+                break;
+            case TLoginOutcome::LockedOut:
+                result.error = QString::fromStdString(
+                    FmtStr(LoadStr(SUserLockedOut), {std::to_string(attempt.MinutesLeft)}));
+                break;
+            case TLoginOutcome::InvalidUserName:
+                result.error = QString::fromStdString(LoadStr(SInvalidUserName));
+                break;
+            case TLoginOutcome::InvalidPassword:
+                result.error = QString::fromStdString(LoadStr(SInvalidPassword));
+                break;
+            }
+        } catch (const std::exception &e) {
+            result.error = Readable(e);
+            // Where the table could not open, which and where (a server's
+            // URI without the password it may hold).
+            if (!opened)
+                result.error = QString::fromStdString(FmtStr(
+                                   LoadStr(SCannotOpenTable), {name, LocationDisplayName(dir)}))
+                               + "\n" + result.error;
+        }
+        return result;
+    }
+
+    // The own change of `userName`'s password, as TGatehold makes it.
+    QString changePassword(const std::string &userName, const std::string &oldPassword,
+                           const std::string &newPassword)
+    {
+        try {
+            if (!table_)
+                return QString::fromStdString(LoadStr(SPasswordNotChanged));
+            if (TAuthenticator::ServerChecks(*table_)) {
+                ChangeOwnServerPassword(database_->Directory(), table_->TableName(), userName,
+                                        oldPassword, newPassword);
+                return {};
+            }
+            const TUsersTable users(*table_);
+            table_->First();
+            if (!users.FindUser(userName))
+                return QString::fromStdString(LoadStr(SPasswordNotChanged));
+            try {
+                table_->Edit();
+                users.WritePassword(newPassword);
+                const TUsersAudit audit(*table_, AuditEvent::OwnPasswordChanged);
+                table_->Post();
+            } catch (...) {
+                if (table_->State() == dsEdit || table_->State() == dsInsert)
+                    table_->Cancel();
+                throw;
+            }
+            return {};
+        } catch (const std::exception &e) {
+            return QString::fromStdString(LoadStr(SPasswordNotChanged)) + "\n" + Readable(e);
+        }
+    }
+
+    void unbind() noexcept
+    {
+        try {
+            delete table_;
+            table_ = nullptr;
+            if (database_) {
+                database_->SetConnected(false);
+                database_->SetDatabaseName("");
+            }
+            delete database_;
+            database_ = nullptr;
+        } catch (const std::exception &) {
+            // Going away reports nothing.
+        }
+        password_.Clear();
+        bound_.clear();
+    }
+
+    using Reply = std::function<void(GateholdSession *)>;
+
+signals:
+    // Runs `reply` on the session's thread, unless the session is gone.
+    void replied(const GateholdSessionBackend::Reply &reply);
+
+private:
+    void bind(const std::string &dir, const std::string &name, const std::string &tablePassword)
+    {
+        const std::string choice = dir + '\n' + name + '\n' + tablePassword;
+        if (table_ && choice == bound_)
+            return;
+        unbind();
+        if (name.empty())
+            throw EDatabaseError(FmtStr(LoadStr(SMissingTableName), {"Session"}));
+        if (dir.empty())
+            throw EDatabaseError(FmtStr(LoadStr(SMissingTableDir), {"Session"}));
+        if (!tablePassword.empty())
+            password_.Set(EncipherPassword(tablePassword));
+        database_ = new TDatabase();
+        database_->SetDriverName("STANDARD");
+        database_->SetDatabaseName(databaseName_);
+        database_->Params().Add("PATH=" + dir);
+        database_->SetConnected(true);
+        table_ = new TTable();
+        table_->SetDatabaseName(databaseName_);
+        table_->SetTableName(name);
+        table_->SetIndexFieldNames(UsersIndex::ByUserName);
+        table_->SetFieldDefs(UsersTableDef().Fields);
+        bound_ = choice;
+    }
+
+    // Where the table's programs check passwords it opens now; where its
+    // server checks each person, at each attempt, as the person.
+    void open()
+    {
+        if (table_->Active())
+            return;
+        try {
+            table_->Open();
+        } catch (const EDBEngineError &e) {
+            if (e.ErrorCode() == TDBErrorCode::LoginRefused
+                && table_->HasFeature(TTableFeature::PersonalLogins))
+                return;
+            throw;
+        }
+    }
+
+    std::string databaseName_;
+    std::string bound_;
+    TSessionPassword password_;
+    TDatabase *database_ = nullptr;
+    TTable *table_ = nullptr;
+};
+
+} // namespace
+
+struct GateholdSession::Private {
+    QString tableDir;
+    QString tableName;
+    QString tablePassword;
+    bool busy = false;
+    bool loggedIn = false;
+    QString userName;
+    QString realName;
+    int userId = 0;
+    int accessLevel = kNoAccess;
+    std::string password; // plain: the own change checks the old one against it
+    QString errorString;
+    // Lives on the data thread; deleted there.
+    GateholdSessionBackend *backend = nullptr;
+};
+
+GateholdSession::GateholdSession(QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    d->backend = new GateholdSessionBackend();
+    d->backend->moveToThread(SharedDataThread());
+    connect(d->backend, &GateholdSessionBackend::replied, this,
+            [this](const GateholdSessionBackend::Reply &reply) { reply(this); },
+            Qt::QueuedConnection);
+}
+
+GateholdSession::~GateholdSession()
+{
+    // Whatever is queued for it runs first; a reply to this object is
+    // dropped with it.
+    d->backend->deleteLater();
+    std::fill(d->password.begin(), d->password.end(), '\0');
+}
+
+QString GateholdSession::tableDir() const { return d->tableDir; }
+QString GateholdSession::tableName() const { return d->tableName; }
+QString GateholdSession::tablePassword() const { return d->tablePassword; }
+bool GateholdSession::busy() const noexcept { return d->busy; }
+bool GateholdSession::loggedIn() const noexcept { return d->loggedIn; }
+QString GateholdSession::userName() const { return d->userName; }
+QString GateholdSession::realName() const { return d->realName; }
+int GateholdSession::userId() const noexcept { return d->userId; }
+int GateholdSession::accessLevel() const noexcept { return d->accessLevel; }
+QString GateholdSession::errorString() const { return d->errorString; }
+
+void GateholdSession::setTableDir(const QString &value)
+{
+    if (value == d->tableDir)
+        return;
+    d->tableDir = value;
+    emit tableDirChanged();
+}
+
+void GateholdSession::setTableName(const QString &value)
+{
+    if (value == d->tableName)
+        return;
+    d->tableName = value;
+    emit tableNameChanged();
+}
+
+void GateholdSession::setTablePassword(const QString &value)
+{
+    if (value == d->tablePassword)
+        return;
+    d->tablePassword = value;
+    emit tablePasswordChanged();
+}
+
+QVariantMap GateholdSession::texts()
+{
+    // The dialogs' captions, without their keyboard marks.
+    const auto text = [](int id) {
+        return QString::fromStdString(LoadStr(id)).remove(QLatin1Char('&')).trimmed();
+    };
+    return {
+        {QStringLiteral("caption"), text(SLoginCaption)},
+        {QStringLiteral("userName"), text(SLoginUserName)},
+        {QStringLiteral("password"), text(SLoginPassword)},
+        {QStringLiteral("ok"), text(SLoginOk)},
+        {QStringLiteral("cancel"), text(SLoginCancel)},
+        {QStringLiteral("oldPassword"), text(SChngPwdOldPassword)},
+        {QStringLiteral("newPassword"), text(SChngPwdNewPassword)},
+        {QStringLiteral("passwordAgain"), text(SChngPwdPasswordAgain)},
+        {QStringLiteral("passwordsDiffer"), text(SPasswordsDiffer)},
+        {QStringLiteral("changePassword"), text(SChangePasswordCaption)},
+    };
+}
+
+bool GateholdSession::login(const QString &userName, const QString &password)
+{
+    if (d->busy)
+        return false;
+    d->busy = true;
+    emit busyChanged();
+    GateholdSessionBackend *backend = d->backend;
+    QMetaObject::invokeMethod(
+        backend,
+        [backend, dir = Plain(d->tableDir), name = Plain(d->tableName),
+         tablePassword = Plain(d->tablePassword), user = Plain(userName),
+         typed = Plain(password)]() mutable {
+            const LoginResult result = backend->login(dir, name, tablePassword, user, typed);
+            std::fill(tablePassword.begin(), tablePassword.end(), '\0');
+            emit backend->replied([result, user, typed](GateholdSession *session) mutable {
+                session->d->busy = false;
+                if (result.success) {
+                    session->d->loggedIn = true;
+                    session->d->userName = QString::fromStdString(user);
+                    session->d->realName = QString::fromStdString(result.user.RealName);
+                    session->d->userId = result.user.UserId;
+                    session->d->accessLevel = result.user.Access;
+                    std::fill(session->d->password.begin(), session->d->password.end(), '\0');
+                    session->d->password = typed;
+                }
+                std::fill(typed.begin(), typed.end(), '\0');
+                session->finish(result.error);
+                if (result.success)
+                    emit session->currentUserChanged();
+                emit session->loginFinished(result.success, result.error);
+            });
+            std::fill(typed.begin(), typed.end(), '\0');
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void GateholdSession::finish(const QString &error)
+{
+    d->busy = false;
+    const bool errorChanged = d->errorString != error;
+    d->errorString = error;
+    emit busyChanged();
+    if (errorChanged)
+        emit errorStringChanged();
+}
+
+void GateholdSession::logout()
+{
+    if (!d->loggedIn)
+        return;
+    std::fill(d->password.begin(), d->password.end(), '\0');
+    d->password.clear();
+    d->loggedIn = false;
+    d->userName.clear();
+    d->realName.clear();
+    d->userId = 0;
+    d->accessLevel = kNoAccess;
+    emit currentUserChanged();
+}
+
+bool GateholdSession::accessLevelOK(int level) const
+{
+    return d->loggedIn && d->accessLevel <= level;
+}
+
+bool GateholdSession::changePassword(const QString &oldPassword, const QString &newPassword)
+{
+    if (d->busy || !d->loggedIn)
+        return false;
+    d->busy = true;
+    emit busyChanged();
+    GateholdSessionBackend *backend = d->backend;
+    const auto finished = [](GateholdSession *session, const QString &error, std::string fresh) {
+        if (error.isEmpty()) {
+            std::fill(session->d->password.begin(), session->d->password.end(), '\0');
+            session->d->password = fresh;
+        }
+        std::fill(fresh.begin(), fresh.end(), '\0');
+        session->finish(error);
+        emit session->passwordChangeFinished(error.isEmpty(), error);
+    };
+    // The old password is the one he logged in with, as the dialog asks;
+    // refused here, it is still told asynchronously, as every outcome is.
+    if (Plain(oldPassword) != d->password || newPassword.isEmpty()) {
+        const QString error = QString::fromStdString(
+            LoadStr(newPassword.isEmpty() ? SPasswordNotChanged : SInvalidPassword));
+        QMetaObject::invokeMethod(
+            this, [this, finished, error] { finished(this, error, {}); }, Qt::QueuedConnection);
+        return true;
+    }
+    QMetaObject::invokeMethod(
+        backend,
+        [backend, finished, user = Plain(d->userName), old = Plain(oldPassword),
+         fresh = Plain(newPassword)]() mutable {
+            const QString error = backend->changePassword(user, old, fresh);
+            std::fill(old.begin(), old.end(), '\0');
+            emit backend->replied([finished, error, fresh](GateholdSession *session) {
+                finished(session, error, fresh);
+            });
+            std::fill(fresh.begin(), fresh.end(), '\0');
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+} // namespace gatehold
+
+#include "GateholdSession.moc"

@@ -1,0 +1,222 @@
+// SPDX-FileCopyrightText: 2026 The Gatehold authors
+// SPDX-License-Identifier: MIT
+
+// The Session type and the login form on real users tables of every kind,
+// made by the fixture (QmlTestMain.cpp): logins right and wrong, the GUI
+// thread free while a slow hash is checked, logout, the own password
+// change, and the access checks.
+import QtQuick
+import QtTest
+import Gatehold
+
+TestCase {
+    id: testCase
+    name: "Session"
+    when: windowShown
+    width: 400
+    height: 300
+
+    Component {
+        id: sessionComponent
+        Session {}
+    }
+
+    Component {
+        id: formComponent
+        LoginForm {
+            width: 360
+            height: 280
+        }
+    }
+
+    function sessionOn(table) {
+        return createTemporaryObject(sessionComponent, testCase, {
+            tableDir: table.tableDir,
+            tableName: table.tableName,
+            tablePassword: table.tablePassword
+        })
+    }
+
+    function user(table, name) {
+        for (const u of table.users)
+            if (u.name === name)
+                return u
+        fail("no user " + name + " in the " + table.kind + " table")
+    }
+
+    // Starts a login and waits for its end: [success, errorString].
+    function loginAndWait(session, name, password) {
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        verify(session.login(name, password), "a login starts")
+        verify(session.busy)
+        finished.wait(20000)
+        verify(!session.busy)
+        return finished.signalArguments[0]
+    }
+
+    Component {
+        id: signalSpyComponent
+        SignalSpy {}
+    }
+
+    function init_data() {
+        return fixture.tables.map(t => ({tag: t.kind, table: t}))
+    }
+
+    function test_rightAndWrongPasswords_data() { return init_data() }
+    function test_rightAndWrongPasswords(data) {
+        const session = sessionOn(data.table)
+        const amy = user(data.table, "amy")
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "currentUserChanged"})
+
+        let [ok, message] = loginAndWait(session, "amy", amy.password + "x")
+        verify(!ok)
+        compare(message, "Invalid password")
+        compare(session.errorString, message)
+        verify(!session.loggedIn)
+        compare(session.userName, "")
+        compare(changed.count, 0, "a refused login changes nobody")
+
+        ;[ok, message] = loginAndWait(session, "amy", amy.password)
+        verify(ok, message)
+        compare(message, "")
+        compare(session.errorString, "")
+        verify(session.loggedIn)
+        compare(session.userName, "amy")
+        compare(session.realName, amy.realName)
+        compare(session.accessLevel, amy.level)
+        verify(session.userId > 0)
+        compare(changed.count, 1)
+    }
+
+    function test_aTableThatCannotOpenIsSaidInTheFinishedSignal() {
+        const table = fixture.tables[0]
+        const session = sessionOn(table)
+        session.tablePassword = "not-the-table-password"
+        const [ok, message] = loginAndWait(session, "amy", "pw-amy")
+        verify(!ok)
+        verify(message.indexOf(table.tableName) >= 0, message)
+        verify(message.indexOf("password") >= 0, message)
+        verify(!session.loggedIn)
+    }
+
+    function test_accessChecksAndLogout_data() { return init_data() }
+    function test_accessChecksAndLogout(data) {
+        const session = sessionOn(data.table)
+        const amy = user(data.table, "amy")
+        for (let level = -1; level <= 11; ++level)
+            verify(!session.accessLevelOK(level), "nobody passes " + level)
+        verify(loginAndWait(session, "amy", amy.password)[0])
+        for (let level = -1; level <= 11; ++level)
+            compare(session.accessLevelOK(level), level >= amy.level, "level " + level)
+
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "currentUserChanged"})
+        session.logout()
+        compare(changed.count, 1)
+        verify(!session.loggedIn)
+        compare(session.userName, "")
+        compare(session.accessLevel, 10)
+        for (let level = -1; level <= 11; ++level)
+            verify(!session.accessLevelOK(level), "nobody passes " + level + " after logout")
+        session.logout()
+        compare(changed.count, 1, "nobody to log out")
+        verify(!session.changePassword(amy.password, "whatever"), "nobody's password to change")
+    }
+
+    function test_ownPasswordChange_data() { return init_data() }
+    function test_ownPasswordChange(data) {
+        const session = sessionOn(data.table)
+        const zed = user(data.table, "zed")
+        verify(loginAndWait(session, "zed", zed.password)[0])
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "passwordChangeFinished"})
+
+        verify(session.changePassword(zed.password + "-wrong", "New-pw-9"))
+        finished.wait(20000)
+        compare(finished.signalArguments[0][0], false, "a wrong old password")
+        compare(finished.signalArguments[0][1], "Invalid password")
+
+        verify(session.changePassword(zed.password, "New-pw-9"))
+        verify(session.busy)
+        finished.wait(20000)
+        compare(finished.signalArguments[1][0], true, finished.signalArguments[1][1])
+
+        // A new session finds the new password, and not the old one.
+        const again = sessionOn(data.table)
+        verify(!loginAndWait(again, "zed", zed.password)[0])
+        verify(loginAndWait(again, "zed", "New-pw-9")[0])
+        // Put back, for the next test.
+        verify(again.changePassword("New-pw-9", zed.password))
+        const back = createTemporaryObject(signalSpyComponent, testCase,
+                                           {target: again, signalName: "passwordChangeFinished"})
+        back.wait(20000)
+        verify(back.signalArguments[0][0], back.signalArguments[0][1])
+    }
+
+    // A timer keeps firing on the GUI thread while a hash that takes long to
+    // check is checked.
+    function test_loginDoesNotBlockTheGuiThread() {
+        const session = sessionOn(fixture.slowTable)
+        const ticks = createTemporaryObject(tickerComponent, testCase)
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        const started = Date.now()
+        verify(session.login("slow", "slow-pw"))
+        const returnedAfter = Date.now() - started
+        finished.wait(30000)
+        const tookMs = Date.now() - started
+        verify(finished.signalArguments[0][0], finished.signalArguments[0][1])
+        verify(returnedAfter < tookMs / 2, "login() returned after " + returnedAfter
+               + " ms of " + tookMs)
+        verify(ticks.count >= 3, ticks.count + " ticks in " + tookMs + " ms")
+    }
+
+    Component {
+        id: tickerComponent
+        Timer {
+            property int count: 0
+            interval: 5
+            repeat: true
+            running: true
+            onTriggered: ++count
+        }
+    }
+
+    // The ready form, typed into as a person would.
+    function test_theLoginForm() {
+        const table = fixture.tables[0]
+        const session = sessionOn(table)
+        const form = createTemporaryObject(formComponent, testCase, {session: session})
+        const loggedIn = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: form, signalName: "loggedIn"})
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        const name = findChild(form, "userName")
+        const password = findChild(form, "password")
+        const message = findChild(form, "message")
+        const ok = findChild(form, "ok")
+        verify(!ok.enabled, "nothing typed yet")
+        tryVerify(() => name.activeFocus)
+        keyClick("a"); keyClick("m"); keyClick("y")
+        keyClick(Qt.Key_Return)
+        verify(password.activeFocus)
+        keyClick("x")
+        keyClick(Qt.Key_Return)
+        finished.wait(20000)
+        compare(loggedIn.count, 0)
+        verify(message.visible)
+        compare(message.text, "Invalid password")
+        compare(password.text, "", "a refused password is not left typed")
+
+        for (const c of "pw-amy")
+            keyClick(c)
+        mouseClick(ok)
+        finished.wait(20000)
+        compare(loggedIn.count, 1)
+        verify(!message.visible)
+        compare(session.userName, "amy")
+    }
+}
