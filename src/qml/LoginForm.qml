@@ -7,6 +7,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Gatehold
 
 Pane {
     id: form
@@ -18,9 +19,13 @@ Pane {
 
     property alias userName: nameField.text
 
+    // The session's, or nothing once it is gone.
+    readonly property var texts: session ? session.texts : ({})
+    readonly property bool busy: session ? session.busy : false
+
     // Starts the login with what is typed.
     function submit() {
-        if (nameField.text !== "")
+        if (session && nameField.text !== "")
             session.login(nameField.text, passwordField.text)
     }
 
@@ -40,11 +45,11 @@ Pane {
         spacing: 6
 
         Label {
-            text: form.session.texts.caption
+            text: form.texts.caption ?? ""
             font.bold: true
         }
         Label {
-            text: form.session.texts.userName
+            text: form.texts.userName ?? ""
         }
         TextField {
             id: nameField
@@ -54,7 +59,7 @@ Pane {
             onAccepted: passwordField.forceActiveFocus()
         }
         Label {
-            text: form.session.texts.password
+            text: form.texts.password ?? ""
         }
         TextField {
             id: passwordField
@@ -68,12 +73,12 @@ Pane {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: "firebrick"
-            text: form.session.errorString
+            text: form.session ? form.session.errorString : ""
             visible: text !== ""
         }
         RowLayout {
             BusyIndicator {
-                running: form.session.busy
+                running: form.busy
                 visible: running
                 Layout.preferredHeight: okButton.height
             }
@@ -81,8 +86,8 @@ Pane {
             Button {
                 id: okButton
                 objectName: "ok"
-                text: form.session.texts.ok
-                enabled: !form.session.busy && nameField.text !== ""
+                text: form.texts.ok ?? ""
+                enabled: !form.busy && nameField.text !== ""
                 onClicked: form.submit()
             }
         }

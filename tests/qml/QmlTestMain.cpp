@@ -69,12 +69,12 @@ public:
         };
         const std::string dir = dir_.path().toStdString();
         CreateUsersTable(TTableLocation{dir, "users.db"}, kTablePassword, people, TKdfLimit::Min,
-                         TPasswordStorage{true, TKdfLimit::Min});
+                         TPasswordStorage{true, TKdfLimit::Interactive});
         tables_ << table("file", dir, "users.db", kTablePassword, users(people));
 
         const std::string shared = SharedPgServer().CreateDatabase();
         CreateUsersTable(TTableLocation{shared, "users"}, kTablePassword, people, TKdfLimit::Min,
-                         TPasswordStorage{true, TKdfLimit::Min});
+                         TPasswordStorage{true, TKdfLimit::Interactive});
         tables_ << table("shared-login", shared, "users", kTablePassword, users(people));
 
         secured_ = std::make_unique<SecuredUsers>(Staff());

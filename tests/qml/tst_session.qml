@@ -60,11 +60,12 @@ TestCase {
         SignalSpy {}
     }
 
-    function init_data() {
+    // One row per kind of table, for the tests that run on each.
+    function tableKinds() {
         return fixture.tables.map(t => ({tag: t.kind, table: t}))
     }
 
-    function test_rightAndWrongPasswords_data() { return init_data() }
+    function test_rightAndWrongPasswords_data() { return tableKinds() }
     function test_rightAndWrongPasswords(data) {
         const session = sessionOn(data.table)
         const amy = user(data.table, "amy")
@@ -102,7 +103,7 @@ TestCase {
         verify(!session.loggedIn)
     }
 
-    function test_accessChecksAndLogout_data() { return init_data() }
+    function test_accessChecksAndLogout_data() { return tableKinds() }
     function test_accessChecksAndLogout(data) {
         const session = sessionOn(data.table)
         const amy = user(data.table, "amy")
@@ -126,7 +127,7 @@ TestCase {
         verify(!session.changePassword(amy.password, "whatever"), "nobody's password to change")
     }
 
-    function test_ownPasswordChange_data() { return init_data() }
+    function test_ownPasswordChange_data() { return tableKinds() }
     function test_ownPasswordChange(data) {
         const session = sessionOn(data.table)
         const zed = user(data.table, "zed")
@@ -189,7 +190,9 @@ TestCase {
     function test_theLoginForm() {
         const table = fixture.tables[0]
         const session = sessionOn(table)
-        const form = createTemporaryObject(formComponent, testCase, {session: session})
+        // Shown in the test's window (TestCase itself is not drawn).
+        const form = createTemporaryObject(formComponent, testCase.Window.contentItem,
+                                           {session: session})
         const loggedIn = createTemporaryObject(signalSpyComponent, testCase,
                                                {target: form, signalName: "loggedIn"})
         const finished = createTemporaryObject(signalSpyComponent, testCase,
@@ -199,6 +202,8 @@ TestCase {
         const message = findChild(form, "message")
         const ok = findChild(form, "ok")
         verify(!ok.enabled, "nothing typed yet")
+        waitForRendering(form)
+        mouseClick(name)
         tryVerify(() => name.activeFocus)
         keyClick("a"); keyClick("m"); keyClick("y")
         keyClick(Qt.Key_Return)
