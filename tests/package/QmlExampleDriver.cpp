@@ -28,9 +28,21 @@ namespace {
     _exit(status);
 }
 
+// Items declared in a window are the window's QObject children, not its
+// content item's.
 QQuickItem *item(QQuickWindow *window, const char *name)
 {
-    return window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+    const QString objectName = QString::fromLatin1(name);
+    if (auto *found = window->findChild<QQuickItem *>(objectName))
+        return found;
+    return window->contentItem()->findChild<QQuickItem *>(objectName);
+}
+
+// Keys go to the window's item with the focus, as a person's would.
+void typeKeys(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 class Person : public QObject {
@@ -49,10 +61,10 @@ private:
             auto *window = qobject_cast<QQuickWindow *>(w);
             if (!window || !window->isVisible())
                 continue;
-            if (!window->isActive()) {
+            // The offscreen platform may never make it active: the keys go
+            // to the window all the same.
+            if (!window->isActive())
                 window->requestActivate();
-                return;
-            }
             QQuickItem *message = item(window, "message");
             if (message && message->isVisible())
                 fail(2, "the form said: " + message->property("text").toString());
@@ -72,9 +84,9 @@ private:
                 const QString typed = qEnvironmentVariable("QML_EXAMPLE_ADMIN_PASSWORD");
                 // The name, Enter to the password, the password, Enter.
                 name->forceActiveFocus();
-                QTest::keyClicks(window, QStringLiteral("admin"));
+                typeKeys(window, QStringLiteral("admin"));
                 QTest::keyClick(window, Qt::Key_Return);
-                QTest::keyClicks(window, typed.isEmpty() ? QStringLiteral("admin") : typed);
+                typeKeys(window, typed.isEmpty() ? QStringLiteral("admin") : typed);
                 QTest::keyClick(window, Qt::Key_Return);
                 done_ = "typed the login";
             }
