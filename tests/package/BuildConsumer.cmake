@@ -33,9 +33,9 @@ foreach(example quickstart demo)
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 # The quickstart runs as built, as a person would: on its first run (it makes
-# its table) and on the next (it opens the one it made), each through a login
-# and a guarded function (QuickstartDriver.cpp types and clicks); an error box
-# fails the test.
+# its table) and on the next (it opens the one it made), each through a login,
+# a guarded function and the administration window (QuickstartDriver.cpp types
+# and clicks); an error box fails the test.
 foreach(run first second)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
       QT_PLUGIN_PATH=${QUICKSTART_PLUGINS} QT_QPA_GENERIC_PLUGINS=gatehold-quickstart-driver
@@ -43,7 +43,8 @@ foreach(run first second)
       ${WORK_DIR}/build-quickstart/gatehold_quickstart
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0 OR NOT out MATCHES "the window said: Logged in as Administrator, access level 0"
-     OR NOT out MATCHES "the guarded function said: Done")
+     OR NOT out MATCHES "the guarded function said: Done"
+     OR NOT out MATCHES "the administration window opened")
     message(FATAL_ERROR "The quickstart's ${run} run ended with ${status}:\n${out}\n${err}")
   endif()
   message(STATUS "The quickstart's ${run} run: ${out}")

@@ -5,7 +5,8 @@
 // that the program loads at start (QT_QPA_GENERIC_PLUGINS), so the program
 // runs exactly as built. It types the administrator's name and password into
 // the login dialog, runs a guarded function from the menu, answers its box,
-// and closes the window. Any other box (an error, a refused login) ends the
+// opens the administration window from the menu and leaves it, and closes
+// the window. Any other box (an error, a refused login) ends the
 // program with status 2 and its text; nothing done within a minute, with 3.
 
 #include <QApplication>
@@ -81,6 +82,15 @@ private:
                 answered_ = true;
                 return;
             }
+            if (w->objectName() == "UsersAdministration" && !adminClosed_) {
+                // Open as the administrator sees it; Escape leaves it as
+                // Exit does.
+                done_ = "the administration window opened";
+                std::printf("%s\n", qPrintable(done_));
+                adminClosed_ = true;
+                press(Qt::Key_Escape);
+                return;
+            }
             if (w->objectName() == "Login" && !typed_) {
                 typed_ = true;
                 const QString password = qEnvironmentVariable("QUICKSTART_ADMIN_PASSWORD");
@@ -104,7 +114,18 @@ private:
                     guarded_ = true;
                     // Its box runs a loop of its own: not inside this look.
                     QTimer::singleShot(0, report, &QAction::trigger);
-                } else if (answered_) {
+                } else if (answered_ && !adminOpened_) {
+                    // The administrator's own menu entry, as he would.
+                    QAction *users = nullptr;
+                    for (QMenu *menu : window->menuBar()->findChildren<QMenu *>())
+                        for (QAction *action : menu->actions())
+                            if (action->text().contains("Users") && action->isVisible())
+                                users = action;
+                    if (!users)
+                        fail(2, "no Users entry for the administrator");
+                    adminOpened_ = true;
+                    QTimer::singleShot(0, users, &QAction::trigger);
+                } else if (adminClosed_ && !QApplication::activeModalWidget()) {
                     std::fflush(stdout);
                     window->close();
                 }
@@ -118,6 +139,8 @@ private:
     bool typed_ = false;
     bool guarded_ = false;
     bool answered_ = false;
+    bool adminOpened_ = false;
+    bool adminClosed_ = false;
 };
 
 } // namespace
