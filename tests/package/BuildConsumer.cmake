@@ -49,6 +49,17 @@ foreach(run first second)
   endif()
   message(STATUS "The quickstart's ${run} run: ${out}")
 endforeach()
+# The demo, as built, through a login as its administrator; an error box
+# fails the test.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    QT_PLUGIN_PATH=${QUICKSTART_PLUGINS} QT_QPA_GENERIC_PLUGINS=gatehold-quickstart-driver
+    GATEHOLD_DRIVER_USER=master GATEHOLD_DRIVER_PASSWORD=master LANG=C LC_ALL=C
+    ${WORK_DIR}/build-demo/gatehold-demo
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "the window said: [^\n]*master")
+  message(FATAL_ERROR "The demo ended with ${status}:\n${out}\n${err}")
+endif()
+message(STATUS "The demo's run: ${out}")
 # The QML example, built against the installed QML module, runs through a
 # login on its form (QmlExampleDriver.cpp) on its first run and its next.
 if(WITH_QML)

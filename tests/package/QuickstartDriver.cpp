@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Gatehold authors
 // SPDX-License-Identifier: MIT
 
-// The person at the keyboard of the built quickstart: a Qt generic plugin
+// The person at the keyboard of the built quickstart (and of the demo, which
+// it only logs in to, as GATEHOLD_DRIVER_USER and GATEHOLD_DRIVER_PASSWORD): a Qt generic plugin
 // that the program loads at start (QT_QPA_GENERIC_PLUGINS), so the program
 // runs exactly as built. It types the administrator's name and password into
 // the login dialog, runs a guarded function from the menu, answers its box,
@@ -91,11 +92,24 @@ private:
                 press(Qt::Key_Escape);
                 return;
             }
+            if (w->objectName() == "DemoWindow") {
+                // The demo's window: who it says is logged in, and done.
+                const auto *who = w->findChild<QLabel *>();
+                done_ = "the window said: " + (who ? who->text() : QString());
+                std::printf("%s\n", qPrintable(done_));
+                std::fflush(stdout);
+                w->close();
+                return;
+            }
             if (w->objectName() == "Login" && !typed_) {
                 typed_ = true;
-                const QString password = qEnvironmentVariable("QUICKSTART_ADMIN_PASSWORD");
+                // The quickstart's administrator, or whom the test names.
+                const QString user = qEnvironmentVariable("GATEHOLD_DRIVER_USER");
+                QString password = qEnvironmentVariable("GATEHOLD_DRIVER_PASSWORD");
+                if (password.isEmpty())
+                    password = qEnvironmentVariable("QUICKSTART_ADMIN_PASSWORD");
                 // The name, Enter to the password, the password, Enter.
-                typeKeys("admin");
+                typeKeys(user.isEmpty() ? QStringLiteral("admin") : user);
                 press(Qt::Key_Return);
                 typeKeys(password.isEmpty() ? QStringLiteral("admin") : password);
                 press(Qt::Key_Return);
