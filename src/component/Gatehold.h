@@ -211,7 +211,9 @@ public:
     /// password get the same message), his level is read from the server's
     /// roles once he is in, and the users table is then open as him.
     /// On success loggedIn() and currentUserChanged() are emitted.
-    /// \return Whether a user was authenticated.
+    /// \return Whether a user was authenticated; with #raisesExceptions off,
+    ///         false also when an exception would have been raised (error()
+    ///         then says what).
     /// \throws EGateholdError when the users table cannot be opened.
     /// \throws EDatabaseError what the users table raises during an attempt.
     bool Login();

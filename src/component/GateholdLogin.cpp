@@ -265,15 +265,22 @@ void TGatehold::ShowUsersAdm()
         throw EKindOfGateholdError(Error::TableNotOpen, "The users table of " + Name()
                              + " is not open: call OpenTable or Login first");
     d->storedPasswordBefore = StoredPasswordOfCurrentUser();
+    // The new passwords typed in the window leave no copy here, however it ends.
+    struct Wiped {
+        std::vector<std::pair<int, std::string>> &typed;
+        ~Wiped()
+        {
+            for (auto &[id, password] : typed)
+                sodium_memzero(password.data(), password.size());
+            typed.clear();
+        }
+    } wiped{d->passwordsTyped};
     {
         HeldForm<TUsersAdministration> window(UsersAdministration);
         WatchPasswordsTyped(*window.operator->());
         window->Call(d->onShowAcessLevels, *d->UsersTable);
     }
     FollowCurrentUser();
-    for (auto &[id, typed] : d->passwordsTyped)
-        sodium_memzero(typed.data(), typed.size());
-    d->passwordsTyped.clear();
 }
 
 // The stored form of the logged-in user's password, or "" (nobody logged
