@@ -12,6 +12,8 @@
 #include <PasswordCipher.h>
 #include <Strings.h>
 
+#include <SharedPgServer.h>
+
 #include <QSignalSpy>
 
 #include <functional>
@@ -48,7 +50,10 @@ protected:
             };
         };
         const std::string nowhere = "postgresql:///users?host=/nonexistent-gatehold-socket-dir";
+        // A server that answers, asked for a database it does not have.
+        const std::string noDatabase = SharedPgServer().Uri("no_such_database");
         WriteFile(path("damaged.db"), std::string(4096, '\x5a'));
+        holder_.SetDatabaseName("dbTaken");
         return {
             {"missing table", bindTo(location_, kTablePassword, "missing.db"),
              Error::TableNotFound, {"missing.db", LoadStr(SDBTableNotFound)}},
@@ -58,6 +63,11 @@ protected:
              Error::WrongTablePassword, {"users.db", LoadStr(SDBInvalidPassword)}},
             {"server unreachable", bindTo(nowhere, kTablePassword, "users"),
              Error::ServerUnreachable, {"users", LoadStr(SDBIOError)}},
+            {"server refusing", bindTo(noDatabase, kTablePassword, "users"),
+             Error::ServerRefused, {"users", "no_such_database"}},
+            {"a connection name another component has",
+             {[](TGatehold &g) { g.SetDatabaseName("dbTaken"); }}, Error::InvalidSetting,
+             {"dbTaken"}},
             {"table password too long",
              {[](TGatehold &g) { g.SetTablePassword(std::string(kMaxPasswordBytes + 1, 'p')); }},
              Error::InvalidSetting, {"256"}},
@@ -70,6 +80,8 @@ protected:
              Error::TableNotOpen, {"not open"}},
         };
     }
+
+    TGatehold holder_; // holds a connection name
 };
 
 TEST_F(ComponentErrorTest, EachFailureIsRecordedRaisedOrNot)
@@ -87,7 +99,9 @@ TEST_F(ComponentErrorTest, EachFailureIsRecordedRaisedOrNot)
             for (const Step &call : c.calls) {
                 try {
                     call(gatehold);
-                } catch (const EGateholdError &) {
+                } catch (const Exception &) {
+                    // The one each call's reference names (EGateholdError,
+                    // EDatabaseError for a connection name).
                     thrown = true;
                 }
                 if (thrown || gatehold.error() != Error::NoError)
