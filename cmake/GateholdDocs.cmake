@@ -54,6 +54,10 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${docs_doxyfile} @ONLY)
 get_target_property(docs_core_headers GateholdCore GATEHOLD_PUBLIC_HEADERS)
 get_target_property(docs_widgets_headers GateholdWidgets GATEHOLD_PUBLIC_HEADERS)
 set(docs_headers ${docs_core_headers} ${docs_widgets_headers})
+# The QML module's session, where it is built.
+if(TARGET GateholdQml)
+  list(APPEND docs_headers ${PROJECT_SOURCE_DIR}/src/qml/GateholdSession.h)
+endif()
 list(JOIN docs_headers "|" docs_header_arg)
 set(docs_command ${CMAKE_COMMAND}
   -DDOXYGEN=$<TARGET_FILE:Doxygen::doxygen>
