@@ -3,7 +3,8 @@
 
 // A ready login form over a Session: the user name, the password, OK, and
 // what went wrong, in the person's language. The controls stay usable
-// while the login runs on the session's worker; OK waits for it.
+// while the login runs on the session's worker thread; OK is off until it
+// ends.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
