@@ -449,7 +449,7 @@ void BM_Open_Paired(benchmark::State &state)
 void openRuns(benchmark::internal::Benchmark *b)
 {
     tableSizes(b);
-    b->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(bench::Rounds(5));
 }
 BENCHMARK(BM_Open_Gatehold)->Apply(openRuns);
 BENCHMARK(BM_Open_RawSqlite)->Apply(openRuns);

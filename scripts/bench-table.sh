@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Gatehold authors
+# SPDX-License-Identifier: MIT
+# Writes the performance tables of docs/performance.md from one run's output
+# of the benchmarks, with the machine and its load beside them.
+#
+#   scripts/bench-table.sh run [BENCH_DIR] [OUT_DIR]
+#       runs bench_securedlogin and bench_pgclients from BENCH_DIR
+#       (build/bench), saving each one's output, the machine and the load
+#       (uptime) before and after each in OUT_DIR (bench-output/), then
+#       prints the tables. GATEHOLD_BENCH_ROUNDS, GATEHOLD_BENCH_SECONDS and
+#       GATEHOLD_BENCH_ROWS pass through to the benchmarks.
+#   scripts/bench-table.sh table [OUT_DIR]
+#       prints the tables from a run saved before.
+#
+# Nothing is typed by hand: every figure comes from the saved output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+run() {
+  local bench=${1:-build/bench} out=${2:-bench-output}
+  mkdir -p "$out"
+  {
+    echo "machine: $(uname -srm), $(nproc) cores,"\
+      "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
+    echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+    echo "rounds: ${GATEHOLD_BENCH_ROUNDS:-default}, seconds: ${GATEHOLD_BENCH_SECONDS:-default}," \
+      "rows: ${GATEHOLD_BENCH_ROWS:-default}"
+  } > "$out/machine.txt"
+  local name
+  for name in bench_securedlogin bench_pgclients; do
+    echo "load before $name: $(uptime)" >> "$out/machine.txt"
+    "$bench/$name" > "$out/$name.txt" 2> "$out/$name.err" || true
+    echo "load after $name: $(uptime)" >> "$out/machine.txt"
+  done
+  table "$out"
+}
+
+table() {
+  local out=${1:-bench-output}
+  echo "Measured by \`scripts/bench-table.sh run\` in one run; figures are medians over"
+  echo "the rounds, with the least and the most in brackets."
+  echo
+  sed 's/^/    /' "$out/machine.txt"
+  echo
+  if [ -f "$out/bench_securedlogin.txt" ]; then
+    echo "**A login on a server-secured table** (\`bench_securedlogin\`, durable server):"
+    echo "Gatehold beside each peer, run in turn in each iteration."
+    echo
+    echo "| peer | ratio, median (least-most) | rounds |"
+    echo "|---|---|---|"
+    # "..., bare SCRAM connection, in turn in each iteration: ratio 1.23 (1.10-1.40; 1.2 ...) (target ..."
+    awk -F', ' '/in turn in each iteration: ratio/ {
+        peer = $2
+        line = $0
+        sub(/.*: ratio /, "", line)
+        median = line; sub(/ .*/, "", median)
+        spread = line; sub(/^[^(]*\(/, "", spread); sub(/;.*/, "", spread)
+        rounds = line; sub(/^[^;]*; /, "", rounds); sub(/\).*/, "", rounds)
+        printf "| %s | %s (%s) | %s |\n", peer, median, spread, rounds
+      }' "$out/bench_securedlogin.txt"
+    grep -h '^Round trips' "$out/bench_securedlogin.txt" | sed 's/^/\n/' || true
+    echo
+  fi
+  if [ -f "$out/bench_pgclients.txt" ]; then
+    echo "**Many programs logging in at once** (\`bench_pgclients\`): logins per second,"
+    echo "Gatehold / peer, and the ratio's median (least-most) over the rounds."
+    echo
+    echo "| N | server | server, lockout and trail | file | file, lockout and trail |"
+    echo "|---|---|---|---|---|"
+    awk '
+      /^BM_PgClients\/file:[01]\/guarded:[01]\/clients:[0-9]+ / {
+        split($1, part, /[:\/]/)
+        file = part[3]; guarded = part[5]; n = part[7]
+        rest = $0; sub(/^[^(]*\(/, "", rest); sub(/;.*/, "", rest)
+        # The columns: name, place, kind, then the figures; the ratio after
+        # the raw side.
+        cell[n, file, guarded] = sprintf("%s / %s (%s, %s)", commas($4), commas($8), $12, rest)
+        if (!(n in seen)) { seen[n] = 1; order[++count] = n }
+      }
+      /a round FAILED/ {
+        split($1, part, /[:\/]/)
+        failed[part[7], part[3], part[5]]++
+      }
+      function commas(x,   s, out) {
+        s = sprintf("%d", x); out = ""
+        while (length(s) > 3) {
+          out = "," substr(s, length(s) - 2) out
+          s = substr(s, 1, length(s) - 3)
+        }
+        return s out
+      }
+      function show(n, f, g,   text) {
+        text = ((n, f, g) in cell) ? cell[n, f, g] : "-"
+        if ((n, f, g) in failed) text = text " (" failed[n, f, g] " round(s) failed)"
+        return text
+      }
+      END {
+        for (i = 1; i <= count; i++) {
+          n = order[i]
+          printf "| %s | %s | %s | %s | %s |\n", n, show(n, 0, 0), show(n, 0, 1), show(n, 1, 0),
+                 show(n, 1, 1)
+        }
+      }' "$out/bench_pgclients.txt"
+    grep -h '^Round trips' "$out/bench_pgclients.txt" | sed 's/^/\n/' || true
+  fi
+}
+
+case ${1:-} in
+  run) shift; run "$@" ;;
+  table) shift; table "$@" ;;
+  *) sed -n '4,16p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac
