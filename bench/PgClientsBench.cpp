@@ -636,6 +636,19 @@ double roundTripsPerLogin(bool guarded)
     return double(wire.RoundTrips() - before) / kCounted;
 }
 
+// Why each failed round failed, by case (caseName), in order.
+std::map<std::string, std::vector<std::string>> &failedRounds()
+{
+    static std::map<std::string, std::vector<std::string>> failed;
+    return failed;
+}
+
+std::string caseName(const benchmark::State &state)
+{
+    return "file:" + std::to_string(state.range(0)) + "/guarded:" + std::to_string(state.range(1))
+           + "/clients:" + std::to_string(state.range(2));
+}
+
 // Both sides in each repetition, one after the other, the first in turn.
 void BM_PgClients(benchmark::State &state)
 {
@@ -650,15 +663,20 @@ void BM_PgClients(benchmark::State &state)
             ++rounds;
             const bool gateholdFirst = rounds % 2 == 1;
             Round gatehold, raw;
+            state.SetIterationTime(2 * benchSeconds());
             try {
                 for (const bool side : {gateholdFirst, !gateholdFirst})
                     (side ? gatehold : raw) = runRound(file, side, guarded, clients, rounds);
             } catch (const std::exception &e) {
-                // The round fails, and is reported so; the next goes on.
-                state.SkipWithError(e.what());
-                break;
+                // The round fails, and is reported so; the next goes on. Not
+                // as the benchmark library's error: its statistics over
+                // rounds of which some failed (Google Benchmark 1.7's
+                // ComputeStats) have crashed this program.
+                failedRounds()[caseName(state)].push_back(e.what());
+                state.counters["failed"] = 1;
+                continue;
             }
-            state.SetIterationTime(2 * benchSeconds());
+            state.counters["failed"] = 0;
             state.counters["gatehold_per_s"] = gatehold.loginsPerSecond;
             state.counters["raw_per_s"] = raw.loginsPerSecond;
             state.counters["ratio"] =
@@ -703,6 +721,14 @@ public:
             }
             if (it->label.empty())
                 it->label = run.report_label;
+            if (const auto failed = run.counters.find("failed");
+                failed != run.counters.end() && failed->second.value != 0) {
+                auto &why = failedRounds()[run.run_name.args];
+                it->failures.push_back(why.empty() ? std::string("(no reason kept)") : why.front());
+                if (!why.empty())
+                    why.erase(why.begin());
+                continue;
+            }
             for (const auto &[counter, value] : run.counters)
                 it->figures[counter].rounds.push_back(value.value);
         }

@@ -12,6 +12,9 @@
 #       GATEHOLD_BENCH_ROWS pass through to the benchmarks.
 #   scripts/bench-table.sh table [OUT_DIR]
 #       prints the tables from a run saved before.
+#   scripts/bench-table.sh update [OUT_DIR] [FILE]
+#       puts them into FILE (docs/performance.md) between the lines
+#       "<!-- bench-table begin -->" and "<!-- bench-table end -->".
 #
 # Nothing is typed by hand: every figure comes from the saved output.
 set -euo pipefail
@@ -96,6 +99,11 @@ table() {
         return text
       }
       END {
+        # Fewest clients first.
+        for (i = 2; i <= count; i++)
+          for (j = i; j > 1 && order[j - 1] + 0 > order[j] + 0; j--) {
+            t = order[j]; order[j] = order[j - 1]; order[j - 1] = t
+          }
         for (i = 1; i <= count; i++) {
           n = order[i]
           printf "| %s | %s | %s | %s | %s |\n", n, show(n, 0, 0), show(n, 0, 1), show(n, 1, 0),
@@ -106,8 +114,22 @@ table() {
   fi
 }
 
+update() {
+  local out=${1:-bench-output} file=${2:-docs/performance.md}
+  table "$out" > "$out/table.md"
+  awk -v tables="$out/table.md" '
+    /^<!-- bench-table end -->$/ { inside = 0 }
+    !inside { print }
+    /^<!-- bench-table begin -->$/ {
+      inside = 1
+      while ((getline line < tables) > 0) print line
+    }' "$file" > "$file.new"
+  mv "$file.new" "$file"
+}
+
 case ${1:-} in
   run) shift; run "$@" ;;
   table) shift; table "$@" ;;
-  *) sed -n '4,16p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  update) shift; update "$@" ;;
+  *) sed -n '4,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
