@@ -5,7 +5,8 @@
 # of the benchmarks, with the machine and its load beside them.
 #
 #   scripts/bench-table.sh run [BENCH_DIR] [OUT_DIR]
-#       runs bench_securedlogin and bench_pgclients from BENCH_DIR
+#       runs bench_securedlogin, bench_pgclients and bench_admin's first
+#       paint from BENCH_DIR
 #       (build/bench), saving each one's output, the machine and the load
 #       (uptime) before and after each in OUT_DIR (bench-output/), then
 #       prints the tables. GATEHOLD_BENCH_ROUNDS, GATEHOLD_BENCH_SECONDS and
@@ -31,9 +32,13 @@ run() {
       "rows: ${GATEHOLD_BENCH_ROWS:-default}"
   } > "$out/machine.txt"
   local name
-  for name in bench_securedlogin bench_pgclients; do
+  for name in bench_securedlogin bench_pgclients bench_admin; do
     echo "load before $name: $(uptime)" >> "$out/machine.txt"
-    "$bench/$name" > "$out/$name.txt" 2> "$out/$name.err" || true
+    local args=() env=()
+    # The window at its own two sizes (100,000 and 1,000,000 users).
+    [ "$name" = bench_admin ] && args=(--benchmark_filter=FirstPaint) && env=(-u GATEHOLD_BENCH_ROWS)
+    env "${env[@]}" QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench/$name" "${args[@]}" \
+      > "$out/$name.txt" 2> "$out/$name.err" || true
     echo "load after $name: $(uptime)" >> "$out/machine.txt"
   done
   table "$out"
@@ -72,7 +77,7 @@ table() {
     echo "| N | server | server, lockout and trail | file | file, lockout and trail |"
     echo "|---|---|---|---|---|"
     awk '
-      /^BM_PgClients\/file:[01]\/guarded:[01]\/clients:[0-9]+ / {
+      /^BM_PgClients\/file:[01]\/guarded:[01]\/clients:[0-9]+ / && !/a round FAILED/ {
         split($1, part, /[:\/]/)
         file = part[3]; guarded = part[5]; n = part[7]
         rest = $0; sub(/^[^(]*\(/, "", rest); sub(/;.*/, "", rest)
@@ -111,6 +116,25 @@ table() {
         }
       }' "$out/bench_pgclients.txt"
     grep -h '^Round trips' "$out/bench_pgclients.txt" | sed 's/^/\n/' || true
+  fi
+  if [ -f "$out/bench_admin.txt" ]; then
+    echo
+    echo "**The administration window** (\`bench_admin\`): beside a QTableView over a"
+    echo "QSqlTableModel on the same file, the medians of 20 openings in turn: to the"
+    echo "first paint of its rows, and to the moment it is free for input again (what"
+    echo "the event loop had queued at that paint, the grid's count of its rows"
+    echo "included, is done)."
+    echo
+    echo "| users | first paint, Gatehold / peer ms | ratio (paired) | free for input, Gatehold / peer ms | ratio (paired) |"
+    echo "|---|---|---|---|---|"
+    awk '/^BM_AdminFirstPaint\/[0-9]+/ {
+        split($1, part, "/"); users = part[2]
+        delete v
+        for (i = 2; i <= NF; i++) if (split($i, kv, "=") == 2) v[kv[1]] = kv[2]
+        printf "| %s | %.1f / %.1f | %.2f (%.2f) | %.1f / %.1f | %.2f (%.2f) |\n", users,
+               $2, v["peer_ms"], v["ratio"], v["paired_ratio"], v["free_ms"], v["peer_free_ms"],
+               v["free_ratio"], v["paired_free_ratio"]
+      }' "$out/bench_admin.txt"
   fi
 }
 
