@@ -18,7 +18,10 @@
 // fonts, styles and SQLite's page cache are warm for both. The first paints
 // are paired: the window and the peer open in turn, the first to go changing
 // each time, and the run reports the ratio of their medians ("ratio") and the
-// median of the ratios of each pair ("paired_ratio"); with
+// median of the ratios of each pair ("paired_ratio"); the same for the moment
+// each is free for input again ("free_ratio", "paired_free_ratio"): the
+// event loop reaching a call queued at the end of that paint, after what
+// was queued before it, as a key pressed then would be. With
 // --benchmark_repetitions, the median over the repetitions is the figure.
 //
 // Each size's table is filled once, on first use. GATEHOLD_BENCH_ROWS runs
@@ -311,15 +314,25 @@ QAbstractItemView *AdminGrid()
 }
 
 // Opens the window; once its grid has painted its first rows, `then` runs
-// inside it, and must close it. Returns the time to that paint.
-Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> then)
+// inside it, and must close it. Returns the time to that paint; `free`, when
+// given, gets the time until the event loop comes to `then`, which is queued
+// right after that paint: what was queued before it (the grid's count of its
+// rows) has run by then, and a key pressed at the paint would be handled.
+Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> then,
+                         Clock::duration *free = nullptr)
 {
     Rescue rescue;
-    watch.Expect(HasRows, std::move(then));
+    Clock::time_point freeAt{};
+    watch.Expect(HasRows, [&freeAt, then = std::move(then)] {
+        freeAt = Clock::now();
+        then();
+    });
     const Clock::time_point start = Clock::now();
     c.gatehold.UsersAdm();
     if (!watch.Seen())
         throw std::runtime_error("the administration window never painted its rows");
+    if (free)
+        *free = freeAt - start;
     return *watch.Seen() - start;
 }
 
@@ -466,10 +479,15 @@ QAbstractItemView *PeerGrid()
 }
 
 // As RunAdmin, for the peer: from the window's making to its first rows.
-Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then)
+Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then,
+                        Clock::duration *free = nullptr)
 {
     Rescue rescue;
-    watch.Expect(HasRows, std::move(then));
+    Clock::time_point freeAt{};
+    watch.Expect(HasRows, [&freeAt, then = std::move(then)] {
+        freeAt = Clock::now();
+        then();
+    });
     const Clock::time_point start = Clock::now();
     PeerWindow window;
     peerWindow = &window;
@@ -477,6 +495,8 @@ Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then)
     peerWindow = nullptr;
     if (!watch.Seen())
         throw std::runtime_error("the peer never painted its rows");
+    if (free)
+        *free = freeAt - start;
     return *watch.Seen() - start;
 }
 
@@ -490,15 +510,17 @@ void BM_AdminFirstPaint(benchmark::State &state)
         Component c(rows);
         PeerConnection connection(rows);
         PaintWatch adminWatch(AdminGrid), peerWatch(PeerGrid);
+        Clock::duration adminFree{}, peerFree{};
         const auto admin = [&] {
-            return seconds(RunAdmin(c, adminWatch, [] { CloseLater(UsersAdministration); }));
+            return seconds(
+                RunAdmin(c, adminWatch, [] { CloseLater(UsersAdministration); }, &adminFree));
         };
         const auto peer = [&] {
-            return seconds(RunPeer(peerWatch, [] { CloseLater(peerWindow); }));
+            return seconds(RunPeer(peerWatch, [] { CloseLater(peerWindow); }, &peerFree));
         };
         admin();
         peer();
-        std::vector<double> ours, theirs, ratios;
+        std::vector<double> ours, theirs, ratios, oursFree, theirsFree, freeRatios;
         bool peerFirst = false;
         for (auto _ : state) {
             double mine = 0, its = 0;
@@ -513,12 +535,22 @@ void BM_AdminFirstPaint(benchmark::State &state)
             ours.push_back(mine);
             theirs.push_back(its);
             ratios.push_back(mine / its);
+            oursFree.push_back(seconds(adminFree));
+            theirsFree.push_back(seconds(peerFree));
+            freeRatios.push_back(oursFree.back() / theirsFree.back());
             state.SetIterationTime(mine);
         }
         const double peerMedian = Median(theirs);
         state.counters["peer_ms"] = peerMedian * 1e3;
         state.counters["ratio"] = peerMedian > 0 ? Median(ours) / peerMedian : 0;
         state.counters["paired_ratio"] = Median(ratios);
+        // Free for input: the first paint and what the event loop had
+        // queued before a key pressed then.
+        const double peerFreeMedian = Median(theirsFree);
+        state.counters["free_ms"] = Median(oursFree) * 1e3;
+        state.counters["peer_free_ms"] = peerFreeMedian * 1e3;
+        state.counters["free_ratio"] = peerFreeMedian > 0 ? Median(oursFree) / peerFreeMedian : 0;
+        state.counters["paired_free_ratio"] = Median(freeRatios);
     });
 }
 

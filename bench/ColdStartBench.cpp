@@ -216,8 +216,7 @@ BENCHMARK(BM_ColdStart_BareDialog)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(bench::Rounds(5));
 BENCHMARK(BM_ColdStart_Gatehold)
     ->ArgName("in_code")
     ->Arg(0)
@@ -225,8 +224,7 @@ BENCHMARK(BM_ColdStart_Gatehold)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(bench::Rounds(5));
 BENCHMARK(BM_ColdStart_Paired)
     ->ArgName("in_code")
     ->Arg(0)
@@ -234,8 +232,7 @@ BENCHMARK(BM_ColdStart_Paired)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(bench::Rounds(5));
 
 } // namespace
 

@@ -5,8 +5,8 @@
 // bare SQLite point query under it costs, whatever the size of the table, and
 // opening the table must not depend on its size either: at most 1.5 times
 // what opening the file and reading its layout costs SQLite itself, at each
-// size. The summary at the end gives that ratio for each size, from the
-// medians and from the paired runs (BM_Open_Paired).
+// size. The summary at the end gives those ratios for each size, from the
+// medians and from the paired runs (BM_Open_Paired, BM_FindKey_Paired).
 //
 // GATEHOLD_BENCH_ROWS sets the size of the large table (1,000,000 by default);
 // a small one of 1,000 rows runs beside it.
@@ -444,28 +444,114 @@ void BM_Open_Paired(benchmark::State &state)
     });
 }
 
+// FindKey through the library and the same point query in SQLite itself, in
+// turn in each iteration (runs of kFindRun each, the first changing), on
+// the same keys: the comparison that the machine's other work weighs on
+// alike. Each side reads the five fields of the row found.
+constexpr int kFindRun = 64;
+
+void BM_FindKey_Paired(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        using Clock = std::chrono::steady_clock;
+        const int rows = int(state.range(0));
+        const std::vector<std::string> &keyList = keys(rows);
+        Connected connected;
+        TTable t;
+        openUsers(t, tables().table(rows));
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *select = nullptr;
+        const std::string file = tables().file(rows);
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v3(db,
+                                  "SELECT \"User Name\", \"Real Name\", \"Password\", \"UserId\","
+                                  " \"Access\" FROM data WHERE \"User Name\" = ?",
+                                  -1, SQLITE_PREPARE_PERSISTENT, &select, nullptr)
+                   != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db);
+            sqlite3_close(db);
+            throw std::runtime_error(message);
+        }
+        const auto gatehold = [&](const std::string &key) {
+            const bool found = t.FindKey(key);
+            std::string user = t.FieldByName("User Name").AsString();
+            std::string real = t.FieldByName("Real Name").AsString();
+            std::string password = t.FieldByName("Password").AsString();
+            const int sum = t.FieldByName("UserId").AsInteger() + t.FieldByName("Access").AsInteger();
+            benchmark::DoNotOptimize(real);
+            benchmark::DoNotOptimize(password);
+            benchmark::DoNotOptimize(sum);
+            return found && user == key;
+        };
+        const auto raw = [&](const std::string &key) {
+            sqlite3_bind_text(select, 1, key.data(), int(key.size()), SQLITE_STATIC);
+            const bool found = sqlite3_step(select) == SQLITE_ROW;
+            const auto bytes = [select](int column) {
+                const void *data = sqlite3_column_blob(select, column);
+                return data ? std::string(static_cast<const char *>(data),
+                                          std::size_t(sqlite3_column_bytes(select, column)))
+                            : std::string();
+            };
+            std::string user = bytes(0), real = bytes(1), password = bytes(2);
+            const int sum = sqlite3_column_int(select, 3) + sqlite3_column_int(select, 4);
+            sqlite3_reset(select);
+            benchmark::DoNotOptimize(real);
+            benchmark::DoNotOptimize(password);
+            benchmark::DoNotOptimize(sum);
+            return found && user == key;
+        };
+        Clock::duration gateholdTime{}, rawTime{};
+        bool gateholdFirst = true;
+        std::size_t next = 0;
+        bool missed = false;
+        for (auto _ : state) {
+            for (const bool gateholdNow : {gateholdFirst, !gateholdFirst}) {
+                const Clock::time_point start = Clock::now();
+                for (int i = 0; i < kFindRun; ++i) {
+                    const std::string &key = keyList[(next + std::size_t(i)) & (kKeyCount - 1)];
+                    missed |= !(gateholdNow ? gatehold(key) : raw(key));
+                }
+                (gateholdNow ? gateholdTime : rawTime) += Clock::now() - start;
+            }
+            next += kFindRun;
+            gateholdFirst = !gateholdFirst;
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        if (missed)
+            throw std::runtime_error("a key was missed");
+        bench::ReportPaired(state, gateholdTime, rawTime, kFindRun);
+    });
+}
+
 // Repeated, the repetitions of all shuffled together (see main), so that
 // what else the machine is doing weighs on each alike; the medians compare.
 void openRuns(benchmark::internal::Benchmark *b)
 {
     tableSizes(b);
-    b->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(bench::Rounds(5));
 }
 BENCHMARK(BM_Open_Gatehold)->Apply(openRuns);
 BENCHMARK(BM_Open_RawSqlite)->Apply(openRuns);
 BENCHMARK(BM_Open_Paired)->Apply(openRuns);
+BENCHMARK(BM_FindKey_Paired)->Apply(openRuns);
 
 } // namespace
 
 // Opening a table should cost at most this many times what the raw peer
 // pays, at every size.
 constexpr double kOpenTarget = 1.5;
+// FindKey, beside the same point query in SQLite, at every size.
+constexpr double kFindTarget = 1.5;
 
 int main(int argc, char **argv)
 {
     gatehold::bench::PairedReporter reporter(
-        {"BM_Open_Gatehold", "BM_Open_RawSqlite", "Opening a users table", "raw SQLite",
-         kOpenTarget},
+        std::vector<gatehold::bench::PairedNames>{
+            {"BM_Open_Gatehold", "BM_Open_RawSqlite", "Opening a users table", "raw SQLite",
+             kOpenTarget, "BM_Open_Paired"},
+            {"BM_FindKey_Gatehold", "BM_FindKey_RawSqlite", "FindKey", "raw SQLite",
+             kFindTarget, "BM_FindKey_Paired"}},
         nullptr, "rows");
     return gatehold::bench::RunInterleaved(argc, argv, reporter);
 }

@@ -8,7 +8,7 @@
 // processes doing the same work in plain libpq, or the other way round in
 // turn. Throughput and the median and 99th percentile of one login's time
 // are reported for both, with the ratio of their throughputs; the library
-// should reach at least 0.7 of its peer.
+// should reach at least 0.9 of its peer.
 //
 // Each login is: the user's row found by name, the Argon2id hash checked
 // (stored at the least cost, so that hashing does not hide the database),
@@ -29,7 +29,12 @@
 // started before the clock and released together.
 //
 // GATEHOLD_BENCH_ROWS sets the number of users (100,000 by default);
-// GATEHOLD_BENCH_SECONDS how long each side runs in each round (3).
+// GATEHOLD_BENCH_SECONDS how long each side runs in each round (3);
+// GATEHOLD_BENCH_ROUNDS the rounds of each case (3). Every round is shown,
+// then for each case the median ratio with its spread and each round's; a
+// round in which a client fails (a table file's lock held past the busy
+// timeout by 64 writers, say) is reported with the client's reason, and
+// the other rounds go on.
 
 #include <AuditTrail.h>
 #include <Authenticator.h>
@@ -90,7 +95,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char *kPassword = "correct horse";
 constexpr const char *kPlainTable = "users_plain";
 constexpr const char *kGuardedTable = "users_guarded";
-constexpr double kTarget = 0.7;
+constexpr double kTarget = 0.9;
 constexpr int kMaxClients = 64;
 
 double benchSeconds()
@@ -309,16 +314,24 @@ bool readAll(int fd, void *data, std::size_t size)
     return true;
 }
 
-void writeAll(int fd, const void *data, std::size_t size)
+bool writeAll(int fd, const void *data, std::size_t size)
 {
     const auto *p = static_cast<const char *>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
         if (n <= 0)
-            std::_Exit(3);
+            return false;
         p += n;
         size -= std::size_t(n);
     }
+    return true;
+}
+
+// A client whose parent went away has no one to tell.
+void tell(const void *data, std::size_t size)
+{
+    if (!writeAll(STDOUT_FILENO, data, size))
+        std::_Exit(3);
 }
 
 // Runs in the child: makes ready, says so on stdout, waits for the word on
@@ -361,7 +374,7 @@ int runClient(const ClientOrder &order)
     // One login before the clock, so that neither side pays for its first.
     if (!login(bench::BenchUserName(pick(random))))
         return 2;
-    writeAll(STDOUT_FILENO, "R", 1);
+    tell("R", 1);
     char go = 0;
     if (!readAll(STDIN_FILENO, &go, 1))
         return 3;
@@ -381,9 +394,9 @@ int runClient(const ClientOrder &order)
     }
     const double cpu = cpuUs() - cpuBefore;
     const std::uint64_t count = times.size();
-    writeAll(STDOUT_FILENO, &count, sizeof count);
-    writeAll(STDOUT_FILENO, times.data(), times.size() * sizeof(std::int64_t));
-    writeAll(STDOUT_FILENO, &cpu, sizeof cpu);
+    tell(&count, sizeof count);
+    tell(times.data(), times.size() * sizeof(std::int64_t));
+    tell(&cpu, sizeof cpu);
     return 0;
 }
 
@@ -560,13 +573,15 @@ Round runRound(bool file, bool gatehold, bool guarded, int clients, std::uint64_
                 throw std::runtime_error("a client failed before it was ready");
         }
         for (Child &c : children)
-            writeAll(c.in, "G", 1);
+            if (!writeAll(c.in, "G", 1))
+                throw std::runtime_error("a client went away before the start");
         std::vector<std::int64_t> times;
         double cpu = 0;
         for (Child &c : children) {
             std::uint64_t count = 0;
             if (!readAll(c.out, &count, sizeof count))
-                throw std::runtime_error("a client failed while logging in");
+                throw std::runtime_error("a client failed while logging in (its reason is on"
+                                         " stderr, as \"client: ...\")");
             const std::size_t first = times.size();
             times.resize(first + count);
             if (!readAll(c.out, times.data() + first, count * sizeof(std::int64_t)))
@@ -621,6 +636,19 @@ double roundTripsPerLogin(bool guarded)
     return double(wire.RoundTrips() - before) / kCounted;
 }
 
+// Why each failed round failed, by case (caseName), in order.
+std::map<std::string, std::vector<std::string>> &failedRounds()
+{
+    static std::map<std::string, std::vector<std::string>> failed;
+    return failed;
+}
+
+std::string caseName(const benchmark::State &state)
+{
+    return "file:" + std::to_string(state.range(0)) + "/guarded:" + std::to_string(state.range(1))
+           + "/clients:" + std::to_string(state.range(2));
+}
+
 // Both sides in each repetition, one after the other, the first in turn.
 void BM_PgClients(benchmark::State &state)
 {
@@ -635,9 +663,20 @@ void BM_PgClients(benchmark::State &state)
             ++rounds;
             const bool gateholdFirst = rounds % 2 == 1;
             Round gatehold, raw;
-            for (const bool side : {gateholdFirst, !gateholdFirst})
-                (side ? gatehold : raw) = runRound(file, side, guarded, clients, rounds);
             state.SetIterationTime(2 * benchSeconds());
+            try {
+                for (const bool side : {gateholdFirst, !gateholdFirst})
+                    (side ? gatehold : raw) = runRound(file, side, guarded, clients, rounds);
+            } catch (const std::exception &e) {
+                // The round fails, and is reported so; the next goes on. Not
+                // as the benchmark library's error: its statistics over
+                // rounds of which some failed (Google Benchmark 1.7's
+                // ComputeStats) have crashed this program.
+                failedRounds()[caseName(state)].push_back(e.what());
+                state.counters["failed"] = 1;
+                continue;
+            }
+            state.counters["failed"] = 0;
             state.counters["gatehold_per_s"] = gatehold.loginsPerSecond;
             state.counters["raw_per_s"] = raw.loginsPerSecond;
             state.counters["ratio"] =
@@ -656,11 +695,11 @@ BENCHMARK(BM_PgClients)
     ->ArgNames({"file", "guarded", "clients"})
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
+    ->Repetitions(bench::Rounds(3))
     ->Unit(benchmark::kSecond);
 
-// The console's report, then one line per case from the medians.
+// The console's report of every round, then one line per case: the median
+// over its rounds of each figure, and the ratio's spread and rounds.
 class ClientsReporter : public benchmark::ConsoleReporter {
 public:
     ClientsReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
@@ -668,30 +707,55 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate
-                && run.aggregate_name == "median")
-                medians_.push_back({run.run_name.str(), run.report_label, run.counters});
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            auto it = std::find_if(cases_.begin(), cases_.end(),
+                                   [&](const Case &c) { return c.name == name; });
+            if (it == cases_.end())
+                it = cases_.insert(cases_.end(), Case{name, run.report_label, {}, {}});
+            if (run.error_occurred) {
+                it->failures.push_back(run.error_message);
+                continue;
+            }
+            if (it->label.empty())
+                it->label = run.report_label;
+            if (const auto failed = run.counters.find("failed");
+                failed != run.counters.end() && failed->second.value != 0) {
+                auto &why = failedRounds()[run.run_name.args];
+                it->failures.push_back(why.empty() ? std::string("(no reason kept)") : why.front());
+                if (!why.empty())
+                    why.erase(why.begin());
+                continue;
+            }
+            for (const auto &[counter, value] : run.counters)
+                it->figures[counter].rounds.push_back(value.value);
+        }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-48s %12s %8s %8s %8s %12s %8s %8s %8s %7s\n", "median of the rounds",
+        std::printf("\n%-48s %12s %8s %8s %8s %12s %8s %8s %8s  %s\n", "median of the rounds",
                     "Gatehold /s", "p50 us", "p99 us", "cpu us", "raw /s", "p50 us", "p99 us",
-                    "cpu us", "ratio");
-        for (const Median &m : medians_) {
-            const auto value = [&](const char *name) {
-                const auto it = m.counters.find(name);
-                return it == m.counters.end() ? 0.0 : it->second.value;
+                    "cpu us", "ratio (spread; each round)");
+        for (const Case &c : cases_) {
+            const auto median = [&](const char *name) {
+                const auto it = c.figures.find(name);
+                return it == c.figures.end() ? 0.0 : it->second.median();
             };
-            const double ratio = value("ratio");
-            std::printf("%-48s %12.0f %8.0f %8.0f %8.0f %12.0f %8.0f %8.0f %8.0f %7.2f %s\n",
-                        (m.name.substr(0, m.name.find("/iterations")) + " " + m.label).c_str(),
-                        value("gatehold_per_s"), value("gatehold_p50_us"),
-                        value("gatehold_p99_us"), value("gatehold_client_cpu_us"),
-                        value("raw_per_s"), value("raw_p50_us"), value("raw_p99_us"),
-                        value("raw_client_cpu_us"), ratio, ratio >= kTarget ? "met" : "MISSED");
+            const auto ratio = c.figures.find("ratio");
+            const std::string title = c.name + " " + c.label;
+            if (ratio != c.figures.end() && !ratio->second.rounds.empty())
+                std::printf("%-48s %12.0f %8.0f %8.0f %8.0f %12.0f %8.0f %8.0f %8.0f  %s %s\n",
+                            title.c_str(), median("gatehold_per_s"), median("gatehold_p50_us"),
+                            median("gatehold_p99_us"), median("gatehold_client_cpu_us"),
+                            median("raw_per_s"), median("raw_p50_us"), median("raw_p99_us"),
+                            median("raw_client_cpu_us"), ratio->second.text().c_str(),
+                            ratio->second.median() >= kTarget ? "met" : "MISSED");
+            for (const std::string &why : c.failures)
+                std::printf("%-48s a round FAILED: %s\n", title.c_str(), why.c_str());
         }
         std::printf("(target: ratio >= %.2f)\n", kTarget);
         try {
@@ -704,11 +768,12 @@ public:
     }
 
 private:
-    struct Median {
+    struct Case {
         std::string name, label;
-        benchmark::UserCounters counters;
+        std::map<std::string, bench::Spread> figures; // by counter
+        std::vector<std::string> failures;
     };
-    std::vector<Median> medians_;
+    std::vector<Case> cases_; // in the order first seen
 };
 
 } // namespace
@@ -734,6 +799,9 @@ int main(int argc, char **argv)
         }
         return 1;
     }
+    // A client that dies leaves a pipe that nobody reads: the write fails
+    // and says so, rather than ending this process.
+    ::signal(SIGPIPE, SIG_IGN);
     ClientsReporter reporter;
     const int status = bench::RunInterleaved(argc, argv, reporter);
     setupInstance.reset(); // stops the server and removes its directory

@@ -402,18 +402,15 @@ void BM_PgLogin_Paired(benchmark::State &state)
 BENCHMARK(BM_PgLogin_RawLibpq)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(bench::Rounds(5));
 BENCHMARK(BM_PgLogin_Gatehold)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(bench::Rounds(5));
 BENCHMARK(BM_PgLogin_Paired)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(bench::Rounds(5));
 
 // The round trips of a login, and of the raw query.
 void printRoundTrips()

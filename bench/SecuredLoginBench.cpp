@@ -5,32 +5,37 @@
 // person is a role of the server and logs in to it as himself with
 // SCRAM-SHA-256. Through the library a login is: a database whose PATH is
 // the URI that logs in as the person, the table opened on it (the
-// connection, finding the view, reading its columns, recording the login
-// through the server's function), then FindUser and the level read from the
-// current row, then closing. Beside it, in the same run and for the same
-// persons, its floor: the bare libpq connection as the person (PQconnectdb,
-// which runs the same SCRAM exchange) and PQfinish. The login should cost
-// at most 1.3 times that.
+// connection, then one statement that records the login through the
+// server's function and returns the person's row; the first opening in the
+// process reads the view's columns from the catalog before it), then
+// FindUser and the level read from the current row, then closing. Beside
+// it, in the same run and for the same persons, two peers:
+// - its floor, the bare libpq connection as the person (PQconnectdb, which
+//   runs the same SCRAM exchange) and PQfinish; the login should cost at
+//   most 1.3 times that;
+// - what a competent developer would write by hand for the same work: the
+//   connection, then in one request the same trail call (the table's
+//   record_login function) and one query reading the person's level from
+//   the view, then PQfinish.
 //
 // The server is a throwaway one started here (the tests' PgServer), on this
 // machine, reached through its Unix socket; it lets every role but the
-// superuser in only with SCRAM-SHA-256. Its settings are PgServer's, not a
-// durable server's: fsync, synchronous_commit and full_page_writes off,
-// wal_level minimal, shared_buffers 16MB. So the audit entry that each
-// login through the library commits waits for no WAL flush here; on a
-// durable server that commit adds a flush that the bare connection does
-// not pay, and the ratio grows. Times are wall-clock: most of a login is
-// waiting for the server, which CPU time would leave out.
+// superuser in only with SCRAM-SHA-256. It is durable (fsync and
+// synchronous commit on), so the trail's line that each login commits
+// waits for its flush, as on a production server; the bare connection
+// commits nothing. Times are wall-clock: most of a login is waiting for
+// the server, which CPU time would leave out.
 //
 // Round trips are counted on the wire (PgWireCounter), through a relay that
 // only the counting pass uses: ReadyForQuery messages (one per request
 // cycle, and one for the whole start-up) and turns (every answer the client
 // waits for, the SCRAM exchange's included).
 //
-// BM_SecuredLogin_Paired runs both in turn within each iteration, timing
-// each on its own: the fairer comparison on a machine busy with other
-// work, and where the ratio is reported. Steadier still there:
-// `taskset -c N bench_securedlogin`.
+// BM_SecuredLogin_Paired and BM_SecuredLogin_PairedHand run the login and
+// one peer in turn within each iteration, timing each on its own: the
+// fairer comparison on a machine busy with other work, and where the
+// ratios are reported. GATEHOLD_BENCH_ROUNDS sets the rounds (5). Steadier
+// still: `taskset -c N bench_securedlogin`.
 
 #include <Authenticator.h>
 #include <Database.h>
@@ -53,6 +58,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,7 +73,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char *kTable = "staff";
 constexpr int kPersons = 100;
-constexpr double kTarget = 1.3;
+constexpr double kTarget = 1.3;     // beside the bare connection
+constexpr double kHandTarget = 1.1; // beside the login written by hand
 
 struct Person {
     std::string name;
@@ -79,7 +86,7 @@ struct Person {
 // at every level, made by the superuser.
 class Setup {
 public:
-    Setup()
+    Setup() : server_({.durable = true})
     {
         const std::string adminUri = server_.CreateDatabase();
         // CreateDatabase gives the URI; the database's name is its path.
@@ -152,6 +159,30 @@ void connectPeer(const std::string &uri)
         throw std::runtime_error("cannot connect: " + why);
 }
 
+// The login by hand: the connection, then the table's own trail call and
+// the person's level in one request (two statements, one round trip).
+int handPeer(const std::string &uri)
+{
+    PGconn *c = PQconnectdb(uri.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const std::string why = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("cannot connect: " + why);
+    }
+    PGresult *r = PQexec(c, (std::string("SELECT \"") + kTable + "$record_login\"();"
+                             " SELECT \"Access\" FROM \"" + kTable
+                             + "\" WHERE \"User Name\" = session_user::text")
+                                .c_str());
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    const int access = ok ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+    const std::string why = ok ? std::string() : PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok)
+        throw std::runtime_error("the hand-written login failed: " + why);
+    return access;
+}
+
 // The login through the library, in its two steps: opening the table as the
 // person, then finding him and reading his level. Closing is the end of the
 // object.
@@ -199,6 +230,7 @@ int loginGatehold(const std::string &databaseName, const std::string &base, cons
 // login: request cycles (ReadyForQuery) and turns (every answer waited for).
 struct RoundTrips {
     double peer = 0, peerTurns = 0;
+    double hand = 0, handTurns = 0;
     double open = 0, openTurns = 0;   // the library's open, its connection included
     double level = 0, levelTurns = 0; // FindUser and the level, closing included
     double requests = 0;              // Query and Sync messages of a whole login
@@ -219,6 +251,12 @@ const RoundTrips &roundTrips()
         connectPeer(ServerUriWithLogin(base, p.name, p.password));
         r.peer += double(wire.RoundTrips() - trips) / persons;
         r.peerTurns += double(wire.Turns() - turns) / persons;
+    }
+    for (const Person &p : s.persons()) {
+        const std::int64_t trips = wire.RoundTrips(), turns = wire.Turns();
+        handPeer(ServerUriWithLogin(base, p.name, p.password));
+        r.hand += double(wire.RoundTrips() - trips) / persons;
+        r.handTurns += double(wire.Turns() - turns) / persons;
     }
     for (const Person &p : s.persons()) {
         const std::int64_t trips = wire.RoundTrips(), turns = wire.Turns();
@@ -260,6 +298,24 @@ void BM_SecuredLogin_Peer(benchmark::State &state)
     });
 }
 
+void BM_SecuredLogin_HandPeer(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        Setup &s = setup();
+        const std::string base = s.uri();
+        std::size_t next = 0;
+        for (auto _ : state) {
+            const Person &p = s.person(next++);
+            if (handPeer(ServerUriWithLogin(base, p.name, p.password)) != p.access)
+                throw std::runtime_error(p.name + " read at the wrong level by hand");
+        }
+        const RoundTrips &trips = roundTrips();
+        state.counters["round_trips"] = trips.hand;
+        state.counters["turns"] = trips.handTurns;
+        state.SetItemsProcessed(state.iterations());
+    });
+}
+
 void BM_SecuredLogin_Gatehold(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
@@ -282,12 +338,12 @@ void BM_SecuredLogin_Gatehold(benchmark::State &state)
 }
 
 // Both in each iteration, a short run of library logins and then as many
-// bare connections (or the other way round, in turn), each run timed on its
+// of the peer's (or the other way round, in turn), each run timed on its
 // own: on a machine doing other work, this is the comparison that the load
 // weighs on alike. Each side logs in the same persons.
 constexpr int kPairedRun = 4;
 
-void BM_SecuredLogin_Paired(benchmark::State &state)
+void pairedLogins(benchmark::State &state, bool byHand)
 {
     bench::Guarded(state, [&] {
         Setup &s = setup();
@@ -303,6 +359,8 @@ void BM_SecuredLogin_Paired(benchmark::State &state)
                     const Person &p = s.person(next + std::size_t(i));
                     if (gateholdNow)
                         access = loginGatehold("bench-paired", base, p, &openTime);
+                    else if (byHand)
+                        access = handPeer(ServerUriWithLogin(base, p.name, p.password));
                     else
                         connectPeer(ServerUriWithLogin(base, p.name, p.password));
                     benchmark::DoNotOptimize(access);
@@ -312,46 +370,52 @@ void BM_SecuredLogin_Paired(benchmark::State &state)
             next += kPairedRun;
             gateholdFirst = !gateholdFirst;
         }
-        bench::ReportPaired(state, gateholdTime, peerTime, kPairedRun, "peer_us");
+        bench::ReportPaired(state, gateholdTime, peerTime, kPairedRun,
+                            byHand ? "hand_us" : "peer_us");
         state.counters["open_us"] = std::chrono::duration<double, std::micro>(openTime).count()
                                     / double(std::max<benchmark::IterationCount>(
                                         state.iterations(), 1))
                                     / kPairedRun;
         const RoundTrips &trips = roundTrips();
         state.counters["gatehold_round_trips"] = trips.open + trips.level;
-        state.counters["peer_round_trips"] = trips.peer;
+        state.counters["peer_round_trips"] = byHand ? trips.hand : trips.peer;
         state.counters["gatehold_turns"] = trips.openTurns + trips.levelTurns;
-        state.counters["peer_turns"] = trips.peerTurns;
+        state.counters["peer_turns"] = byHand ? trips.handTurns : trips.peerTurns;
     });
 }
 
-// Repeated, the repetitions of all shuffled together (see main), so that
-// what else the machine is doing weighs on each alike; the medians compare.
-BENCHMARK(BM_SecuredLogin_Peer)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SecuredLogin_Gatehold)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SecuredLogin_Paired)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void BM_SecuredLogin_Paired(benchmark::State &state)
+{
+    pairedLogins(state, false);
+}
+
+void BM_SecuredLogin_PairedHand(benchmark::State &state)
+{
+    pairedLogins(state, true);
+}
+
+// Repeated, the rounds of all shuffled together (see main), so that what
+// else the machine is doing weighs on each alike; the medians compare.
+void rounds(benchmark::internal::Benchmark *b)
+{
+    b->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(bench::Rounds(5));
+}
+BENCHMARK(BM_SecuredLogin_Peer)->Apply(rounds);
+BENCHMARK(BM_SecuredLogin_HandPeer)->Apply(rounds);
+BENCHMARK(BM_SecuredLogin_Gatehold)->Apply(rounds);
+BENCHMARK(BM_SecuredLogin_Paired)->Apply(rounds);
+BENCHMARK(BM_SecuredLogin_PairedHand)->Apply(rounds);
 
 // The login beside the bare connection, and the round trips of each.
 void printRoundTrips()
 {
     const RoundTrips &r = roundTrips();
     std::printf("Round trips (ReadyForQuery on the wire): Gatehold %.2f (%.2f to open,"
-                " %.2f to read the level), bare connection %.2f;"
-                " turns (answers waited for): Gatehold %.2f, bare connection %.2f\n",
-                r.open + r.level, r.open, r.level, r.peer, r.openTurns + r.levelTurns,
-                r.peerTurns);
+                " %.2f to read the level), bare connection %.2f, by hand %.2f;"
+                " turns (answers waited for): Gatehold %.2f, bare connection %.2f,"
+                " by hand %.2f\n",
+                r.open + r.level, r.open, r.level, r.peer, r.hand,
+                r.openTurns + r.levelTurns, r.peerTurns, r.handTurns);
 }
 
 } // namespace
@@ -360,8 +424,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // PgServer runs the server's programs with QProcess
     gatehold::bench::PairedReporter reporter(
-        {"BM_SecuredLogin_Gatehold", "BM_SecuredLogin_Peer", "Login on a server-secured table",
-         "bare SCRAM connection", kTarget},
+        std::vector<gatehold::bench::PairedNames>{
+            {"BM_SecuredLogin_Gatehold", "BM_SecuredLogin_Peer",
+             "Login on a server-secured table", "bare SCRAM connection", kTarget,
+             "BM_SecuredLogin_Paired"},
+            {"BM_SecuredLogin_Gatehold", "BM_SecuredLogin_HandPeer",
+             "Login on a server-secured table", "hand-written login", kHandTarget,
+             "BM_SecuredLogin_PairedHand"}},
         printRoundTrips);
     const int status = gatehold::bench::RunInterleaved(argc, argv, reporter);
     setupInstance.reset(); // stops the server and removes its directory

@@ -95,6 +95,12 @@ struct FunctionView {
     std::vector<TTableFeature> features; // what the table can do (TTable::HasFeature)
     // Run once when the table is opened, in its session.
     std::string openedSql;
+    // Where the server has it, run instead of openedSql: does what that does
+    // and returns the opener's own row (the view's columns, in order; no row
+    // when the view does not list him), in one statement. A server without
+    // it refuses it as an unknown function (NotSupported), and openedSql
+    // runs then.
+    std::string openedRowSql;
     // The relation (unquoted, in the view's schema) read as the log that a
     // log side table of this table shows: its id column, then one SQL
     // expression per column of the log, the first an integer the log is read

@@ -114,7 +114,7 @@ struct Objects {
         for (const char *object :
              {"people", "levels", "audit", "log", "check_name", "check_verifier", "require_admin",
               "keep_admin", "target", "named", "add_person", "add", "change", "remove", "set_login",
-              "set_password", "own_password", "record_login", "settings", "run_on",
+              "set_password", "own_password", "record_login", "login", "settings", "run_on",
               "end_of", "end_sessions", "configure"})
             names[object] = qualified(schema, objectName(table, object));
         names.insert({
@@ -623,6 +623,17 @@ const char *const kObjectsSql[] = {
               FROM pg_stat_get_activity(pg_backend_pid()) a
             ON CONFLICT (session_pid, session_start) DO NOTHING
         $fn$)",
+    // A login in one statement: the line above, and the person's own row of
+    // the view (none for one the table does not list), found through the
+    // indexes on the role's name and on the id rather than the view's name
+    // column, which no index serves.
+    R"(CREATE FUNCTION {login}() RETURNS TABLE ({cUser} text, {cReal} text, {cPassword} bytea,
+          {cId} bigint, {cAccess} bigint)
+        LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+          SELECT {record_login}();
+          SELECT v.* FROM {view} v WHERE v.{cId} = (SELECT p.user_id FROM {people} p
+            JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = session_user)
+        $fn$)",
 
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {run_on}(text, text), {end_of}(oid),
@@ -631,11 +642,12 @@ const char *const kObjectsSql[] = {
         {add}(text, text, integer, text, bigint),
         {change}(bigint, text, text, integer, text, text, integer, text), {remove}(bigint),
         {set_login}(text, boolean), {set_password}(text, text), {end_sessions}(text),
-        {configure}(integer, integer), {own_password}(text), {record_login}() FROM PUBLIC)",
+        {configure}(integer, integer), {own_password}(text), {record_login}(), {login}() FROM PUBLIC)",
     R"(GRANT EXECUTE ON FUNCTION {add}(text, text, integer, text, bigint),
         {change}(bigint, text, text, integer, text, text, integer, text), {remove}(bigint),
         {set_login}(text, boolean), {set_password}(text, text), {end_sessions}(text),
-        {configure}(integer, integer), {own_password}(text), {record_login}() TO {weakest_role})",
+        {configure}(integer, integer), {own_password}(text), {record_login}(), {login}()
+        TO {weakest_role})",
     R"(GRANT SELECT ON {view} TO {weakest_role})",
     R"(GRANT SELECT ON {audit} TO {strongest_role})",
 };
@@ -721,6 +733,7 @@ std::optional<engine::FunctionView> readView(const std::string &schema, const st
     v.features = {TTableFeature::ServerChecksPasswords, TTableFeature::PersonalLogins};
     // Each opening is a login, which the trail records.
     v.openedSql = "SELECT " + qualified(schema, objectName(view, "record_login")) + "()";
+    v.openedRowSql = "SELECT * FROM " + qualified(schema, objectName(view, "login")) + "()";
     v.log = objectName(view, "audit");
     v.logId = "id";
     v.logColumns = {"pg_catalog.floor(pg_catalog.date_part('epoch', at))::bigint", "login",

@@ -340,6 +340,41 @@ TEST_P(LockoutAuditTest, TablesInOnePlaceKeepTheirCountsAndTrailsApart)
         EXPECT_TRUE(r.UserName == "amy" || r.Event == AuditEvent::SettingsChanged) << r.UserName;
 }
 
+// Programs writing to one trail in turn, beside another table's trail in
+// the same place (whose entries take ids from the same numbers on a
+// server): however the entries fall, the trail never holds more than its
+// bound and its trim step (a tenth of it) beyond, and keeps the newest.
+TEST_P(LockoutAuditTest, TheTrailStaysWithinItsBoundWithProgramsWritingInTurn)
+{
+    makeUsers("staff.db", SampleUsers());
+    openUsers()->SetSetting(kAuditSetting, "on");
+    openUsers("staff.db")->SetSetting(kAuditSetting, "on");
+    constexpr int kKeep = 30, kStep = 3;
+    auto one = openUsers(), two = openUsers(), staff = openUsers("staff.db");
+    const TAuditTrail first(*one, kKeep), second(*two, kKeep), other(*staff, kKeep);
+    // Runs of each, of lengths that put a trim's multiple anywhere between
+    // a program's own entries.
+    const int runs[] = {1, 2, 1, 4, 3, 1, 5, 2, 7, 1, 1, 3};
+    std::size_t most = 0;
+    int written = 0;
+    std::string newest; // of the table's own programs
+    for (int round = 0; round < 12; ++round)
+        for (std::size_t r = 0; r < std::size(runs); ++r) {
+            const TAuditTrail &by = r % 3 == 0 ? first : r % 3 == 1 ? second : other;
+            for (int i = 0; i < runs[(r + std::size_t(round)) % std::size(runs)]; ++i) {
+                const std::string name = "n" + std::to_string(written++);
+                by.Write(AuditEvent::Login, name);
+                if (&by != &other) {
+                    newest = name;
+                    most = std::max(most, first.Since(0).size());
+                }
+            }
+        }
+    EXPECT_LE(most, std::size_t(kKeep + kStep));
+    EXPECT_GE(first.Since(0).size(), std::size_t(kKeep));
+    EXPECT_EQ(second.Since(0).back().UserName, newest);
+}
+
 TEST_P(LockoutAuditTest, TheTrailListsEntriesInOrderSinceATimeAndKeepsTheNewest)
 {
     openUsers()->SetSetting(kAuditSetting, "on");

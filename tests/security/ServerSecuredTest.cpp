@@ -11,6 +11,7 @@
 #include "SharedPgServer.h"
 
 #include <AuditTrail.h>
+#include <Authenticator.h>
 #include <DBErrors.h>
 #include <Database.h>
 #include <SecuredUsersTable.h>
@@ -440,6 +441,72 @@ TEST_F(ServerSecuredTest, AUsersTableOpenedOnItsOwnOpensAsThePersonInTheUri)
                   .value("SELECT count(*) FROM \"staff$audit\" WHERE event = 'login'"
                          " AND login = 'postgres'"),
               "1");
+}
+
+// A login opens the table as the person and reads his row in one statement
+// with the line of his session; a table made before that statement was
+// there logs in as before. Either way the row is the server's of the
+// moment: a search after the login's own reads the server again.
+TEST_F(ServerSecuredTest, ALoginReadsThePersonsRowAndRecordsItsSessionOnce)
+{
+    connect(staff_->Uri());
+    TTable table;
+    table.SetDatabaseName("dbTest");
+    table.SetTableName("staff");
+    table.SetIndexFieldNames(UsersIndex::ByUserName);
+    const TAuthenticator logins(table);
+    RawSession admin(staff_->AdminUri());
+    const auto lines = [&] {
+        return std::stoi(admin.value("SELECT count(*) FROM \"staff$audit\""
+                                     " WHERE event = 'login' AND user_name = 'amy'"));
+    };
+    const struct {
+        const char *what;
+        const char *change; // made to the table before the logins
+    } cases[] = {
+        {"as made now", nullptr},
+        {"made before the login statement", "DROP FUNCTION \"staff$login\"()"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.change) {
+            ASSERT_EQ(admin.exec(c.change).state, "");
+        }
+        // The first opening in the process, then one that knows the table.
+        for (int round = 0; round < 2; ++round) {
+            const int before = lines();
+            const TLoginAttempt amy = logins.Attempt("amy", "Amy-pw-3");
+            ASSERT_EQ(amy.Outcome, TLoginOutcome::LoggedIn);
+            EXPECT_EQ(amy.User.UserName, "amy");
+            EXPECT_EQ(amy.User.RealName, "Pond, Amy");
+            EXPECT_EQ(amy.User.Access, 3);
+            EXPECT_EQ(lines(), before + 1);
+            // Someone else's row, right after the login's own.
+            const TUsersTable users(table);
+            ASSERT_TRUE(users.FindUser("zed"));
+            EXPECT_EQ(users.CurrentUser().Access, 5);
+            EXPECT_EQ(logins.Attempt("amy", "Amy-pw-4").Outcome,
+                      TLoginOutcome::InvalidPassword);
+            EXPECT_EQ(lines(), before + 1);
+        }
+        // A change made elsewhere after the opening is seen by the next
+        // search for the person himself.
+        table.Close();
+        table.OpenAs("amy", "Amy-pw-3");
+        const TUsersTable users(table);
+        ASSERT_TRUE(users.FindUser("amy"));
+        ASSERT_EQ(admin.exec("UPDATE \"staff$people\" SET real_name = 'Williams, Amy' WHERE"
+                             " role = (SELECT oid FROM pg_roles WHERE rolname = 'amy')")
+                      .state,
+                  "");
+        ASSERT_TRUE(users.FindUser("amy"));
+        EXPECT_EQ(users.CurrentUser().RealName, "Williams, Amy");
+        ASSERT_EQ(admin.exec("UPDATE \"staff$people\" SET real_name = 'Pond, Amy' WHERE"
+                             " role = (SELECT oid FROM pg_roles WHERE rolname = 'amy')")
+                      .state,
+                  "");
+        table.Close();
+    }
 }
 
 TEST_F(ServerSecuredTest, APersonAboveLevelZeroReadsThePeopleAndCannotChangeThem)

@@ -37,6 +37,7 @@ namespace gatehold::libpq {
     X(PQgetvalue)                                                                              \
     X(PQisBusy)                                                                                \
     X(PQnfields)                                                                               \
+    X(PQfname)                                                                                 \
     X(PQntuples)                                                                               \
     X(PQreset)                                                                                 \
     X(PQresultErrorField)                                                                      \

@@ -486,6 +486,9 @@ void ServerConnection::check(const PGresult *r) const
         Raise(TDBErrorCode::Busy, where + " is in use by another session: " + detail);
     if (code == "42P01")
         Raise(TDBErrorCode::TableNotFound, where + " not found: " + detail);
+    // undefined_function: one that a table made by an older version lacks.
+    if (code == "42883")
+        Raise(TDBErrorCode::NotSupported, where + ": " + detail);
     if (code == "42P07")
         Raise(TDBErrorCode::TableExists, "Cannot create table '" + name_ + "': " + detail);
     Raise(TDBErrorCode::IOError, where + ": " + detail);

@@ -16,12 +16,49 @@
 
 #include <sodium.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace gatehold::engine::pg {
 
 namespace {
+
+// The views written through functions that this process has opened, by
+// their display name (the server without a login, and the table): a login
+// to one of them, opened again as each person, need not read the catalog
+// each time. What the server answers decides; this only saves the asking.
+class KnownViews {
+public:
+    std::optional<FunctionView> find(const std::string &name)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = views_.find(name);
+        return it == views_.end() ? std::nullopt : std::optional<FunctionView>(it->second);
+    }
+    void keep(const std::string &name, const FunctionView &view)
+    {
+        const std::lock_guard lock(mutex_);
+        views_.insert_or_assign(name, view);
+    }
+    void forget(const std::string &name)
+    {
+        const std::lock_guard lock(mutex_);
+        views_.erase(name);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, FunctionView> views_;
+};
+
+KnownViews &knownViews()
+{
+    static KnownViews views;
+    return views;
+}
 
 std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOptions &options)
 {
@@ -30,9 +67,17 @@ std::unique_ptr<Table> openServerTable(const TableAddress &address, const OpenOp
     const std::string display = ServerTableName(address.location, address.tableName);
     auto connection = std::make_unique<ServerConnection>(address.location, display,
                                                          options.busyTimeoutMs, address.login);
+    if (const std::optional<FunctionView> known = knownViews().find(display)) {
+        if (auto table = OpenKnownFunctionView(connection, address.tableName, *known))
+            return table;
+        knownViews().forget(display);
+    }
     ServerLayout layout = ReadLayout(*connection, address.tableName);
-    if (layout.functionView)
-        return OpenFunctionView(std::move(connection), address.tableName, layout);
+    if (layout.functionView) {
+        auto table = OpenFunctionView(std::move(connection), address.tableName, layout);
+        knownViews().keep(display, *layout.functionView);
+        return table;
+    }
     if (!options.verified)
         CheckTablePassword(layout.verifier, layout.markedProtected, options.passwords, display);
     auto table = std::make_unique<ServerTable>(

@@ -14,6 +14,7 @@
 #include "TableRules_p.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -95,6 +96,32 @@ int rowIdField(const std::vector<TFieldDef> &fields)
     return -1;
 }
 
+class FunctionViewTable;
+
+// A query of the view whose first read may be the one the opening did: a
+// search for the opener's own row by a unique field, right after opening,
+// is answered with the row that the opening statement returned.
+class OpenerQuery final : public Query {
+public:
+    OpenerQuery(FunctionViewTable &table, std::unique_ptr<Query> inner, std::vector<int> order,
+                bool filtered)
+        : table_(table), inner_(std::move(inner)), order_(std::move(order)), filtered_(filtered)
+    {
+    }
+
+    std::vector<Row> Range(const Row *from, bool forward, std::int64_t skip,
+                           std::int64_t limit) override;
+    std::optional<Row> Seek(const Value &key) override;
+    std::int64_t Count() override;
+    std::int64_t Position(const Row &row) override;
+
+private:
+    FunctionViewTable &table_;
+    std::unique_ptr<Query> inner_;
+    std::vector<int> order_;
+    bool filtered_;
+};
+
 class FunctionViewTable final : public ServerTable {
 public:
     FunctionViewTable(std::unique_ptr<ServerConnection> connection, const std::string &table,
@@ -107,14 +134,80 @@ public:
 
     const FunctionView &view() const { return view_; }
 
+    // Runs what the view asks to be run when it is opened: its opener's row
+    // kept from the one statement that returns it, where the server has it.
+    void RunOpened()
+    {
+        if (!view_.openedRowSql.empty()) {
+            try {
+                Result r = connection().run(view_.openedRowSql, {}, true);
+                KeepOpener(r.get(), int(Fields().size()));
+                return;
+            } catch (const EDBEngineError &e) {
+                // A table made before that function: the statement that it
+                // has, and the search for the row after it.
+                if (e.ErrorCode() != TDBErrorCode::NotSupported)
+                    throw;
+            }
+        }
+        if (!view_.openedSql.empty())
+            connection().run(view_.openedSql, {}, true);
+    }
+
+    // Keeps the opener's row from the result of openedRowSql, whose first
+    // `columns` columns are the view's.
+    void KeepOpener(const PGresult *r, int columns)
+    {
+        if (libpq::PQntuples(r) != 1 || libpq::PQnfields(r) < columns)
+            return;
+        Row row;
+        row.rowId = ReadInteger(r, 0, rowIdField(Fields()));
+        for (int i = 0; i < columns; ++i)
+            row.values.push_back(ReadValue(r, 0, i));
+        opener_ = std::move(row);
+        openedAt_ = std::chrono::steady_clock::now();
+    }
+
+    // The opener's row for the search of `key` in the unique field `field`,
+    // when that is the first read since opening, made soon after it, and
+    // the row holds that key. Taken once: every later read asks the server.
+    std::optional<Row> TakeOpener(int field, const Value &key)
+    {
+        std::optional<Row> row = std::move(opener_);
+        opener_.reset();
+        if (!row || field < 0 || !isUnique(field)
+            || std::chrono::steady_clock::now() - openedAt_ > kOpenerKept)
+            return std::nullopt;
+        if (KeyValue(Fields()[std::size_t(field)], key) != row->values[std::size_t(field)])
+            return std::nullopt;
+        return row;
+    }
+
+    void ForgetOpener() noexcept { opener_.reset(); }
+
+    std::unique_ptr<Query> Prepare(const std::vector<int> &order,
+                                   const data::FilterNode *filter) override
+    {
+        return std::make_unique<OpenerQuery>(*this, ServerTable::Prepare(order, filter), order,
+                                             filter != nullptr);
+    }
+
+    std::optional<Row> Fetch(std::int64_t rowId) override
+    {
+        ForgetOpener();
+        return ServerTable::Fetch(rowId);
+    }
+
     std::int64_t Insert(const std::vector<Value> &values) override
     {
+        ForgetOpener();
         Result r = call(view_.insert, 0, nullptr, values);
         return ReadInteger(r.get(), 0, 0);
     }
 
     void Update(std::int64_t rowId, const Row &original, const std::vector<Value> &values) override
     {
+        ForgetOpener();
         Result r = call(view_.update, rowId, &original, values);
         if (const std::int64_t outcome = ReadInteger(r.get(), 0, 0); outcome != 0)
             RaiseRowNotWritten(FileName(), outcome == 2);
@@ -122,6 +215,7 @@ public:
 
     void Delete(std::int64_t rowId) override
     {
+        ForgetOpener();
         Result r = call(view_.remove, rowId, nullptr, {});
         if (ReadInteger(r.get(), 0, 0) != 0)
             RaiseRowNotWritten(FileName(), true);
@@ -200,9 +294,57 @@ private:
         return run(sql + ")", params);
     }
 
+    // A row read longer ago than this is read again.
+    static constexpr std::chrono::seconds kOpenerKept{1};
+
     FunctionView view_;
     std::map<std::string, std::unique_ptr<SideTable>> sides_;
+    std::optional<Row> opener_;
+    std::chrono::steady_clock::time_point openedAt_;
 };
+
+std::vector<Row> OpenerQuery::Range(const Row *from, bool forward, std::int64_t skip,
+                                    std::int64_t limit)
+{
+    table_.ForgetOpener();
+    return inner_->Range(from, forward, skip, limit);
+}
+
+std::optional<Row> OpenerQuery::Seek(const Value &key)
+{
+    if (std::optional<Row> row =
+            table_.TakeOpener(filtered_ || order_.empty() ? -1 : order_.front(), key))
+        return row;
+    return inner_->Seek(key);
+}
+
+std::int64_t OpenerQuery::Count()
+{
+    table_.ForgetOpener();
+    return inner_->Count();
+}
+
+std::int64_t OpenerQuery::Position(const Row &row)
+{
+    table_.ForgetOpener();
+    return inner_->Position(row);
+}
+
+// The fields of a view whose description is `view`, named as the columns of
+// `r`; none when `r` has not one column for each.
+std::optional<std::vector<TFieldDef>> fieldsOf(const PGresult *r, const FunctionView &view)
+{
+    if (libpq::PQnfields(r) < int(view.types.size()))
+        return std::nullopt;
+    std::vector<TFieldDef> fields;
+    for (std::size_t i = 0; i < view.types.size(); ++i) {
+        TFieldDef field;
+        field.Name = libpq::PQfname(r, int(i));
+        field.DataType = view.types[i];
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
 
 } // namespace
 
@@ -235,8 +377,40 @@ std::unique_ptr<Table> OpenFunctionView(std::unique_ptr<ServerConnection> connec
                              "Table '" + connection->name() + "': its view has no row id");
     auto table = std::make_unique<FunctionViewTable>(std::move(connection), tableName, view,
                                                      std::move(fields));
-    if (!view.openedSql.empty())
-        table->connection().run(view.openedSql, {}, true);
+    table->RunOpened();
+    return table;
+}
+
+std::unique_ptr<Table> OpenKnownFunctionView(std::unique_ptr<ServerConnection> &connection,
+                                             const std::string &tableName,
+                                             const FunctionView &view)
+{
+    if (view.openedRowSql.empty())
+        return nullptr;
+    // The schema beside the row: the person's search_path may lead the
+    // table's name elsewhere than where the view was found.
+    Result r;
+    try {
+        r = connection->run("SELECT o.*, pg_catalog.current_schema()::text FROM ("
+                                + view.openedRowSql + ") o",
+                            {}, true);
+    } catch (const EDBEngineError &) {
+        // Gone, changed or refused: the catalog says what it is now.
+        return nullptr;
+    }
+    const int columns = int(view.types.size());
+    std::optional<std::vector<TFieldDef>> fields = fieldsOf(r.get(), view);
+    if (!fields || libpq::PQnfields(r.get()) != columns + 1)
+        return nullptr;
+    // With no row, the view's schema cannot be told: the catalog can.
+    if (libpq::PQntuples(r.get()) != 1)
+        return nullptr;
+    const Value schema = ReadValue(r.get(), 0, columns);
+    if (!std::holds_alternative<std::string>(schema) || std::get<std::string>(schema) != view.schema)
+        return nullptr;
+    auto table = std::make_unique<FunctionViewTable>(std::move(connection), tableName, view,
+                                                     std::move(*fields));
+    table->KeepOpener(r.get(), columns);
     return table;
 }
 

@@ -27,4 +27,13 @@ std::optional<FunctionView> ReadFunctionView(const std::string &schema, const st
 std::unique_ptr<Table> OpenFunctionView(std::unique_ptr<ServerConnection> connection,
                                         const std::string &tableName, const ServerLayout &layout);
 
+// Opens the view `view` of a table opened before in this process without
+// reading the catalog: its openedRowSql alone, which records the opening
+// and returns the opener's row. Null, and `connection` left as it was,
+// when the server answers otherwise than that view would (no such function,
+// another schema, no row for the opener): the caller reads the layout then.
+std::unique_ptr<Table> OpenKnownFunctionView(std::unique_ptr<ServerConnection> &connection,
+                                             const std::string &tableName,
+                                             const FunctionView &view);
+
 } // namespace gatehold::engine::pg

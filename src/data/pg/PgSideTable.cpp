@@ -8,6 +8,7 @@
 #include "SqlText_p.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace gatehold::engine::pg {
@@ -113,19 +114,49 @@ private:
     // the rows beyond `keep` are counted, not computed from the newest id;
     // counting reads `keep` index entries. So the log is trimmed only when
     // the new id passes a multiple of `step` beyond this table's previous
-    // entry (as the statement sees it, without this row), which happens at
-    // least once every `step` entries of it: then it returns true.
+    // entry, which happens at least once every `step` entries of it: then
+    // it returns true.
+    //
+    // This program's own previous entry is no later than the table's: when
+    // no multiple lies between it and the new id, none lies between the
+    // table's previous entry and the new id either, and the entry alone is
+    // written. Only past a multiple (once in `step` ids at most), or at the
+    // first entry, is the table's previous entry looked for. An entry
+    // written inside a transaction may yet be rolled back: it is not kept
+    // as this program's own, the one before it is.
     bool append(const std::vector<Value> &row, std::int64_t keep)
     {
+        const std::int64_t step = LogTrimStep(keep);
+        const bool alone = !owner_.connection().inTransaction();
+        if (!lastId_) {
+            Result r = owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_
+                                      + ") VALUES (" + Marks(def_.columns.size() + 1)
+                                      + ") RETURNING id, (SELECT max(p.id) FROM " + name_
+                                      + " p WHERE p.table_name = ?)",
+                                  withName(params(row)));
+            const std::int64_t id = ReadInteger(r.get(), 0, 0);
+            if (alone)
+                lastId_ = id;
+            return !libpq::PQgetisnull(r.get(), 0, 1)
+                   && id / step != ReadInteger(r.get(), 0, 1) / step;
+        }
         Result r = owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_
                                   + ") VALUES (" + Marks(def_.columns.size() + 1)
-                                  + ") RETURNING id, (SELECT max(p.id) FROM " + name_
-                                  + " p WHERE p.table_name = ?)",
-                              withName(params(row)));
-        const std::int64_t step = LogTrimStep(keep);
+                                  + ") RETURNING id",
+                              params(row));
         const std::int64_t id = ReadInteger(r.get(), 0, 0);
-        return !libpq::PQgetisnull(r.get(), 0, 1)
-               && id / step != ReadInteger(r.get(), 0, 1) / step;
+        const std::int64_t mine = *lastId_;
+        if (alone)
+            lastId_ = id;
+        if (id / step == mine / step)
+            return false;
+        // Entries that others committed since, with a lower id, may only
+        // bring the previous one closer: a multiple between it and the new
+        // id is still there.
+        Result previous = owner_.run("SELECT max(id) FROM " + name_ + scope_ + " AND id < ?",
+                                     {owner_.nameParam(), IntParam(id)});
+        return !libpq::PQgetisnull(previous.get(), 0, 0)
+               && id / step != ReadInteger(previous.get(), 0, 0) / step;
     }
 
     // Drops the rows beyond the newest `keep`. Programs whose entries were
@@ -220,6 +251,8 @@ private:
     const SideTableDef def_;
     const std::string name_, columns_, scope_;
     bool made_ = false;
+    // The id of this program's newest entry, once it has written one.
+    std::optional<std::int64_t> lastId_;
 };
 
 } // namespace

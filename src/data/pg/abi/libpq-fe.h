@@ -99,6 +99,7 @@ char *PQresultErrorField(const PGresult *res, int fieldcode);
 int PQntuples(const PGresult *res);
 int PQnfields(const PGresult *res);
 Oid PQftype(const PGresult *res, int field_num);
+char *PQfname(const PGresult *res, int field_num);
 char *PQcmdTuples(PGresult *res);
 char *PQgetvalue(const PGresult *res, int tup_num, int field_num);
 int PQgetlength(const PGresult *res, int tup_num, int field_num);
