@@ -206,6 +206,9 @@ bool TGatehold::ChangeUserPassword()
     {
         HeldForm<TMudaPwd> dialog(uMudaPwd);
         dialog->OldPassword = CurrentUser().Password;
+        dialog->Policy = TUsersTable(*d->UsersTable).PasswordPolicy();
+        dialog->UserName = CurrentUser().UserName;
+        dialog->RealName = CurrentUser().RealName;
         if (dialog->ShowModal() == mrOk)
             newPassword = dialog->Password1->text().toStdString();
     }

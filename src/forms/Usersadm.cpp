@@ -470,6 +470,7 @@ void TUsersAdministration::sbNewUserClick()
         return;
     {
         HeldForm<TNewUser> dialog(uNewUser); // freed on every path, an exception's too
+        dialog->Policy = TUsersTable(Table()).PasswordPolicy();
         if (dialog->ShowModal() == mrOk) {
             const std::string userName = dialog->NomeUsuario->text().toStdString();
             try {
@@ -605,6 +606,8 @@ void TUsersAdministration::btnChangePasswordClick()
     } else if (!edtNovaSenha->text().isEmpty()) {
         if (DroppedLastAdministratorChange())
             return; // the new password stays typed, to confirm again
+        if (PasswordRefused())
+            return;
         TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString());
         Table().Refresh();
         EndPasswordChange();
@@ -614,6 +617,23 @@ void TUsersAdministration::btnChangePasswordClick()
         MessageDlg(LoadStr(SInvalidPassword), mtError, {mbOK}, 0);
         edtNovaSenha->setFocus();
     }
+}
+
+// The table's policy refuses the new password typed for the current row's
+// user: the person hears why, and types another.
+bool TUsersAdministration::PasswordRefused()
+{
+    const TUsersTable users(Table());
+    const TPasswordPolicy policy = users.PasswordPolicy();
+    const TPasswordProblem problem =
+        CheckPassword(policy, edtNovaSenha->text().toStdString(),
+                      Table().FieldByName(UsersField::UserName).AsString(),
+                      Table().FieldByName(UsersField::RealName).AsString());
+    if (problem == TPasswordProblem::None)
+        return false;
+    MessageDlg(PasswordProblemText(problem, policy), mtWarning, {mbOK}, 0);
+    edtNovaSenha->setFocus();
+    return true;
 }
 
 void TUsersAdministration::EndPasswordChange()

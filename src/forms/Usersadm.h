@@ -123,6 +123,7 @@ private:
     void SetActivePage(QWidget *page);
     void TurnPage();
     void EndPasswordChange();
+    bool PasswordRefused();
     void RecoverFromFailedInsert(const std::string &userName);
     void FocusChanged(QWidget *old, QWidget *now);
 

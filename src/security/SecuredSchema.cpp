@@ -115,7 +115,7 @@ struct Objects {
              {"people", "levels", "audit", "log", "check_name", "check_verifier", "require_admin",
               "keep_admin", "target", "named", "add_person", "add", "change", "remove", "set_login",
               "set_password", "own_password", "record_login", "settings", "run_on",
-              "end_of", "end_sessions", "configure"})
+              "end_of", "end_sessions", "configure", "policy", "set_policy"})
             names[object] = qualified(schema, objectName(table, object));
         names.insert({
             {"view", qualified(schema, table)},
@@ -175,7 +175,7 @@ const char *const kObjectsSql[] = {
     R"(CREATE TABLE {settings} (one boolean PRIMARY KEY DEFAULT true CHECK (one),
         trail_keep_days integer NOT NULL DEFAULT {keep_days} CHECK (trail_keep_days > 0),
         connection_limit integer NOT NULL DEFAULT {connections} CHECK (connection_limit > 0),
-        changes bigint NOT NULL DEFAULT 0))",
+        changes bigint NOT NULL DEFAULT 0, password_policy text))",
     R"(INSERT INTO {settings} DEFAULT VALUES)",
     // A login line carries its session (the backend's pid and start), which
     // the index holds to one line per session.
@@ -624,6 +624,31 @@ const char *const kObjectsSql[] = {
             ON CONFLICT (session_pid, session_start) DO NOTHING
         $fn$)",
 
+    // The password policy (NULL: the default). Every person reads it, since
+    // his client checks his new password against it; only level 0 sets it.
+    // The server sees verifiers only, never a password, so applying it is
+    // the clients'.
+    R"(CREATE FUNCTION {policy}() RETURNS text
+        LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+          SELECT password_policy FROM {settings}
+        $fn$)",
+    R"(CREATE FUNCTION {set_policy}(policy text) RETURNS void
+        LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+        SET lock_timeout = '{wait}' AS $fn$
+        BEGIN
+          PERFORM {require_admin}();
+          IF policy IS NOT NULL AND (octet_length(policy) > 64
+             OR policy !~ '^[a-z]+=[0-9]{1,5}(,[a-z]+=[0-9]{1,5})*$') THEN
+            RAISE EXCEPTION 'a password policy is written min=N,max=M' USING ERRCODE = '22023';
+          END IF;
+          IF policy IS DISTINCT FROM (SELECT s.password_policy FROM {settings} s) THEN
+            UPDATE {settings} SET password_policy = policy;
+            PERFORM {log}({evSettings}, '', 'password-policy ' || COALESCE(policy, 'default'));
+          END IF;
+        END $fn$)",
+    R"(REVOKE ALL ON FUNCTION {policy}(), {set_policy}(text) FROM PUBLIC)",
+    R"(GRANT EXECUTE ON FUNCTION {policy}(), {set_policy}(text) TO {weakest_role})",
+
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {run_on}(text, text), {end_of}(oid),
         {check_name}(text), {check_verifier}(text), {require_admin}(), {keep_admin}(oid),
@@ -951,6 +976,31 @@ void SetSecuredPassword(TTable &table, const std::string &userName, const std::s
 {
     auto [session, function] = securedCall(table, "set_password");
     session->Run("SELECT " + function + "(?, ?)", {userName, session->Verifier(userName, newPassword)});
+}
+
+std::optional<std::string> SecuredPasswordPolicy(TTable &table)
+{
+    auto [session, function] = securedCall(table, "policy");
+    // A table made before there were policies has no such function: it has
+    // the default one.
+    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                            {function + "()"})))
+        return std::nullopt;
+    const Value policy = session->One("SELECT " + function + "()");
+    if (const auto *text = std::get_if<std::string>(&policy))
+        return *text;
+    return std::nullopt;
+}
+
+void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &policy)
+{
+    auto [session, function] = securedCall(table, "set_policy");
+    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                            {function + "(text)"})))
+        throw EDatabaseError("Table '" + table.FileName()
+                             + "' was made on its server before there were password policies:"
+                               " it keeps the default one");
+    session->Run("SELECT " + function + "(?)", {policy ? Value(*policy) : Value()});
 }
 
 } // namespace security

@@ -9,6 +9,7 @@
 
 #include "ServerSecured.h"
 
+#include <optional>
 #include <string>
 
 namespace gatehold {
@@ -24,6 +25,13 @@ void AddSecuredPerson(TTable &table, const TServerPerson &person);
 // Sets the password of the person `userName` of the open server-secured
 // `table`, as a level-0 person of it.
 void SetSecuredPassword(TTable &table, const std::string &userName, const std::string &newPassword);
+
+// The password policy that the server of the open server-secured `table`
+// keeps; none when it keeps none (the default), or when the table was made
+// before there were policies.
+std::optional<std::string> SecuredPasswordPolicy(TTable &table);
+// Writes it, as a level-0 person; none: the default.
+void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &policy);
 
 } // namespace security
 

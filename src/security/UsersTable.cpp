@@ -512,6 +512,37 @@ void TUsersTable::ChangePassword(const std::string &plain) const
     table_.Post();
 }
 
+TPasswordPolicy TUsersTable::PasswordPolicy() const
+{
+    std::optional<std::string> value;
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        value = security::SecuredPasswordPolicy(table_);
+    else
+        value = table_.Setting(kPasswordPolicySetting);
+    if (!value)
+        return {};
+    if (const std::optional<TPasswordPolicy> policy = TPasswordPolicy::Parse(*value))
+        return *policy;
+    throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
+                         + kPasswordPolicySetting + "' holds '" + *value
+                         + "', which is no password policy (min=N,max=M)");
+}
+
+void TUsersTable::SetPasswordPolicy(const TPasswordPolicy &policy) const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        security::SetSecuredPasswordPolicy(table_, policy.Text());
+    else
+        table_.SetSetting(kPasswordPolicySetting, policy.Text());
+}
+
+TPasswordProblem TUsersTable::CheckNewPassword(const std::string &plain,
+                                               const std::string &userName,
+                                               const std::string &realName) const
+{
+    return CheckPassword(PasswordPolicy(), plain, userName, realName);
+}
+
 void TUsersTable::ChangeAccess(int level) const
 {
     table_.Edit();

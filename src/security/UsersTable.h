@@ -8,6 +8,7 @@
 /// component, the tool, the demo and the administration window do with it.
 
 #include "FieldDefs.h"
+#include "PasswordPolicy.h"
 #include "TableFile.h"
 #include "gatehold_export.h"
 
@@ -208,6 +209,30 @@ public:
     void ChangePassword(const std::string &plain) const;
     /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;
+
+    /// \return The table's password policy: its setting (kPasswordPolicySetting),
+    ///         or on a server-secured table the one its server keeps; the
+    ///         default policy for a table without one (made before there were
+    ///         policies, or by another program).
+    /// \throws EDatabaseError for a setting that TPasswordPolicy::Parse does
+    ///         not read: a value no program wrote is never taken as the default.
+    TPasswordPolicy PasswordPolicy() const;
+    /// Writes the table's password policy; on a server-secured table through
+    /// its server, which takes it from a level-0 person only. Stored
+    /// passwords are not checked again: the policy is for new ones.
+    /// \throws EDatabaseError for a server-secured table made before there
+    ///         were policies (it has no place for one).
+    void SetPasswordPolicy(const TPasswordPolicy &policy) const;
+    /// \brief Checks `plain` as a new password of the user `userName`, whose
+    /// real name is `realName`, against the table's policy.
+    ///
+    /// Every place that sets a password calls it first: the dialogs, the
+    /// administration window and the tool. AddUser, ChangePassword and
+    /// WritePassword do not, so that a program may still carry passwords
+    /// that were taken before.
+    /// \return TPasswordProblem::None when the policy takes it.
+    TPasswordProblem CheckNewPassword(const std::string &plain, const std::string &userName,
+                                      const std::string &realName) const;
     /// \brief Whether the current row's user, as the table holds him, is at
     /// kStrongestAccess and no other user is.
     ///

@@ -59,7 +59,7 @@ TEST_F(ChngpwdTest, OpensEmptyInTheOldPasswordWithTheTableTexts)
         EXPECT_EQ(Focus(), dialog_.SenhaAntiga);
         for (QLineEdit *e : {dialog_.SenhaAntiga, dialog_.Password1, dialog_.Password2}) {
             EXPECT_EQ(e->text(), "");
-            EXPECT_EQ(e->maxLength(), 10);
+            EXPECT_EQ(e->maxLength(), 32767); // the policy limits new passwords
             EXPECT_EQ(e->echoMode(), QLineEdit::Password);
         }
     });

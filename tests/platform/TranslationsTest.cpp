@@ -27,7 +27,8 @@ std::vector<int> tableIds()
                                       std::pair{SFirstAccessString, SLastAccessString},
                                       std::pair{SFirstDBErrorString, SLastDBErrorString},
                                       std::pair{SFirstAdmRefusalString, SLastAdmRefusalString},
-                                      std::pair{SFirstServerRefusalString, SLastServerRefusalString}})
+                                      std::pair{SFirstServerRefusalString, SLastServerRefusalString},
+                                      std::pair{SFirstPasswordPolicyString, SLastPasswordPolicyString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;

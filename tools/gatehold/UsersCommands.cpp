@@ -104,9 +104,15 @@ int RunUsersAdd(Args args)
         if (users.Users().FindUser(user.UserName))
             throw std::runtime_error("user '" + user.UserName + "' already exists in '"
                                      + table.name + "'");
+        const TPasswordPolicy policy = users.Users().PasswordPolicy();
+        // Checked before it is asked for, too: a name refused by the policy
+        // is not worth typing a password for.
+        if (password)
+            ExpectPasswordTaken(line, policy, *password, user.UserName, user.RealName);
         user.Password = password ? *password
                                  : AskUserPassword(line, "Password for " + user.UserName + ": ",
                                                    "password for " + user.UserName);
+        ExpectPasswordTaken(line, policy, user.Password, user.UserName, user.RealName);
         users.Users().AddUser(user);
         return 0;
     });
@@ -124,9 +130,12 @@ int RunUsersPasswd(Args args)
         const std::string name(line.operands[1]);
         const UsersFile users(table, line, FileUse::Change);
         users.FindUser(name);
+        const TPasswordPolicy policy = users.Users().PasswordPolicy();
+        const std::string realName = users.Users().CurrentUser().RealName;
         if (!password)
             password = AskUserPassword(line, "New password for " + name + ": ",
                                        "new password for " + name);
+        ExpectPasswordTaken(line, policy, *password, name, realName);
         users.Users().ChangePassword(*password);
         return 0;
     });
