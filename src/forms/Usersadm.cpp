@@ -20,6 +20,7 @@
 #include "ui_Usersadm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -122,6 +123,7 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     DBEdit3 = ui.DBEdit3;
     btnChangePassword = ui.btnChangePassword;
     edtNovaSenha = ui.edtNovaSenha;
+    cbTemporary = ui.cbTemporary;
     sbRevealPassword = ui.sbRevealPassword;
     lblNewPassword = ui.lblNewPassword;
     lblId = ui.lblId;
@@ -137,6 +139,7 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     DBGrid1->SetColumnMask(2, PasswordMask);
     DBEdit3->SetMaskText(PasswordMask);
     lblNewPassword->hide();
+    cbTemporary->hide();
     edtNovaSenha->hide();
     sbRevealPassword->hide();
     sbRevealPassword->setText({});
@@ -257,6 +260,7 @@ void TUsersAdministration::FormActivate()
     SetCaption(lblRealName, SAdmRealName);
     SetCaption(lblPassword, SAdmPassword);
     SetCaption(lblNewPassword, SAdmNewPassword);
+    SetCaption(cbTemporary, SAdmTemporaryPassword);
     SetCaption(lblId, SAdmUserId);
     SetCaption(lblAccessLevel, SAdmAccessLevel);
     SetCaption(btnChangePassword, SAdmChangePassword);
@@ -601,6 +605,7 @@ void TUsersAdministration::btnChangePasswordClick()
         lblNewPassword->show();
         edtNovaSenha->show();
         sbRevealPassword->show();
+        cbTemporary->show();
         edtNovaSenha->setFocus();
         btnChangePassword->setText(QString::fromStdString(LoadStr(SConfirmPasswordCaption)));
     } else if (!edtNovaSenha->text().isEmpty()) {
@@ -608,7 +613,8 @@ void TUsersAdministration::btnChangePasswordClick()
             return; // the new password stays typed, to confirm again
         if (PasswordRefused())
             return;
-        TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString());
+        TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString(),
+                                            cbTemporary->isChecked());
         Table().Refresh();
         EndPasswordChange();
         edtNovaSenha->clear();
@@ -640,6 +646,8 @@ void TUsersAdministration::EndPasswordChange()
 {
     edtNovaSenha->hide();
     lblNewPassword->hide();
+    cbTemporary->hide();
+    cbTemporary->setChecked(false);
     sbRevealPassword->setChecked(false);
     sbRevealPassword->hide();
     btnChangePassword->setText(QString::fromStdString(LoadStr(SChangePasswordCaption)));
@@ -647,7 +655,9 @@ void TUsersAdministration::EndPasswordChange()
 
 void TUsersAdministration::edtNovaSenhaExit()
 {
-    if (edtNovaSenha->isHidden() || QApplication::focusWidget() == btnChangePassword)
+    // The check box belongs to the new password: reaching it is no leaving.
+    if (edtNovaSenha->isHidden() || QApplication::focusWidget() == btnChangePassword
+        || QApplication::focusWidget() == cbTemporary)
         return;
     if (MessageDlg(LoadStr(SConfirmCancelPassword), mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
         EndPasswordChange(); // the typed text stays, for the next change

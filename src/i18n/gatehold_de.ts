@@ -560,5 +560,20 @@
         <comment>32255</comment>
         <translation>Die Liste häufiger Passwörter kann nicht gelesen werden, daher kann kein neues Passwort geprüft werden: Wenden Sie sich an Ihren Administrator</translation>
     </message>
+    <message>
+        <source>Your password was given to you by someone else: choose a new one of your own before you go on</source>
+        <comment>32256</comment>
+        <translation>Ihr Passwort hat Ihnen jemand anderes gegeben: Wählen Sie ein eigenes neues, bevor Sie fortfahren</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the one you were given</source>
+        <comment>32257</comment>
+        <translation>Das neue Passwort muss sich von dem unterscheiden, das Sie erhalten haben</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary</source>
+        <comment>32258</comment>
+        <translation>&amp;Vorläufig</translation>
+    </message>
 </context>
 </TS>

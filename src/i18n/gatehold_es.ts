@@ -560,5 +560,20 @@
         <comment>32255</comment>
         <translation>No se puede leer la lista de contraseñas comunes, así que no se puede comprobar ninguna contraseña nueva: avise a su administrador</translation>
     </message>
+    <message>
+        <source>Your password was given to you by someone else: choose a new one of your own before you go on</source>
+        <comment>32256</comment>
+        <translation>Su contraseña se la dio otra persona: elija una nueva propia antes de continuar</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the one you were given</source>
+        <comment>32257</comment>
+        <translation>La contraseña nueva debe ser distinta de la que le dieron</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary</source>
+        <comment>32258</comment>
+        <translation>&amp;Temporal</translation>
+    </message>
 </context>
 </TS>

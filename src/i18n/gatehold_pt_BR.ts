@@ -560,5 +560,20 @@
         <comment>32255</comment>
         <translation>Não é possível ler a lista de senhas comuns, então nenhuma senha nova pode ser verificada: avise o seu administrador</translation>
     </message>
+    <message>
+        <source>Your password was given to you by someone else: choose a new one of your own before you go on</source>
+        <comment>32256</comment>
+        <translation>Sua senha foi dada por outra pessoa: escolha uma nova, só sua, antes de continuar</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the one you were given</source>
+        <comment>32257</comment>
+        <translation>A nova senha deve ser diferente da que você recebeu</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary</source>
+        <comment>32258</comment>
+        <translation>&amp;Temporária</translation>
+    </message>
 </context>
 </TS>

@@ -257,6 +257,15 @@ constexpr Entry kPasswordPolicyEntries[] = {
      QT_TRANSLATE_NOOP3("gatehold",
                         "The list of common passwords cannot be read, so no new password can be checked: tell your administrator",
                         "32255")},
+    {SPasswordIsTemporary,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "Your password was given to you by someone else: choose a new one of your own before you go on",
+                        "32256")},
+    {SPasswordSameAsTemporary,
+     QT_TRANSLATE_NOOP3("gatehold", "The new password must differ from the one you were given",
+                        "32257")},
+    {SAdmTemporaryPassword,
+     QT_TRANSLATE_NOOP3("gatehold", "&Temporary", "32258")},
 };
 
 static_assert(std::size(kPasswordPolicyEntries)

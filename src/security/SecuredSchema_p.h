@@ -26,6 +26,14 @@ void AddSecuredPerson(TTable &table, const TServerPerson &person);
 // `table`, as a level-0 person of it.
 void SetSecuredPassword(TTable &table, const std::string &userName, const std::string &newPassword);
 
+// Sets the password of the person `userName` as a temporary one, as a
+// level-0 person: until his own change he holds only the weakest level.
+void SetSecuredTemporaryPassword(TTable &table, const std::string &userName,
+                                 const std::string &newPassword);
+// Whether the person `userName` has a temporary password; false on a table
+// made before there were temporary passwords.
+bool SecuredPasswordIsTemporary(TTable &table, const std::string &userName);
+
 // The password policy that the server of the open server-secured `table`
 // keeps; none when it keeps none (the default), or when the table was made
 // before there were policies.

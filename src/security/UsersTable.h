@@ -93,6 +93,11 @@ inline constexpr char kPasswordStorageSetting[] = "password-storage";
 inline constexpr char kLegacyRowsSetting[] = "legacy-rows";
 /// The value of kLegacyRowsSetting: no row in the cipher form.
 inline constexpr char kNoLegacyRows[] = "none";
+/// \brief The prefix of the setting that marks a user's password temporary:
+/// followed by his UserId in decimal, with the value "1".
+///
+/// By UserId, which a rename keeps and no other user is given.
+inline constexpr char kTemporaryPasswordSetting[] = "temporary-password:";
 
 /// \return Whether a stored "Password" is a hash rather than a cipher form.
 GATEHOLD_EXPORT bool IsPasswordHash(std::string_view stored);
@@ -205,8 +210,27 @@ public:
     void WritePassword(const std::string &plain) const;
     /// Edits the current row and posts its new password. On a server-secured
     /// table, asks the server to set the current person's password, which
-    /// leaves this process only as a verifier.
+    /// leaves this process only as a verifier. The password is not temporary
+    /// (ChangePassword(plain, false)).
     void ChangePassword(const std::string &plain) const;
+    /// \brief Sets the current row's password as ChangePassword does, marked
+    /// temporary or not.
+    ///
+    /// A temporary password is one that its owner must replace at his next
+    /// login, before anything else (the component asks him). On a
+    /// server-secured table the server enforces it: until his own change the
+    /// person holds only the weakest level, and his open sessions end.
+    void ChangePassword(const std::string &plain, bool temporary) const;
+    /// \return Whether the current row's password is temporary: set so by an
+    ///         administrator, or on a server-secured table carried from a
+    ///         legacy row, and not yet replaced by its owner.
+    bool PasswordIsTemporary() const;
+    /// Marks the current row's password temporary, or its owner's own, on a
+    /// file or shared-login table (kTemporaryPasswordSetting).
+    /// \throws EDatabaseError on a server-secured table, whose server marks
+    ///         a password with ChangePassword and clears the mark itself at
+    ///         the person's own change.
+    void SetPasswordTemporary(bool temporary) const;
     /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;
 

@@ -24,8 +24,11 @@
 #include <Usersadm.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 namespace gatehold::testing {
 namespace {
@@ -133,9 +136,13 @@ TEST_P(PolicyDialogsTest, TheOwnChangeTakesWhatThePolicyTakesAndSaysWhyNot)
     auto gatehold = loggedIn(q(kPolicyUser), q(kStart));
     const auto his = [&](const std::string &password) { return logsIn(kPolicyUser, password); };
     changeToEach(*gatehold, kStart, &PasswordCase::byDefault, {}, his);
+    // A table's settings are read when it opens: the new policy is the next
+    // session's.
     setPolicy(kLongPolicy);
-    changeToEach(*gatehold, gatehold->CurrentUser().Password, &PasswordCase::byLong, kLongPolicy,
-                 his);
+    const std::string current = gatehold->CurrentUser().Password;
+    gatehold.reset();
+    gatehold = loggedIn(q(kPolicyUser), q(current));
+    changeToEach(*gatehold, current, &PasswordCase::byLong, kLongPolicy, his);
 }
 
 TEST_P(PolicyDialogsTest, TheRefusalIsInThePersonsLanguage)
@@ -188,7 +195,7 @@ TEST_P(PolicyDialogsTest, TheAdministrationWindowHoldsNewUsersAndNewPasswordsToT
             expected.push_back("User was eliminated");
         } else {
             expected.push_back(PasswordProblemText(forOther, {}));
-            person.waitFor("NewUser").key(Qt::Key_Escape);
+            person.waitFor("NewUser").key(Qt::Key_Escape).waitFor("UsersAdministration");
         }
     }
     person.click("sbExit");
@@ -226,6 +233,94 @@ TEST_P(PolicyDialogsTest, TheAdministrationWindowHoldsNewUsersAndNewPasswordsToT
     EXPECT_TRUE(admin.completed()) << admin.report().toStdString();
     EXPECT_EQ(texts(admin), said);
     EXPECT_TRUE(logsIn(kPolicyUser, last));
+}
+
+TEST_P(PolicyDialogsTest, ATemporaryPasswordIsReplacedAtLoginBeforeAnythingElse)
+{
+    const auto giveTemporary = [&] {
+        const SessionPassword key(EncipherPassword(kTablePassword));
+        auto table = openUsers();
+        const TUsersTable users(*table);
+        ASSERT_TRUE(users.FindUser(kPolicyUser));
+        users.ChangePassword("Given-by-master-1", true);
+    };
+    const auto isTemporary = [&] {
+        const SessionPassword key(EncipherPassword(kTablePassword));
+        auto table = openUsers();
+        const TUsersTable users(*table);
+        return users.FindUser(kPolicyUser) && users.PasswordIsTemporary();
+    };
+    giveTemporary();
+    {
+        // Cancelled: no login, and nothing changed.
+        auto gatehold = bound();
+        DialogScript person;
+        typeLogin(person, q(kPolicyUser), "Given-by-master-1").answer(QMessageBox::Ok);
+        person.waitFor("MudaPwd").key(Qt::Key_Escape);
+        EXPECT_FALSE(LoginAs(*gatehold, person));
+        EXPECT_FALSE(gatehold->IsLoggedIn());
+        EXPECT_FALSE(gatehold->AccessLevelOK(kNoAccess - 1));
+        EXPECT_EQ(texts(person), std::vector<std::string>{LoadStr(SPasswordIsTemporary)});
+        EXPECT_TRUE(isTemporary());
+        EXPECT_TRUE(logsIn(kPolicyUser, "Given-by-master-1"));
+    }
+    // The one given again, then a common one, then one of his own.
+    auto gatehold = bound();
+    DialogScript person;
+    typeLogin(person, q(kPolicyUser), "Given-by-master-1").answer(QMessageBox::Ok);
+    typeChange(person, "Given-by-master-1", "Given-by-master-1").answer(QMessageBox::Ok);
+    typeChange(person, "Given-by-master-1", "sunshine").answer(QMessageBox::Ok);
+    person.waitFor("MudaPwd")
+        .type("tea at four by the sea")
+        .key(Qt::Key_Return)
+        .type("tea at four by the sea")
+        .key(Qt::Key_Return)
+        .key(Qt::Key_Return)
+        .answer(QMessageBox::Ok);
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    EXPECT_EQ(texts(person),
+              (std::vector<std::string>{LoadStr(SPasswordIsTemporary),
+                                        LoadStr(SPasswordSameAsTemporary),
+                                        PasswordProblemText(TPasswordProblem::Common, {}),
+                                        "Password changed"}));
+    EXPECT_TRUE(gatehold->IsLoggedIn());
+    EXPECT_EQ(gatehold->CurrentUser().Password, "tea at four by the sea");
+    EXPECT_TRUE(logsIn(kPolicyUser, "tea at four by the sea"));
+    EXPECT_FALSE(isTemporary());
+}
+
+TEST_P(PolicyDialogsTest, TheAdministratorsCheckBoxMakesTheNewPasswordTemporary)
+{
+    auto gatehold = bound();
+    gatehold->OpenTable();
+    DialogScript admin;
+    admin.waitFor("UsersAdministration").check([](QWidget *) { clickRow(kPolicyUser); });
+    admin.click("sbChangeData").click("btnChangePassword").check([](QWidget *) {
+        EXPECT_TRUE(UsersAdministration->cbTemporary->isVisible());
+        EXPECT_FALSE(UsersAdministration->cbTemporary->isChecked());
+        EXPECT_EQ(UsersAdministration->cbTemporary->text(),
+                  "&Temporary");
+    });
+    admin.type("Given-by-master-1").check([](QWidget *) {
+        // On its box, where a person clicks.
+        QCheckBox *box = UsersAdministration->cbTemporary;
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+        EXPECT_TRUE(box->isChecked());
+    });
+    admin.click("btnChangePassword").answer(QMessageBox::Ok).check([](QWidget *) {
+        EXPECT_FALSE(UsersAdministration->cbTemporary->isVisible());
+        EXPECT_FALSE(UsersAdministration->cbTemporary->isChecked());
+    });
+    admin.click("sbExit");
+    admin.run([&] { gatehold->UsersAdm(); });
+    EXPECT_TRUE(admin.completed()) << admin.report().toStdString();
+    EXPECT_EQ(texts(admin), std::vector<std::string>{"Password changed"});
+    const SessionPassword key(EncipherPassword(kTablePassword));
+    auto table = openUsers();
+    const TUsersTable users(*table);
+    ASSERT_TRUE(users.FindUser(kPolicyUser));
+    EXPECT_TRUE(users.PasswordIsTemporary());
+    EXPECT_TRUE(users.PasswordMatches("Given-by-master-1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PolicyDialogsTest,
@@ -268,6 +363,45 @@ TEST_F(SecuredPolicyDialogsTest, TheOwnChangeTakesWhatTheServersPolicyTakes)
         .exec("SELECT \"staff$set_policy\"('" + kLongPolicy.Text() + "')");
     changeToEach(*gatehold, gatehold->CurrentUser().Password, &PasswordCase::byLong, kLongPolicy,
                  his);
+}
+
+TEST_F(SecuredPolicyDialogsTest, ACarriedPersonReplacesHisPasswordAtLoginAndGetsHisLevelBack)
+{
+    TServerPerson carl{"carl", "Carl Zimmer", "Carl-old-1", 0, 3};
+    carl.MustChangePassword = true;
+    staff_.reset();
+    staff_ = std::make_unique<SecuredUsers>(std::vector<TServerPerson>{Staff()[0], carl});
+    {
+        auto gatehold = std::make_unique<TGatehold>();
+        gatehold->SetName("Gatehold1");
+        gatehold->SetDatabaseName("dbUsers");
+        gatehold->SetTableDir(staff_->Uri());
+        gatehold->SetTableName(staff_->Table());
+        DialogScript person;
+        typeLogin(person, "carl", "Carl-old-1").answer(QMessageBox::Ok);
+        person.waitFor("MudaPwd").key(Qt::Key_Escape);
+        EXPECT_FALSE(LoginAs(*gatehold, person));
+        EXPECT_FALSE(gatehold->IsLoggedIn());
+    }
+    EXPECT_EQ(RawSession(staff_->UriAs("carl", "Carl-old-1"))
+                  .value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'carl'"),
+              "10");
+    auto gatehold = std::make_unique<TGatehold>();
+    gatehold->SetName("Gatehold1");
+    gatehold->SetDatabaseName("dbUsers");
+    gatehold->SetTableDir(staff_->Uri());
+    gatehold->SetTableName(staff_->Table());
+    DialogScript person;
+    typeLogin(person, "carl", "Carl-old-1").answer(QMessageBox::Ok);
+    typeChange(person, "Carl-old-1", "tea at four by the sea").answer(QMessageBox::Ok);
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    EXPECT_EQ(texts(person), (std::vector<std::string>{LoadStr(SPasswordIsTemporary),
+                                                       "Password changed"}));
+    EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 3);
+    EXPECT_TRUE(gatehold->AccessLevelOK(3));
+    EXPECT_EQ(RawSession(staff_->UriAs("carl", "tea at four by the sea"))
+                  .value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'carl'"),
+              "3");
 }
 
 } // namespace

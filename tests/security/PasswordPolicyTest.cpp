@@ -10,6 +10,7 @@
 #include "SecuredServer.h"
 
 #include <DBErrors.h>
+#include <PasswordCipher.h>
 #include <Gateholdres.h>
 #include <PasswordPolicy.h>
 #include <SharedPgServer.h>
@@ -51,7 +52,8 @@ TEST(PasswordPolicyCheck, NamesCountOnlyWhenThePasswordIsLittleMore)
         EXPECT_EQ(CheckPassword({}, c.password, c.user, c.real), c.expected);
     }
     // A longer least length counts what the name leaves against it.
-    EXPECT_EQ(CheckPassword({14, 128}, "amy-sees-the-sea", "amy", ""), P::None);
+    EXPECT_EQ(CheckPassword({14, 128}, "amy-sees-the-sea!", "amy", ""), P::None);
+    EXPECT_EQ(CheckPassword({14, 128}, "amy-sees-the-sea", "amy", ""), P::Name);
     EXPECT_EQ(CheckPassword({14, 128}, "amy-sees-the-amy", "amy", ""), P::Name);
 }
 
@@ -92,8 +94,9 @@ TEST(PasswordPolicyText, PolicyTextsReadBackAndBadOnesAreRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TPasswordPolicy::Parse(c.text), c.expected);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(TPasswordPolicy::Parse(c.expected->Text()), c.expected);
+        }
     }
     EXPECT_EQ(TPasswordPolicy{}.Text(), "min=8,max=128");
 }
@@ -140,7 +143,9 @@ protected:
         }
         if (GetParam() == Kind::SharedLogin)
             connect(SharedPgServer().CreateDatabase());
-        makeUsers(table_, {{"master", "Master", 0, "m-secret"}, {"amy", "Pond, Amy", 3, "pw-amy"}});
+        // Stored as the cipher's forms, as a table of older programs holds them.
+        makeUsers(table_, {{"master", "Master", 0, EncryptPassword("m-secret")},
+                           {"amy", "Pond, Amy", 3, EncryptPassword("pw-amy")}});
     }
     void TearDown() override
     {
@@ -179,20 +184,22 @@ TEST_P(PasswordPolicyTableTest, ATableWithoutAPolicyHasTheDefaultAndKeepsTheOneS
     EXPECT_EQ(users.CheckNewPassword("twelve chars", "amy", ""), TPasswordProblem::None);
     // The stored passwords are not the policy's: a short one still logs in.
     ASSERT_TRUE(users.FindUser("amy"));
-    if (GetParam() != Kind::ServerSecured)
+    if (GetParam() != Kind::ServerSecured) {
         EXPECT_TRUE(users.PasswordMatches("pw-amy"));
-    else
+    } else {
         EXPECT_TRUE(CanConnect(asPerson("amy")));
+    }
 }
 
 TEST_P(PasswordPolicyTableTest, ASettingNoProgramWroteIsDamageNotTheDefault)
 {
     // Of the right form, so a server takes it from a level-0 person's psql,
     // but below the least length.
-    if (GetParam() == Kind::ServerSecured)
+    if (GetParam() == Kind::ServerSecured) {
         ASSERT_TRUE(RawSession(asPerson("master")).exec("SELECT \"staff$set_policy\"('min=3')").ok);
-    else
+    } else {
         openUsers(table_)->SetSetting(kPasswordPolicySetting, "min=3");
+    }
     auto table = openUsers(table_);
     try {
         TUsersTable(*table).PasswordPolicy();
@@ -201,6 +208,36 @@ TEST_P(PasswordPolicyTableTest, ASettingNoProgramWroteIsDamageNotTheDefault)
         EXPECT_NE(e.Message().find("'min=3', which is no password policy"), std::string::npos)
             << e.Message();
     }
+}
+
+TEST_P(PasswordPolicyTableTest, ATemporaryPasswordIsMarkedUntilAPasswordOfHisOwn)
+{
+    {
+        auto table = openUsers(table_);
+        const TUsersTable users(*table);
+        ASSERT_TRUE(users.FindUser("amy"));
+        EXPECT_FALSE(users.PasswordIsTemporary());
+        users.ChangePassword("Given-by-master-1", true);
+        ASSERT_TRUE(users.FindUser("amy"));
+        EXPECT_TRUE(users.PasswordIsTemporary());
+        ASSERT_TRUE(users.FindUser("master"));
+        EXPECT_FALSE(users.PasswordIsTemporary()) << "the mark is amy's alone";
+    }
+    // Seen by another program, and given up by a password set without it.
+    auto table = openUsers(table_);
+    const TUsersTable users(*table);
+    ASSERT_TRUE(users.FindUser("amy"));
+    EXPECT_TRUE(users.PasswordIsTemporary());
+    users.ChangePassword("Given-by-master-2");
+    ASSERT_TRUE(users.FindUser("amy"));
+    if (GetParam() == Kind::ServerSecured) {
+        // The server keeps the mark until his own change.
+        EXPECT_TRUE(users.PasswordIsTemporary());
+        ChangeOwnServerPassword(staff_->Uri(), "staff", "amy", "Given-by-master-2",
+                                "Amy-own-pw-2");
+    }
+    ASSERT_TRUE(users.FindUser("amy"));
+    EXPECT_FALSE(users.PasswordIsTemporary());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PasswordPolicyTableTest,
@@ -283,6 +320,74 @@ TEST_F(ServerPolicyTest, ATableMadeBeforePoliciesHasTheDefaultAndSaysWhyItKeepsI
         EXPECT_NE(e.Message().find("before there were password policies"), std::string::npos)
             << e.Message();
     }
+}
+
+} // namespace
+} // namespace gatehold::testing
+
+namespace gatehold::testing {
+namespace {
+
+TEST_F(ServerPolicyTest, APersonWithATemporaryPasswordHoldsNoLevelUntilHisOwnChange)
+{
+    RawSession super(staff_->AdminUri());
+    ASSERT_TRUE(super.exec("CREATE TABLE payroll (who text, pay integer);"
+                           " INSERT INTO payroll VALUES ('amy', 3100);"
+                           " GRANT SELECT ON payroll TO staff_level_3")
+                    .ok);
+    const TServerPerson &master = Staff()[0];
+    const TServerPerson &amy = Staff()[1];
+    // amy holds a session open, as a person at his terminal would.
+    PsqlSession before(staff_->UriAs(amy.UserName, amy.Password), "amy-before",
+                       staff_->AdminUri());
+    ASSERT_TRUE(before.run("SELECT pay FROM payroll"));
+    {
+        const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                    std::nullopt);
+        ASSERT_TRUE(table.Users().FindUser("amy"));
+        table.Users().ChangePassword("Given-by-master-1", true);
+        ASSERT_TRUE(table.Users().FindUser("amy"));
+        EXPECT_TRUE(table.Users().PasswordIsTemporary());
+        EXPECT_EQ(table.Users().CurrentUser().Access, kNoAccess);
+    }
+    // His open session ended with the change, and a new one, whatever the
+    // client, reads nothing granted to his level.
+    EXPECT_FALSE(before.run("SELECT 1", 5));
+    before.finish();
+    EXPECT_FALSE(CanConnect(staff_->UriAs(amy.UserName, amy.Password)));
+    const std::string given = staff_->UriAs("amy", "Given-by-master-1");
+    PsqlSession psql(given, "amy-temporary", staff_->AdminUri());
+    ASSERT_TRUE(psql.run("SELECT 'amy can log in'"));
+    psql.run("SELECT pay FROM payroll");
+    psql.run("UPDATE \"staff$people\" SET pending_level = NULL");
+    psql.run("SELECT \"staff$set_temporary\"('amy', 'x')");
+    const std::string said = psql.finish();
+    EXPECT_NE(said.find("permission denied for table payroll"), std::string::npos) << said;
+    EXPECT_NE(said.find("permission denied for table staff$people"), std::string::npos) << said;
+    EXPECT_NE(said.find("only a person at level 0"), std::string::npos) << said;
+    EXPECT_EQ(said.find("3100"), std::string::npos) << said;
+    // His own change gives his level back.
+    ChangeOwnServerPassword(staff_->Uri(), "staff", "amy", "Given-by-master-1", "Amy-own-pw-2");
+    RawSession own(staff_->UriAs("amy", "Amy-own-pw-2"));
+    EXPECT_EQ(own.value("SELECT pay FROM payroll"), "3100");
+    EXPECT_EQ(own.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "3");
+    EXPECT_EQ(own.value("SELECT \"staff$temporary\"('amy')::int"), "0");
+    EXPECT_EQ(super.value("SELECT detail FROM \"staff$audit\" WHERE event = 'password-set'"
+                          " AND user_name = 'amy'"),
+              "temporary");
+    super.exec("DROP TABLE payroll");
+}
+
+TEST_F(ServerPolicyTest, TheLastLevelZeroPersonCannotBeGivenATemporaryPassword)
+{
+    const TServerPerson &master = Staff()[0];
+    const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                std::nullopt);
+    ASSERT_TRUE(table.Users().FindUser("master"));
+    EXPECT_THROW(table.Users().ChangePassword("Given-to-self-1", true), EDatabaseError);
+    EXPECT_TRUE(CanConnect(staff_->UriAs(master.UserName, master.Password)));
+    ASSERT_TRUE(table.Users().FindUser("master"));
+    EXPECT_FALSE(table.Users().PasswordIsTemporary());
 }
 
 } // namespace

@@ -98,7 +98,7 @@ protected:
                        const TPasswordPolicy &policy, const std::string &what)
     {
         if (c.password.size() > kMaxPasswordBytes) {
-            expectFailure(run, 1, "a password is at most 255 bytes", what);
+            expectFailure(run, 2, "--password: a password is at most 255 bytes", what);
             return;
         }
         expectFailure(run, 1,
@@ -176,6 +176,37 @@ TEST_P(PolicyTool, SetChangesThePolicyAndCheckShowsIt)
     EXPECT_EQ(runTool(on({"set"}, {"--password-policy", "default"})).exitCode, 0);
     EXPECT_NE(text(runTool(on({"check"})).out).find(": password policy min=8,max=128 (the default)"),
               std::string::npos);
+}
+
+TEST_P(PolicyTool, PasswdTemporaryMarksAPasswordItsOwnerMustReplace)
+{
+    ok(on({"users", "add"}, {q(kPolicyUser), "--real-name", q(kPolicyRealName), "--access", "3",
+                             "--password", "Start-again-7"}));
+    ok(on({"users", "passwd"}, {q(kPolicyUser), "--password", "Given-by-master-1", "--temporary"}));
+    const auto temporary = [&] {
+        const TTableLocation location =
+            GetParam() == Kind::File ? TableFileLocation(table_[0].toStdString())
+                                     : TTableLocation{table_[0].toStdString(),
+                                                      table_[2].toStdString()};
+        const TUsersTableFile opened(location, GetParam() == Kind::ServerSecured
+                                                   ? std::nullopt
+                                                   : std::optional<std::string>(kTablePassword));
+        EXPECT_TRUE(opened.Users().FindUser(kPolicyUser));
+        return std::pair{opened.Users().PasswordIsTemporary(),
+                         opened.Users().CurrentUser().Access};
+    };
+    // On a server-secured table the server withholds his level meanwhile.
+    EXPECT_EQ(temporary(),
+              std::pair(true, GetParam() == Kind::ServerSecured ? kNoAccess : 3));
+    EXPECT_TRUE(logsIn(kPolicyUser, "Given-by-master-1"));
+    // Still held to the policy.
+    const ToolRun refused = runTool(
+        on({"users", "passwd"}, {q(kPolicyUser), "--password", "sunshine", "--temporary"}));
+    EXPECT_EQ(refused.exitCode, 1) << text(refused.err);
+    if (GetParam() == Kind::ServerSecured)
+        return; // his own change clears it there (the component's tests)
+    ok(on({"users", "passwd"}, {q(kPolicyUser), "--password", "Given-by-master-2"}));
+    EXPECT_EQ(temporary(), std::pair(false, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PolicyTool,

@@ -99,9 +99,9 @@ const std::vector<Command> &Commands()
         "                          instead, whose server enforces levels and passwords\n"
         + std::string(kSettingsHelp) + "\n\n"
         "Users' passwords are stored as Argon2id hashes unless --legacy-cipher is given.\n"
-        "The master password is the setter's own, as any password he types for a\n"
-        "tool; the passwords set later (users add, users passwd, the dialogs) must\n"
-        "meet the table's password policy (gatehold set --password-policy).\n"
+        "The master password is not held to a password policy (the table has none\n"
+        "yet); the passwords set later (users add, users passwd, the dialogs) are,\n"
+        "so set the policy, then give master a password of his own (users passwd).\n"
         "Passwords not given are asked on the terminal, or read from standard input:\n"
         "the table password on the first line, the master password on the next.\n"
         "A password given as an option itself (--table-password, --master-password)\n"
@@ -291,7 +291,11 @@ const std::vector<Command> &Commands()
         "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
         + passwordHelp("the user's password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
-        "Options:\n" + passwordHelp("the new password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
+        "Options:\n" + passwordHelp("the new password")
+        + "  --temporary            the user must replace it at his next login, before\n"
+          "                         anything else; on a server-secured table he holds no\n"
+          "                         level until he has, and his open sessions end\n"
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string loginOptions =
         "Only a server-secured table (gatehold server init) has people who log in to\n"
         "its server as themselves. A person disabled keeps his row, his level and his\n"
@@ -370,8 +374,8 @@ const std::vector<Command> &Commands()
         {"users add", "FILE|URI NAME [--table NAME] [--real-name TEXT] [--access N] "
                       "[--password TEXT] [--allow-empty-password] [--table-password TEXT]",
          "add the user NAME", RunUsersAdd, addOptions},
-        {"users passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--allow-empty-password] "
-                         "[--table-password TEXT]",
+        {"users passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--temporary] "
+                         "[--allow-empty-password] [--table-password TEXT]",
          "change the password of the user NAME", RunUsersPasswd, passwdOptions},
         {"users access", "FILE|URI NAME LEVEL [--table NAME] [--force] [--table-password TEXT]",
          "set the access level of the user NAME: 0 (strongest) to 10 (weakest)", RunUsersAccess,

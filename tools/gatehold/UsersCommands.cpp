@@ -122,7 +122,7 @@ int RunUsersPasswd(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--password", "--table-password", "--table-password-env"},
-        {kAllowEmpty});
+        {kAllowEmpty, "--temporary"});
     ExpectOperands(line, 2, Usage("users passwd"));
     std::optional<std::string> password = UserPasswordOption(line, "--password");
     NamedTable table = TableOf(line);
@@ -136,7 +136,9 @@ int RunUsersPasswd(Args args)
             password = AskUserPassword(line, "New password for " + name + ": ",
                                        "new password for " + name);
         ExpectPasswordTaken(line, policy, *password, name, realName);
-        users.Users().ChangePassword(*password);
+        // A temporary password is one its owner must replace at his next
+        // login, before anything else.
+        users.Users().ChangePassword(*password, line.Flag("--temporary"));
         return 0;
     });
 }
