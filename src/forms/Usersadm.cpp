@@ -655,7 +655,8 @@ void TUsersAdministration::EndPasswordChange()
 
 void TUsersAdministration::edtNovaSenhaExit()
 {
-    // The check box belongs to the new password: reaching it is no leaving.
+    // The check box belongs to the new password (Backtab reaches it; Enter
+    // goes on to the code): reaching it is no leaving.
     if (edtNovaSenha->isHidden() || QApplication::focusWidget() == btnChangePassword
         || QApplication::focusWidget() == cbTemporary)
         return;

@@ -455,8 +455,12 @@ TEST_F(LoginTest, ACancelledAutomaticLoginEndsTheApplication)
     }));
     ASSERT_TRUE(person.completed()) << person.report().toStdString();
     EXPECT_TRUE(Application->Terminated());
-    // The quit is queued for the first loop that runs: this one.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(kWatchdogResult); });
+    // The quit is queued for the first loop that runs: this one. The
+    // watchdog goes with the test, or it would end a later test's loop.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kWatchdogResult); });
+    watchdog.start(5000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
