@@ -65,6 +65,9 @@ foreach(library Core Widgets)
 endforeach()
 # libpq is loaded when a server is first used: tables on files need none.
 set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_SUGGESTS libpq5)
+# The password policy's dictionary is built by cracklib-runtime when it is
+# installed; libpwquality's own package only recommends it.
+set(CPACK_DEBIAN_CORERUNTIME_PACKAGE_DEPENDS cracklib-runtime)
 set(CPACK_COMPONENT_CORERUNTIME_DESCRIPTION
   "Gatehold's core library: users tables, logins and their rules,
 with no GUI, for the tool, servers' jobs and the widgets library.")

@@ -9,6 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools # Qt Linguist's lupdate and lrelease, for the catalogs
   libsqlite3-dev libsodium-dev
+  libpwquality-dev cracklib-runtime # the password policy: libpwquality, and the dictionary cracklib-runtime builds
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev # a server that the tests start for themselves, and its client library
   fonts-dejavu-core

@@ -21,6 +21,7 @@
 #include "ServerSecured.h"
 #include "ServerUri.h"
 #include "TableFeatures.h"
+#include "TemporaryPassword_p.h"
 #include "Usersadm.h"
 #include "Strings.h"
 #include "Table.h"
@@ -167,6 +168,11 @@ bool TGatehold::LoginWithDialog()
             }
         }
     }
+    // A temporary password is replaced before anything else, or there is
+    // no login.
+    if (success)
+        success = ReplaceTemporaryPassword(*d->UsersTable, d->UsersDatabase->Directory(),
+                                           d->tableName, attempt);
     if (success) {
         User() = attempt;
         d->loggedIn = true;
@@ -209,6 +215,11 @@ bool TGatehold::ChangeOwnPassword()
     {
         HeldForm<TMudaPwd> dialog(uMudaPwd);
         dialog->OldPassword = CurrentUser().Password;
+        // A closed table fails below, once the dialog is gone, as before.
+        if (d->UsersTable->Active())
+            dialog->Policy = TUsersTable(*d->UsersTable).PasswordPolicy();
+        dialog->UserName = CurrentUser().UserName;
+        dialog->RealName = CurrentUser().RealName;
         if (dialog->ShowModal() == mrOk)
             newPassword = dialog->Password1->text().toStdString();
     }
@@ -241,6 +252,7 @@ bool TGatehold::ChangeOwnPassword()
             const TUsersAudit audit(*d->UsersTable, AuditEvent::OwnPasswordChanged);
             d->UsersTable->Post();
         }
+        users.SetPasswordTemporary(false); // his own now
         MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
         User().Password = newPassword;
     } catch (const EDatabaseError &) {

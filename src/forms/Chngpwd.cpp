@@ -87,10 +87,26 @@ void TMudaPwd::OKBtnClick()
     const QString first = Password1->text();
     if (CompareStr(first.toStdString(), Password2->text().toStdString()) != 0)
         MessageDlg(LoadStr(SPasswordsDiffer), mtWarning, {mbOK}, 0);
-    else if (!first.isEmpty())
-        SetModalResult(mrOk);
-    else
+    else if (first.isEmpty())
         MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+    else if (!RefusedByPolicy(first.toStdString()))
+        SetModalResult(mrOk);
+}
+
+bool TMudaPwd::RefusedByPolicy(const std::string &password)
+{
+    if (!Policy)
+        return false;
+    const TPasswordProblem problem = CheckPassword(*Policy, password, UserName, RealName);
+    if (problem == TPasswordProblem::None)
+        return false;
+    MessageDlg(PasswordProblemText(problem, *Policy), mtWarning, {mbOK}, 0);
+    // Both new entries are typed again: the second would only repeat the first.
+    Password1->clear();
+    Password2->clear();
+    Password1->setFocus();
+    OKBtn->setDown(false);
+    return true;
 }
 
 } // namespace gatehold

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Form.h"
+#include "PasswordPolicy.h"
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -15,7 +17,8 @@ namespace gatehold {
 
 // The change-password dialog: the old password, then the new one twice. It
 // ends with mrOk only when the old password is the expected one and the two
-// new entries are equal and not empty; the caller then reads Password1.
+// new entries are equal, not empty and taken by the policy; the caller then
+// reads Password1.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TMudaPwd : public TForm {
     Q_OBJECT
 
@@ -34,6 +37,11 @@ public:
 
     // The password that SenhaAntiga must match; set before showing.
     std::string OldPassword;
+    // The table's policy for the new password, and the names it must not
+    // be made of; without a policy any new password is taken.
+    std::optional<TPasswordPolicy> Policy;
+    std::string UserName;
+    std::string RealName;
 
 protected:
     void FormActivate() override;
@@ -43,6 +51,8 @@ protected:
 private:
     bool OldPasswordMatches() const;
     void RefuseOldPassword();
+    // Says why the policy refuses `password`, if it does.
+    bool RefusedByPolicy(const std::string &password);
 };
 
 // The change-password dialog while the component's ChangeUserPassword runs,

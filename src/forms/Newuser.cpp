@@ -73,12 +73,29 @@ void TNewUser::OKBtnClick()
     }
     // Compared as typed, code unit by code unit.
     const QString first = Password1->text();
-    if (first != Password2->text())
+    if (first != Password2->text()) {
         MessageDlg(LoadStr(SPasswordsDiffer), mtWarning, {mbOK}, 0);
-    else if (!first.isEmpty())
-        SetModalResult(mrOk);
-    else
+        return;
+    }
+    if (first.isEmpty()) {
         MessageDlg(LoadStr(SInvalidPassword), mtWarning, {mbOK}, 0);
+        return;
+    }
+    if (Policy) {
+        const TPasswordProblem problem =
+            CheckPassword(*Policy, first.toStdString(), NomeUsuario->text().toStdString(),
+                          NomeReal->text().toStdString());
+        if (problem != TPasswordProblem::None) {
+            MessageDlg(PasswordProblemText(problem, *Policy), mtWarning, {mbOK}, 0);
+            // Both entries are typed again: the second would only repeat the first.
+            Password1->clear();
+            Password2->clear();
+            Password1->setFocus();
+            OKBtn->setDown(false);
+            return;
+        }
+    }
+    SetModalResult(mrOk);
 }
 
 bool TNewUser::eventFilter(QObject *watched, QEvent *event)

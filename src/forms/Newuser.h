@@ -4,6 +4,9 @@
 #pragma once
 
 #include "Form.h"
+#include "PasswordPolicy.h"
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -14,8 +17,8 @@ namespace gatehold {
 // The new-user dialog: a login name, a full name and a password typed twice.
 // Leaving either name edit tests that the user name is not empty. The showing
 // ends with mrOk only when the user name is not empty and the two password
-// entries are equal and not empty; the caller then reads NomeUsuario, NomeReal
-// and Password1 as typed.
+// entries are equal, not empty and taken by the policy for the names typed;
+// the caller then reads NomeUsuario, NomeReal and Password1 as typed.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TNewUser : public TForm {
     Q_OBJECT
 
@@ -33,6 +36,9 @@ public:
     QLineEdit *Password2;
     QLabel *lblRealName;
     QLineEdit *NomeReal;
+
+    // The table's policy for the password; without one any is taken.
+    std::optional<TPasswordPolicy> Policy;
 
 protected:
     void FormActivate() override;

@@ -20,6 +20,7 @@
 #include "ui_Usersadm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -122,6 +123,7 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     DBEdit3 = ui.DBEdit3;
     btnChangePassword = ui.btnChangePassword;
     edtNovaSenha = ui.edtNovaSenha;
+    cbTemporary = ui.cbTemporary;
     sbRevealPassword = ui.sbRevealPassword;
     lblNewPassword = ui.lblNewPassword;
     lblId = ui.lblId;
@@ -137,6 +139,7 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     DBGrid1->SetColumnMask(2, PasswordMask);
     DBEdit3->SetMaskText(PasswordMask);
     lblNewPassword->hide();
+    cbTemporary->hide();
     edtNovaSenha->hide();
     sbRevealPassword->hide();
     sbRevealPassword->setText({});
@@ -257,6 +260,7 @@ void TUsersAdministration::FormActivate()
     SetCaption(lblRealName, SAdmRealName);
     SetCaption(lblPassword, SAdmPassword);
     SetCaption(lblNewPassword, SAdmNewPassword);
+    SetCaption(cbTemporary, SAdmTemporaryPassword);
     SetCaption(lblId, SAdmUserId);
     SetCaption(lblAccessLevel, SAdmAccessLevel);
     SetCaption(btnChangePassword, SAdmChangePassword);
@@ -470,6 +474,7 @@ void TUsersAdministration::sbNewUserClick()
         return;
     {
         HeldForm<TNewUser> dialog(uNewUser); // freed on every path, an exception's too
+        dialog->Policy = TUsersTable(Table()).PasswordPolicy();
         if (dialog->ShowModal() == mrOk) {
             const std::string userName = dialog->NomeUsuario->text().toStdString();
             try {
@@ -600,12 +605,16 @@ void TUsersAdministration::btnChangePasswordClick()
         lblNewPassword->show();
         edtNovaSenha->show();
         sbRevealPassword->show();
+        cbTemporary->show();
         edtNovaSenha->setFocus();
         btnChangePassword->setText(QString::fromStdString(LoadStr(SConfirmPasswordCaption)));
     } else if (!edtNovaSenha->text().isEmpty()) {
         if (DroppedLastAdministratorChange())
             return; // the new password stays typed, to confirm again
-        TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString());
+        if (PasswordRefused())
+            return;
+        TUsersTable(Table()).ChangePassword(edtNovaSenha->text().toStdString(),
+                                            cbTemporary->isChecked());
         Table().Refresh();
         EndPasswordChange();
         edtNovaSenha->clear();
@@ -616,10 +625,29 @@ void TUsersAdministration::btnChangePasswordClick()
     }
 }
 
+// The table's policy refuses the new password typed for the current row's
+// user: the person hears why, and types another.
+bool TUsersAdministration::PasswordRefused()
+{
+    const TUsersTable users(Table());
+    const TPasswordPolicy policy = users.PasswordPolicy();
+    const TPasswordProblem problem =
+        CheckPassword(policy, edtNovaSenha->text().toStdString(),
+                      Table().FieldByName(UsersField::UserName).AsString(),
+                      Table().FieldByName(UsersField::RealName).AsString());
+    if (problem == TPasswordProblem::None)
+        return false;
+    MessageDlg(PasswordProblemText(problem, policy), mtWarning, {mbOK}, 0);
+    edtNovaSenha->setFocus();
+    return true;
+}
+
 void TUsersAdministration::EndPasswordChange()
 {
     edtNovaSenha->hide();
     lblNewPassword->hide();
+    cbTemporary->hide();
+    cbTemporary->setChecked(false);
     sbRevealPassword->setChecked(false);
     sbRevealPassword->hide();
     btnChangePassword->setText(QString::fromStdString(LoadStr(SChangePasswordCaption)));
@@ -627,7 +655,10 @@ void TUsersAdministration::EndPasswordChange()
 
 void TUsersAdministration::edtNovaSenhaExit()
 {
-    if (edtNovaSenha->isHidden() || QApplication::focusWidget() == btnChangePassword)
+    // The check box belongs to the new password (Backtab reaches it; Enter
+    // goes on to the code): reaching it is no leaving.
+    if (edtNovaSenha->isHidden() || QApplication::focusWidget() == btnChangePassword
+        || QApplication::focusWidget() == cbTemporary)
         return;
     if (MessageDlg(LoadStr(SConfirmCancelPassword), mtConfirmation, {mbYes, mbNo}, 0) == mrYes)
         EndPasswordChange(); // the typed text stays, for the next change

@@ -11,6 +11,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -64,6 +65,7 @@ public:
     TDBEdit *DBEdit3;
     QPushButton *btnChangePassword;
     QLineEdit *edtNovaSenha;
+    QCheckBox *cbTemporary;
     // While on, edtNovaSenha shows what was typed, as that password is typed
     // once only and is masked otherwise.
     QToolButton *sbRevealPassword;
@@ -123,6 +125,7 @@ private:
     void SetActivePage(QWidget *page);
     void TurnPage();
     void EndPasswordChange();
+    bool PasswordRefused();
     void RecoverFromFailedInsert(const std::string &userName);
     void FocusChanged(QWidget *old, QWidget *now);
 

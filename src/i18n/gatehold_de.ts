@@ -530,5 +530,50 @@
         <comment>32220</comment>
         <translation>Der Server hat die Verbindung abgelehnt, aus dem unten genannten Grund</translation>
     </message>
+    <message>
+        <source>The password must have at least %s characters</source>
+        <comment>32250</comment>
+        <translation>Das Passwort muss mindestens %s Zeichen haben</translation>
+    </message>
+    <message>
+        <source>The password may have at most %s characters</source>
+        <comment>32251</comment>
+        <translation>Das Passwort darf höchstens %s Zeichen haben</translation>
+    </message>
+    <message>
+        <source>The password is little more than the user name or the real name: choose one that those who know the person cannot guess</source>
+        <comment>32252</comment>
+        <translation>Das Passwort ist kaum mehr als der Benutzername oder der vollständige Name: Wählen Sie eines, das niemand erraten kann, der die Person kennt</translation>
+    </message>
+    <message>
+        <source>The password is in a list of common passwords, which are tried first: choose another one (a few unrelated words, for example)</source>
+        <comment>32253</comment>
+        <translation>Das Passwort steht in einer Liste häufiger Passwörter, die zuerst ausprobiert werden: Wählen Sie ein anderes (zum Beispiel einige Wörter, die nichts miteinander zu tun haben)</translation>
+    </message>
+    <message>
+        <source>The password is too simple (a sequence, a pattern or too few different characters)</source>
+        <comment>32254</comment>
+        <translation>Das Passwort ist zu einfach (eine Folge, ein Muster oder zu wenige verschiedene Zeichen)</translation>
+    </message>
+    <message>
+        <source>The list of common passwords cannot be read, so no new password can be checked: tell your administrator</source>
+        <comment>32255</comment>
+        <translation>Die Liste häufiger Passwörter kann nicht gelesen werden, daher kann kein neues Passwort geprüft werden: Wenden Sie sich an Ihren Administrator</translation>
+    </message>
+    <message>
+        <source>Your password was given to you by someone else: choose a new one of your own before you go on</source>
+        <comment>32256</comment>
+        <translation>Ihr Passwort hat Ihnen jemand anderes gegeben: Wählen Sie ein eigenes neues, bevor Sie fortfahren</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the one you were given</source>
+        <comment>32257</comment>
+        <translation>Das neue Passwort muss sich von dem unterscheiden, das Sie erhalten haben</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary</source>
+        <comment>32258</comment>
+        <translation>&amp;Vorläufig</translation>
+    </message>
 </context>
 </TS>

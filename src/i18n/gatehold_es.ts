@@ -530,5 +530,50 @@
         <comment>32220</comment>
         <translation>El servidor rechazó la conexión, por el motivo indicado abajo</translation>
     </message>
+    <message>
+        <source>The password must have at least %s characters</source>
+        <comment>32250</comment>
+        <translation>La contraseña debe tener al menos %s caracteres</translation>
+    </message>
+    <message>
+        <source>The password may have at most %s characters</source>
+        <comment>32251</comment>
+        <translation>La contraseña puede tener como máximo %s caracteres</translation>
+    </message>
+    <message>
+        <source>The password is little more than the user name or the real name: choose one that those who know the person cannot guess</source>
+        <comment>32252</comment>
+        <translation>La contraseña es poco más que el nombre de usuario o el nombre real: elija una que quienes conocen a la persona no puedan adivinar</translation>
+    </message>
+    <message>
+        <source>The password is in a list of common passwords, which are tried first: choose another one (a few unrelated words, for example)</source>
+        <comment>32253</comment>
+        <translation>La contraseña está en una lista de contraseñas comunes, que se prueban primero: elija otra (unas cuantas palabras sin relación entre sí, por ejemplo)</translation>
+    </message>
+    <message>
+        <source>The password is too simple (a sequence, a pattern or too few different characters)</source>
+        <comment>32254</comment>
+        <translation>La contraseña es demasiado simple (una secuencia, un patrón o muy pocos caracteres distintos)</translation>
+    </message>
+    <message>
+        <source>The list of common passwords cannot be read, so no new password can be checked: tell your administrator</source>
+        <comment>32255</comment>
+        <translation>No se puede leer la lista de contraseñas comunes, así que no se puede comprobar ninguna contraseña nueva: avise a su administrador</translation>
+    </message>
+    <message>
+        <source>Your password was given to you by someone else: choose a new one of your own before you go on</source>
+        <comment>32256</comment>
+        <translation>Su contraseña se la dio otra persona: elija una nueva propia antes de continuar</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the one you were given</source>
+        <comment>32257</comment>
+        <translation>La contraseña nueva debe ser distinta de la que le dieron</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary</source>
+        <comment>32258</comment>
+        <translation>&amp;Temporal</translation>
+    </message>
 </context>
 </TS>

@@ -530,5 +530,50 @@
         <comment>32220</comment>
         <translation>O servidor recusou a conexão, pelo motivo indicado abaixo</translation>
     </message>
+    <message>
+        <source>The password must have at least %s characters</source>
+        <comment>32250</comment>
+        <translation>A senha deve ter pelo menos %s caracteres</translation>
+    </message>
+    <message>
+        <source>The password may have at most %s characters</source>
+        <comment>32251</comment>
+        <translation>A senha pode ter no máximo %s caracteres</translation>
+    </message>
+    <message>
+        <source>The password is little more than the user name or the real name: choose one that those who know the person cannot guess</source>
+        <comment>32252</comment>
+        <translation>A senha é pouco mais que o nome de usuário ou o nome real: escolha uma que quem conhece a pessoa não consiga adivinhar</translation>
+    </message>
+    <message>
+        <source>The password is in a list of common passwords, which are tried first: choose another one (a few unrelated words, for example)</source>
+        <comment>32253</comment>
+        <translation>A senha está em uma lista de senhas comuns, que são tentadas primeiro: escolha outra (algumas palavras sem relação entre si, por exemplo)</translation>
+    </message>
+    <message>
+        <source>The password is too simple (a sequence, a pattern or too few different characters)</source>
+        <comment>32254</comment>
+        <translation>A senha é simples demais (uma sequência, um padrão ou poucos caracteres diferentes)</translation>
+    </message>
+    <message>
+        <source>The list of common passwords cannot be read, so no new password can be checked: tell your administrator</source>
+        <comment>32255</comment>
+        <translation>Não é possível ler a lista de senhas comuns, então nenhuma senha nova pode ser verificada: avise o seu administrador</translation>
+    </message>
+    <message>
+        <source>Your password was given to you by someone else: choose a new one of your own before you go on</source>
+        <comment>32256</comment>
+        <translation>Sua senha foi dada por outra pessoa: escolha uma nova, só sua, antes de continuar</translation>
+    </message>
+    <message>
+        <source>The new password must differ from the one you were given</source>
+        <comment>32257</comment>
+        <translation>A nova senha deve ser diferente da que você recebeu</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary</source>
+        <comment>32258</comment>
+        <translation>&amp;Temporária</translation>
+    </message>
 </context>
 </TS>

@@ -236,6 +236,42 @@ static_assert(std::size(kServerRefusalEntries)
               == SLastServerRefusalString - SFirstServerRefusalString + 1);
 static_assert(marksNameTheirIds(kServerRefusalEntries));
 
+constexpr Entry kPasswordPolicyEntries[] = {
+    {SPasswordTooShort,
+     QT_TRANSLATE_NOOP3("gatehold", "The password must have at least %s characters", "32250")},
+    {SPasswordTooLong,
+     QT_TRANSLATE_NOOP3("gatehold", "The password may have at most %s characters", "32251")},
+    {SPasswordHoldsName,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "The password is little more than the user name or the real name: choose one that those who know the person cannot guess",
+                        "32252")},
+    {SPasswordCommon,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "The password is in a list of common passwords, which are tried first: choose another one (a few unrelated words, for example)",
+                        "32253")},
+    {SPasswordTooSimple,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "The password is too simple (a sequence, a pattern or too few different characters)",
+                        "32254")},
+    {SPasswordCheckUnavailable,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "The list of common passwords cannot be read, so no new password can be checked: tell your administrator",
+                        "32255")},
+    {SPasswordIsTemporary,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "Your password was given to you by someone else: choose a new one of your own before you go on",
+                        "32256")},
+    {SPasswordSameAsTemporary,
+     QT_TRANSLATE_NOOP3("gatehold", "The new password must differ from the one you were given",
+                        "32257")},
+    {SAdmTemporaryPassword,
+     QT_TRANSLATE_NOOP3("gatehold", "&Temporary", "32258")},
+};
+
+static_assert(std::size(kPasswordPolicyEntries)
+              == SLastPasswordPolicyString - SFirstPasswordPolicyString + 1);
+static_assert(marksNameTheirIds(kPasswordPolicyEntries));
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
@@ -251,6 +287,8 @@ static_assert(marksNameTheirIds(kServerRefusalEntries));
     for (const Entry &e : kServerRefusalEntries)
         RegisterString(e.id, e.message.text);
     for (const Entry &e : kKeysEntries)
+        RegisterString(e.id, e.message.text);
+    for (const Entry &e : kPasswordPolicyEntries)
         RegisterString(e.id, e.message.text);
     return true;
 }();

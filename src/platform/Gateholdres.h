@@ -156,6 +156,21 @@ inline constexpr int SFirstServerRefusalString = SDBConnectionRefused;
 /// The last identifier of the server refusals' range.
 inline constexpr int SLastServerRefusalString = SDBConnectionRefused;
 
+// Why a new password is refused (PasswordPolicy.h).
+inline constexpr int SPasswordTooShort = 32250; ///< "The password must have at least %s characters"
+inline constexpr int SPasswordTooLong = 32251; ///< "The password may have at most %s characters"
+inline constexpr int SPasswordHoldsName = 32252; ///< "The password is little more than the user name or the real name: choose one that those who know the person cannot guess"
+inline constexpr int SPasswordCommon = 32253; ///< "The password is in a list of common passwords, which are tried first: choose another one (a few unrelated words, for example)"
+inline constexpr int SPasswordTooSimple = 32254; ///< "The password is too simple (a sequence, a pattern or too few different characters)"
+inline constexpr int SPasswordCheckUnavailable = 32255; ///< "The list of common passwords cannot be read, so no new password can be checked: tell your administrator"
+inline constexpr int SPasswordIsTemporary = 32256; ///< "Your password was given to you by someone else: choose a new one of your own before you go on"
+inline constexpr int SPasswordSameAsTemporary = 32257; ///< "The new password must differ from the one you were given"
+inline constexpr int SAdmTemporaryPassword = 32258; ///< "&Temporary"
+/// The first identifier of the password refusals' range.
+inline constexpr int SFirstPasswordPolicyString = SPasswordTooShort;
+/// The last identifier of the password refusals' range.
+inline constexpr int SLastPasswordPolicyString = SAdmTemporaryPassword;
+
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;
 /// The last identifier of the dialogs' range.

@@ -115,7 +115,8 @@ struct Objects {
              {"people", "levels", "audit", "log", "check_name", "check_verifier", "require_admin",
               "keep_admin", "target", "named", "add_person", "add", "change", "remove", "set_login",
               "set_password", "own_password", "record_login", "login", "settings", "run_on",
-              "end_of", "end_sessions", "configure"})
+              "end_of", "end_sessions", "configure", "policy", "set_policy",
+              "set_temporary", "temporary"})
             names[object] = qualified(schema, objectName(table, object));
         names.insert({
             {"view", qualified(schema, table)},
@@ -175,7 +176,7 @@ const char *const kObjectsSql[] = {
     R"(CREATE TABLE {settings} (one boolean PRIMARY KEY DEFAULT true CHECK (one),
         trail_keep_days integer NOT NULL DEFAULT {keep_days} CHECK (trail_keep_days > 0),
         connection_limit integer NOT NULL DEFAULT {connections} CHECK (connection_limit > 0),
-        changes bigint NOT NULL DEFAULT 0))",
+        changes bigint NOT NULL DEFAULT 0, password_policy text))",
     R"(INSERT INTO {settings} DEFAULT VALUES)",
     // A login line carries its session (the backend's pid and start), which
     // the index holds to one line per session.
@@ -635,6 +636,64 @@ const char *const kObjectsSql[] = {
             JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = session_user)
         $fn$)",
 
+    // The password policy (NULL: the default). Every person reads it, since
+    // his client checks his new password against it; only level 0 sets it.
+    // The server sees verifiers only, never a password, so applying it is
+    // the clients'.
+    R"(CREATE FUNCTION {policy}() RETURNS text
+        LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+          SELECT password_policy FROM {settings}
+        $fn$)",
+    R"(CREATE FUNCTION {set_policy}(policy text) RETURNS void
+        LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+        SET lock_timeout = '{wait}' AS $fn$
+        BEGIN
+          PERFORM {require_admin}();
+          IF policy IS NOT NULL AND (octet_length(policy) > 64
+             OR policy !~ '^[a-z]+=[0-9]{1,5}(,[a-z]+=[0-9]{1,5})*$') THEN
+            RAISE EXCEPTION 'a password policy is written min=N,max=M' USING ERRCODE = '22023';
+          END IF;
+          IF policy IS DISTINCT FROM (SELECT s.password_policy FROM {settings} s) THEN
+            UPDATE {settings} SET password_policy = policy;
+            PERFORM {log}({evSettings}, '', 'password-policy ' || COALESCE(policy, 'default'));
+          END IF;
+        END $fn$)",
+    // A password set for another person that he must replace: until he has
+    // (own_password), he holds only the weakest level, so that the server
+    // grants him nothing of his own level whatever client he uses. His
+    // sessions end, so that none keeps what his level gave it.
+    R"(CREATE FUNCTION {set_temporary}(name text, verifier text) RETURNS void
+        LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+        SET lock_timeout = '{wait}' AS $fn$
+        DECLARE t record; level_role text;
+        BEGIN
+          PERFORM {require_admin}();
+          SELECT * INTO t FROM {named}(name);
+          PERFORM {check_verifier}(verifier);
+          PERFORM {run_on}(format('ALTER ROLE %I PASSWORD %L', t.name, verifier), t.name);
+          IF (SELECT p.pending_level FROM {people} p WHERE p.role = t.role) IS NULL THEN
+            FOR level_role IN SELECT r.rolname FROM {levels} l JOIN pg_roles r ON r.oid = l.role
+                JOIN pg_auth_members m ON m.roleid = l.role WHERE m.member = t.role LOOP
+              PERFORM {run_on}(format('REVOKE %I FROM %I', level_role, t.name), t.name);
+            END LOOP;
+            PERFORM {run_on}(format('GRANT %I TO %I', (SELECT r.rolname FROM {levels} l
+              JOIN pg_roles r ON r.oid = l.role WHERE l.level = {weakest}), t.name), t.name);
+            UPDATE {people} SET pending_level = t.level WHERE role = t.role;
+          END IF;
+          PERFORM {keep_admin}();
+          PERFORM {end_of}(t.role);
+          PERFORM {log}({evPasswordSet}, t.name, 'temporary');
+        END $fn$)",
+    R"(CREATE FUNCTION {temporary}(name text) RETURNS boolean
+        LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+          SELECT COALESCE((SELECT p.pending_level IS NOT NULL FROM {people} p
+            JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = name), false)
+        $fn$)",
+    R"(REVOKE ALL ON FUNCTION {policy}(), {set_policy}(text), {set_temporary}(text, text),
+        {temporary}(text) FROM PUBLIC)",
+    R"(GRANT EXECUTE ON FUNCTION {policy}(), {set_policy}(text), {set_temporary}(text, text),
+        {temporary}(text) TO {weakest_role})",
+
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {run_on}(text, text), {end_of}(oid),
         {check_name}(text), {check_verifier}(text), {require_admin}(), {keep_admin}(oid),
@@ -964,6 +1023,54 @@ void SetSecuredPassword(TTable &table, const std::string &userName, const std::s
 {
     auto [session, function] = securedCall(table, "set_password");
     session->Run("SELECT " + function + "(?, ?)", {userName, session->Verifier(userName, newPassword)});
+}
+
+void SetSecuredTemporaryPassword(TTable &table, const std::string &userName,
+                                 const std::string &newPassword)
+{
+    auto [session, function] = securedCall(table, "set_temporary");
+    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                            {function + "(text,text)"})))
+        throw EDatabaseError("Table '" + table.FileName()
+                             + "' was made on its server before there were temporary passwords");
+    session->Run("SELECT " + function + "(?, ?)",
+                 {userName, session->Verifier(userName, newPassword)});
+}
+
+bool SecuredPasswordIsTemporary(TTable &table, const std::string &userName)
+{
+    auto [session, function] = securedCall(table, "temporary");
+    // A table made before: only its carried persons' pending levels could
+    // tell, and nothing asked for them then.
+    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                            {function + "(text)"})))
+        return false;
+    return truth(session->One("SELECT " + function + "(?)::int", {userName}));
+}
+
+std::optional<std::string> SecuredPasswordPolicy(TTable &table)
+{
+    auto [session, function] = securedCall(table, "policy");
+    // A table made before there were policies has no such function: it has
+    // the default one.
+    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                            {function + "()"})))
+        return std::nullopt;
+    const Value policy = session->One("SELECT " + function + "()");
+    if (const auto *text = std::get_if<std::string>(&policy))
+        return *text;
+    return std::nullopt;
+}
+
+void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &policy)
+{
+    auto [session, function] = securedCall(table, "set_policy");
+    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                            {function + "(text)"})))
+        throw EDatabaseError("Table '" + table.FileName()
+                             + "' was made on its server before there were password policies:"
+                               " it keeps the default one");
+    session->Run("SELECT " + function + "(?)", {policy ? Value(*policy) : Value()});
 }
 
 } // namespace security

@@ -9,6 +9,7 @@
 
 #include "ServerSecured.h"
 
+#include <optional>
 #include <string>
 
 namespace gatehold {
@@ -24,6 +25,21 @@ void AddSecuredPerson(TTable &table, const TServerPerson &person);
 // Sets the password of the person `userName` of the open server-secured
 // `table`, as a level-0 person of it.
 void SetSecuredPassword(TTable &table, const std::string &userName, const std::string &newPassword);
+
+// Sets the password of the person `userName` as a temporary one, as a
+// level-0 person: until his own change he holds only the weakest level.
+void SetSecuredTemporaryPassword(TTable &table, const std::string &userName,
+                                 const std::string &newPassword);
+// Whether the person `userName` has a temporary password; false on a table
+// made before there were temporary passwords.
+bool SecuredPasswordIsTemporary(TTable &table, const std::string &userName);
+
+// The password policy that the server of the open server-secured `table`
+// keeps; none when it keeps none (the default), or when the table was made
+// before there were policies.
+std::optional<std::string> SecuredPasswordPolicy(TTable &table);
+// Writes it, as a level-0 person; none: the default.
+void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &policy);
 
 } // namespace security
 

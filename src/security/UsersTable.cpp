@@ -502,14 +502,88 @@ void TUsersTable::AddUser(const TUserEntry &user) const
 
 void TUsersTable::ChangePassword(const std::string &plain) const
 {
+    ChangePassword(plain, false);
+}
+
+void TUsersTable::ChangePassword(const std::string &plain, bool temporary) const
+{
     if (Storage().Server) {
-        security::SetSecuredPassword(table_, table_.FieldByName(UsersField::UserName).AsString(),
-                                     plain);
+        const std::string name = table_.FieldByName(UsersField::UserName).AsString();
+        if (temporary)
+            security::SetSecuredTemporaryPassword(table_, name, plain);
+        else
+            security::SetSecuredPassword(table_, name, plain);
         return;
     }
-    table_.Edit();
-    WritePassword(plain);
-    table_.Post();
+    // The password and its mark land together.
+    table_.Transaction([&] {
+        table_.Edit();
+        WritePassword(plain);
+        table_.Post();
+        SetPasswordTemporary(temporary);
+    });
+}
+
+namespace {
+
+std::string temporaryKey(const TTable &table)
+{
+    return kTemporaryPasswordSetting
+           + std::to_string(table.FieldByName(UsersField::UserId).AsLargeInt());
+}
+
+} // namespace
+
+bool TUsersTable::PasswordIsTemporary() const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        return security::SecuredPasswordIsTemporary(
+            table_, table_.FieldByName(UsersField::UserName).AsString());
+    return table_.Setting(temporaryKey(table_)).has_value();
+}
+
+void TUsersTable::SetPasswordTemporary(bool temporary) const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "': its server marks a temporary password with the password"
+                               " itself");
+    const std::string key = temporaryKey(table_);
+    if (temporary)
+        table_.SetSetting(key, "1");
+    else if (table_.Setting(key))
+        table_.SetSetting(key, std::nullopt);
+}
+
+TPasswordPolicy TUsersTable::PasswordPolicy() const
+{
+    std::optional<std::string> value;
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        value = security::SecuredPasswordPolicy(table_);
+    else
+        value = table_.Setting(kPasswordPolicySetting);
+    if (!value)
+        return {};
+    if (const std::optional<TPasswordPolicy> policy = TPasswordPolicy::Parse(*value))
+        return *policy;
+    throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
+                         + kPasswordPolicySetting + "' holds '" + *value
+                         + "', which is no password policy (min=N,max=M)");
+}
+
+void TUsersTable::SetPasswordPolicy(const TPasswordPolicy &policy) const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        security::SetSecuredPasswordPolicy(table_, policy.Text());
+    else
+        table_.SetSetting(kPasswordPolicySetting, policy.Text());
+}
+
+TPasswordProblem TUsersTable::CheckNewPassword(const std::string &plain,
+                                               const std::string &userName,
+                                               const std::string &realName) const
+{
+    return CheckPassword(PasswordPolicy(), plain, userName, realName);
 }
 
 void TUsersTable::ChangeAccess(int level) const

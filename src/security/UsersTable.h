@@ -8,6 +8,7 @@
 /// component, the tool, the demo and the administration window do with it.
 
 #include "FieldDefs.h"
+#include "PasswordPolicy.h"
 #include "TableFile.h"
 #include "gatehold_export.h"
 
@@ -92,6 +93,11 @@ inline constexpr char kPasswordStorageSetting[] = "password-storage";
 inline constexpr char kLegacyRowsSetting[] = "legacy-rows";
 /// The value of kLegacyRowsSetting: no row in the cipher form.
 inline constexpr char kNoLegacyRows[] = "none";
+/// \brief The prefix of the setting that marks a user's password temporary:
+/// followed by his UserId in decimal, with the value "1".
+///
+/// By UserId, which a rename keeps and no other user is given.
+inline constexpr char kTemporaryPasswordSetting[] = "temporary-password:";
 
 /// \return Whether a stored "Password" is a hash rather than a cipher form.
 GATEHOLD_EXPORT bool IsPasswordHash(std::string_view stored);
@@ -204,10 +210,53 @@ public:
     void WritePassword(const std::string &plain) const;
     /// Edits the current row and posts its new password. On a server-secured
     /// table, asks the server to set the current person's password, which
-    /// leaves this process only as a verifier.
+    /// leaves this process only as a verifier. The password is not temporary
+    /// (ChangePassword(plain, false)).
     void ChangePassword(const std::string &plain) const;
+    /// \brief Sets the current row's password as ChangePassword does, marked
+    /// temporary or not.
+    ///
+    /// A temporary password is one that its owner must replace at his next
+    /// login, before anything else (the component asks him). On a
+    /// server-secured table the server enforces it: until his own change the
+    /// person holds only the weakest level, and his open sessions end.
+    void ChangePassword(const std::string &plain, bool temporary) const;
+    /// \return Whether the current row's password is temporary: set so by an
+    ///         administrator, or on a server-secured table carried from a
+    ///         legacy row, and not yet replaced by its owner.
+    bool PasswordIsTemporary() const;
+    /// Marks the current row's password temporary, or its owner's own, on a
+    /// file or shared-login table (kTemporaryPasswordSetting).
+    /// \throws EDatabaseError on a server-secured table, whose server marks
+    ///         a password with ChangePassword and clears the mark itself at
+    ///         the person's own change.
+    void SetPasswordTemporary(bool temporary) const;
     /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;
+
+    /// \return The table's password policy: its setting (kPasswordPolicySetting),
+    ///         or on a server-secured table the one its server keeps; the
+    ///         default policy for a table without one (made before there were
+    ///         policies, or by another program).
+    /// \throws EDatabaseError for a setting that TPasswordPolicy::Parse does
+    ///         not read: a value no program wrote is never taken as the default.
+    TPasswordPolicy PasswordPolicy() const;
+    /// Writes the table's password policy; on a server-secured table through
+    /// its server, which takes it from a level-0 person only. Stored
+    /// passwords are not checked again: the policy is for new ones.
+    /// \throws EDatabaseError for a server-secured table made before there
+    ///         were policies (it has no place for one).
+    void SetPasswordPolicy(const TPasswordPolicy &policy) const;
+    /// \brief Checks `plain` as a new password of the user `userName`, whose
+    /// real name is `realName`, against the table's policy.
+    ///
+    /// Every place that sets a password calls it first: the dialogs, the
+    /// administration window and the tool. AddUser, ChangePassword and
+    /// WritePassword do not, so that a program may still carry passwords
+    /// that were taken before.
+    /// \return TPasswordProblem::None when the policy takes it.
+    TPasswordProblem CheckNewPassword(const std::string &plain, const std::string &userName,
+                                      const std::string &realName) const;
     /// \brief Whether the current row's user, as the table holds him, is at
     /// kStrongestAccess and no other user is.
     ///

@@ -24,19 +24,19 @@ TEST_P(ChangePasswordEngineTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards
 {
     auto gatehold = loggedIn("amy", "pw-amy");
     DialogScript person;
-    typeChange(person, "pw-amy", "new-pw").answer(QMessageBox::Ok);
+    typeChange(person, "pw-amy", "new pass phrase").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, person);
     ASSERT_EQ(person.boxes().size(), 1u);
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
     EXPECT_EQ(person.boxes()[0].text, "Password changed");
-    EXPECT_EQ(storedPassword("amy"), EncryptPassword("new-pw"));
-    EXPECT_EQ(gatehold->CurrentUser().Password, "new-pw");
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("new pass phrase"));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "new pass phrase");
     EXPECT_EQ(usersTable(*gatehold).State(), dsBrowse);
     EXPECT_EQ(usersTable(*gatehold).FieldByName("User Name").AsString(), "amy");
 
     DialogScript again;
     typeLogin(again, "amy", "pw-amy").answer(QMessageBox::Ok);
-    typeLogin(again, "amy", "new-pw");
+    typeLogin(again, "amy", "new pass phrase");
     EXPECT_TRUE(LoginAs(*gatehold, again));
     ASSERT_EQ(again.boxes().size(), 1u);
     EXPECT_EQ(again.boxes()[0].text, "Invalid password");
@@ -45,8 +45,8 @@ TEST_P(ChangePasswordEngineTest, TheNewPasswordIsStoredAndOnlyItLogsInAfterwards
     // password again is written and reported like any other.
     DialogScript second;
     second.waitFor("MudaPwd").check(
-        [](QWidget *) { EXPECT_EQ(uMudaPwd->OldPassword, "new-pw"); });
-    typeChange(second, "new-pw", "new-pw").answer(QMessageBox::Ok);
+        [](QWidget *) { EXPECT_EQ(uMudaPwd->OldPassword, "new pass phrase"); });
+    typeChange(second, "new pass phrase", "new pass phrase").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, second);
     ASSERT_EQ(second.boxes().size(), 1u);
     EXPECT_EQ(second.boxes()[0].text, "Password changed");
@@ -64,14 +64,16 @@ TEST_F(ChangePasswordTest, ACancelledDialogWritesNothingAndSaysNothing)
     EXPECT_EQ(gatehold->CurrentUser().Password, "pw-amy");
 }
 
-TEST_F(ChangePasswordTest, APasswordOfTenTypedCharactersOutOfTwelveIsStored)
+// The dialog once took ten characters; a passphrase is now typed and
+// stored whole, the table's policy saying how long it may be.
+TEST_F(ChangePasswordTest, APassphraseIsTypedAndStoredWhole)
 {
     auto gatehold = loggedIn("amy", "pw-amy");
     DialogScript person;
-    typeChange(person, "pw-amy", "0123456789AB").answer(QMessageBox::Ok);
+    const std::string phrase = "the tide comes in twice a day at Leadworth";
+    typeChange(person, "pw-amy", QString::fromStdString(phrase)).answer(QMessageBox::Ok);
     ChangePassword(*gatehold, person);
-    EXPECT_EQ(storedPassword("amy"), EncryptPassword("0123456789"));
-    EXPECT_EQ(storedPassword("amy").size(), 10u);
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword(phrase));
 }
 
 TEST_F(ChangePasswordTest, ARowThatCannotBeWrittenIsReportedAndThePasswordKept)
@@ -84,7 +86,7 @@ TEST_F(ChangePasswordTest, ARowThatCannotBeWrittenIsReportedAndThePasswordKept)
     other.exec("BEGIN IMMEDIATE"); // another program is writing
 
     DialogScript person;
-    typeChange(person, "pw-amy", "blocked").answer(QMessageBox::Ok);
+    typeChange(person, "pw-amy", "blocked by another").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, person);
     ASSERT_EQ(person.boxes().size(), 1u);
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
@@ -116,7 +118,7 @@ TEST_F(ChangePasswordTest, WithoutALoginTheEmptyNameFindsNoRowAndNothingIsWritte
 {
     auto gatehold = bound();
     DialogScript person;
-    typeChange(person, "", "mine");
+    typeChange(person, "", "mine and only mine");
     ChangePassword(*gatehold, person);
     EXPECT_TRUE(person.boxes().empty());
     for (const UserRow &row : Accounts())

@@ -128,20 +128,24 @@ TEST_P(HashedLoginTest, TheOwnPasswordChangeStoresAFreshHash)
     }
     const std::string atLogin = storedPassword("zed");
     DialogScript change;
-    typeChange(change, "zz", "zz").answer(QMessageBox::Ok);
+    typeChange(change, "zz", "quiet river stones").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, change);
     ASSERT_EQ(change.boxes().size(), 1u);
     EXPECT_EQ(change.boxes()[0].text.toStdString(), "Password changed");
-    // The same password, written again: a new salt, a new form.
-    expectHashOf("zed", "zz");
+    expectHashOf("zed", "quiet river stones");
     EXPECT_NE(storedPassword("zed"), atLogin);
 
+    // The same password, written again: a new salt, a new form.
+    const std::string first = storedPassword("zed");
     DialogScript again;
-    typeChange(again, "zz", "n3w-zz").answer(QMessageBox::Ok);
+    typeChange(again, "quiet river stones", "quiet river stones").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, again);
-    expectHashOf("zed", "n3w-zz");
+    ASSERT_EQ(again.boxes().size(), 1u);
+    EXPECT_EQ(again.boxes()[0].text.toStdString(), "Password changed");
+    expectHashOf("zed", "quiet river stones");
+    EXPECT_NE(storedPassword("zed"), first);
     gatehold.reset(); // one component on the table at a time
-    EXPECT_TRUE(logsIn("zed", "n3w-zz"));
+    EXPECT_TRUE(logsIn("zed", "quiet river stones"));
     refused("zed", "zz");
 }
 

@@ -97,7 +97,7 @@ TEST_P(LockoutAuditLoginTest, TheTrailHoldsLoginsAndPasswordChangesAndNoSecret)
     typeLogin(person, "amy", "pw-amy");
     EXPECT_TRUE(LoginAs(*gatehold, person));
     DialogScript change;
-    typeChange(change, "pw-amy", "new-amy").answer(QMessageBox::Ok);
+    typeChange(change, "pw-amy", "new pass for her").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, change);
 
     const std::vector<TAuditRecord> entries = trail();
@@ -118,7 +118,7 @@ TEST_P(LockoutAuditLoginTest, TheTrailHoldsLoginsAndPasswordChangesAndNoSecret)
     for (const TAuditRecord &e : entries) {
         EXPECT_EQ(e.OsUser, AuditOsUser());
         EXPECT_EQ(e.Host, AuditHost());
-        for (const char *password : {"pw-eve", "pw-amy", "new-amy"})
+        for (const char *password : {"pw-eve", "pw-amy", "new pass for her"})
             for (const std::string &form : {std::string(password), EncryptPassword(password)})
                 for (const std::string &text : {e.UserName, e.Detail, e.Event})
                     EXPECT_EQ(text.find(form), std::string::npos) << e.Event;
@@ -170,9 +170,9 @@ TEST_P(LockoutAuditLoginTest, TheAdministrationWindowsChangesAreOnTheTrail)
         .key(Qt::Key_Return)
         .type("Nina N")
         .key(Qt::Key_Return)
-        .type("pw-nina")
+        .type("nina's own passphrase")
         .key(Qt::Key_Return)
-        .type("pw-nina")
+        .type("nina's own passphrase")
         .key(Qt::Key_Return)
         .key(Qt::Key_Return)
         .answer(QMessageBox::Ok);
@@ -183,7 +183,7 @@ TEST_P(LockoutAuditLoginTest, TheAdministrationWindowsChangesAreOnTheTrail)
     std::vector<std::pair<std::string, std::string>> seen;
     for (const TAuditRecord &e : trail()) {
         seen.emplace_back(e.Event, e.UserName);
-        EXPECT_EQ(e.Detail.find("pw-nina"), std::string::npos);
+        EXPECT_EQ(e.Detail.find("own passphrase"), std::string::npos);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
                         {AuditEvent::UserDeleted, "amy"}, {AuditEvent::UserCreated, "nina"}}));

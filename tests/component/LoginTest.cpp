@@ -230,10 +230,10 @@ TEST_F(LoginTest, AFailedLoginLeavesTheEarlierUserWhole)
     EXPECT_FALSE(gatehold->AccessLevelOK(0));
 
     DialogScript change;
-    typeChange(change, "pw-amy", "taken").answer(QMessageBox::Ok);
+    typeChange(change, "pw-amy", "taken by now").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, change);
     EXPECT_EQ(storedPassword("master"), EncryptPassword("master"));
-    EXPECT_EQ(storedPassword("amy"), EncryptPassword("taken"));
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("taken by now"));
 }
 
 TEST_F(LoginTest, AccessLevelOKAnswersByTheLevelOfTheUserLoggedIn)
@@ -276,9 +276,9 @@ TEST_P(LoginEngineTest, UsersAreFoundByNameWhateverTheTableOrder)
     EXPECT_EQ(table.IndexFieldNames(), "Real Name");
 
     DialogScript change;
-    typeChange(change, "pw-amy", "fresh").answer(QMessageBox::Ok);
+    typeChange(change, "pw-amy", "fresh as spring rain").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, change);
-    EXPECT_EQ(storedPassword("amy"), EncryptPassword("fresh"));
+    EXPECT_EQ(storedPassword("amy"), EncryptPassword("fresh as spring rain"));
     EXPECT_EQ(storedPassword("eve"), EncryptPassword("pw-eve"));
     EXPECT_EQ(table.IndexFieldNames(), "Real Name");
 }
@@ -455,8 +455,12 @@ TEST_F(LoginTest, ACancelledAutomaticLoginEndsTheApplication)
     }));
     ASSERT_TRUE(person.completed()) << person.report().toStdString();
     EXPECT_TRUE(Application->Terminated());
-    // The quit is queued for the first loop that runs: this one.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(kWatchdogResult); });
+    // The quit is queued for the first loop that runs: this one. The
+    // watchdog goes with the test, or it would end a later test's loop.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kWatchdogResult); });
+    watchdog.start(5000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 

@@ -140,7 +140,7 @@ TEST_F(GateholdQt, SignalsFollowLoginLogoutAndThePasswordChange)
     const Change changes[] = {
         {"cancelled", [](DialogScript &p) { p.waitFor("MudaPwd").key(Qt::Key_Escape); }, false},
         {"changed",
-         [](DialogScript &p) { typeChange(p, "pw-amy", "new-pw").answer(QMessageBox::Ok); },
+         [](DialogScript &p) { typeChange(p, "pw-amy", "new pass phrase").answer(QMessageBox::Ok); },
          true},
     };
     for (const Change &c : changes) {

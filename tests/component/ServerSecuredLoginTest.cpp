@@ -158,12 +158,12 @@ TEST_F(ServerSecuredLoginTest, TheOwnPasswordIsChangedOnTheServerWhichChecksTheO
 {
     auto gatehold = loggedIn("amy", "Amy-pw-3");
     DialogScript person;
-    typeChange(person, "Amy-pw-3", "Amy-new-1").answer(QMessageBox::Ok);
+    typeChange(person, "Amy-pw-3", "Sea-view-pass-1").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, person);
     EXPECT_EQ(texts(person), std::vector<std::string>{"Password changed"});
     EXPECT_FALSE(CanConnect(staff_->UriAs("amy", "Amy-pw-3")));
-    EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Amy-new-1")));
-    EXPECT_EQ(gatehold->CurrentUser().Password, "Amy-new-1");
+    EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Sea-view-pass-1")));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "Sea-view-pass-1");
 
     // An administrator sets another password meanwhile: the server no
     // longer takes the one amy logged in with, and nothing changes.
@@ -174,11 +174,11 @@ TEST_F(ServerSecuredLoginTest, TheOwnPasswordIsChangedOnTheServerWhichChecksTheO
                            + "') FROM staff WHERE \"User Name\" = 'amy'"),
               "0");
     DialogScript late;
-    typeChange(late, "Amy-new-1", "Amy-new-2").answer(QMessageBox::Ok);
+    typeChange(late, "Sea-view-pass-1", "Sea-view-pass-2").answer(QMessageBox::Ok);
     ChangePassword(*gatehold, late);
     EXPECT_EQ(texts(late), std::vector<std::string>{"It was not possible to change password"});
     EXPECT_TRUE(CanConnect(staff_->UriAs("amy", "Set-by-admin1")));
-    EXPECT_EQ(gatehold->CurrentUser().Password, "Amy-new-1");
+    EXPECT_EQ(gatehold->CurrentUser().Password, "Sea-view-pass-1");
     EXPECT_EQ(trail(), (std::vector<std::vector<std::string>>{{"amy", "login", "amy"},
                                                                {"amy", "own-password-changed", "amy"},
                                                                {"master", "password-set", "amy"}}));
@@ -201,9 +201,9 @@ TEST_F(ServerSecuredLoginTest, TheAdministrationWindowWorksThroughTheServerForLe
         .key(Qt::Key_Return)
         .type("Dora Day")
         .key(Qt::Key_Return)
-        .type("Dora-pw-1")
+        .type("Dora-pw-1-and-more")
         .key(Qt::Key_Return)
-        .type("Dora-pw-1")
+        .type("Dora-pw-1-and-more")
         .key(Qt::Key_Return)
         .key(Qt::Key_Return)
         .answer(QMessageBox::Ok);
@@ -220,7 +220,7 @@ TEST_F(ServerSecuredLoginTest, TheAdministrationWindowWorksThroughTheServerForLe
                                                        "You want really eliminate user zed ?",
                                                        "User was eliminated"}));
     // Dora is a role that logs in; zed's role is gone.
-    EXPECT_TRUE(CanConnect(staff_->UriAs("dora", "Dora-pw-1")));
+    EXPECT_TRUE(CanConnect(staff_->UriAs("dora", "Dora-pw-1-and-more")));
     RawSession admin(staff_->AdminUri());
     EXPECT_EQ(admin.value("SELECT count(*) FROM pg_roles WHERE rolname = 'zed'"), "0");
     EXPECT_EQ(admin.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'dora'"), "10");
@@ -240,9 +240,9 @@ TEST_F(ServerSecuredLoginTest, APersonAboveLevelZeroSeesThePeopleAndTheServerRef
         .key(Qt::Key_Return)
         .type("Eve")
         .key(Qt::Key_Return)
-        .type("Eve-pw-1")
+        .type("Eve-pw-1-and-more")
         .key(Qt::Key_Return)
-        .type("Eve-pw-1")
+        .type("Eve-pw-1-and-more")
         .key(Qt::Key_Return)
         .key(Qt::Key_Return)
         .answer(QMessageBox::Ok);

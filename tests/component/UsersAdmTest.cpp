@@ -227,7 +227,7 @@ TEST_F(UsersAdmTest, OnAMasterOnlyTableTheFirstUserEnablesTheCommandsAndTheLastD
         EXPECT_EQ(Enabled(), "0000");
         EXPECT_TRUE(Window().sbNewUser->isEnabled());
     });
-    TypeNewUser(person, "dora", "Dora Day", "pw-dora").answer(QMessageBox::Ok);
+    TypeNewUser(person, "dora", "Dora Day", "dora's own passphrase").answer(QMessageBox::Ok);
     person.waitFor("UsersAdministration").check([&](QWidget *) {
         EXPECT_EQ(GridNames(), QStringList{"dora"});
         EXPECT_EQ(Enabled(), "1111");
@@ -248,7 +248,7 @@ TEST_F(UsersAdmTest, OnAMasterOnlyTableTheFirstUserEnablesTheCommandsAndTheLastD
 TEST_F(UsersAdmTest, ANewUserHasNoAccessAndItsPasswordStoredEnciphered)
 {
     DialogScript person;
-    TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "pw-dora")
+    TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "dora's own passphrase")
         .answer(QMessageBox::Ok);
     person.waitFor("UsersAdministration").check([&](QWidget *) {
         EXPECT_EQ(GridNames(), (QStringList{"amy", "carl", "dora", "eve", "zed"}));
@@ -257,7 +257,7 @@ TEST_F(UsersAdmTest, ANewUserHasNoAccessAndItsPasswordStoredEnciphered)
     EXPECT_EQ(Texts(person), std::vector<std::string>{"New user has been created"});
     EXPECT_EQ(stored("dora", "Access"), "10");
     EXPECT_EQ(stored("dora", "Real Name"), "Dora Day");
-    EXPECT_EQ(stored("dora", "Password"), EncryptPassword("pw-dora"));
+    EXPECT_EQ(stored("dora", "Password"), EncryptPassword("dora's own passphrase"));
     EXPECT_EQ(stored("dora", "UserId"), "6");
 }
 
@@ -302,7 +302,7 @@ TEST_F(UsersAdmTest, ARefusedNewUserIsDroppedAndSaidWhyUnderEveryOrder)
                 QTest::keyClick(Window().cbIndice, c.toOrder);
             }
         });
-        TypeNewUser(person, c.name, "Someone Else", "pw").answer(QMessageBox::Ok);
+        TypeNewUser(person, c.name, "Someone Else", "a fine passphrase").answer(QMessageBox::Ok);
         person.waitFor("UsersAdministration").check([&](QWidget *) {
             EXPECT_EQ(table().State(), dsBrowse);
             EXPECT_EQ(GridNames().size(), 4);
@@ -494,7 +494,7 @@ TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfi
         EXPECT_EQ(Focus(), Window().edtNovaSenha);
         EXPECT_EQ(Window().btnChangePassword->text(), "Confirm");
     });
-    person.type("n3w-pw").click("sbRevealPassword").check([&](QWidget *) {
+    person.type("n3w pass phrase").click("sbRevealPassword").check([&](QWidget *) {
         EXPECT_EQ(Window().edtNovaSenha->echoMode(), QLineEdit::Normal);
         EXPECT_EQ(Focus(), Window().edtNovaSenha) << "the toggle leaves the focus in the edit";
     });
@@ -514,7 +514,7 @@ TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfi
     run(person);
     EXPECT_EQ(Texts(person), (std::vector<std::string>{"Invalid password", "Password changed"}));
     EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(stored("amy", "Password"), EncryptPassword("n3w-pw"));
+    EXPECT_EQ(stored("amy", "Password"), EncryptPassword("n3w pass phrase"));
 }
 
 TEST_F(UsersAdmTest, LeavingTheNewPasswordAsksWhetherToDropIt)
@@ -766,7 +766,7 @@ TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere
         {"Change Access, then a new password",
          [&](DialogScript &person) {
              person.click("sbChangeAccess").key(Qt::Key_Down);
-             person.click("btnChangePassword").type("n3w-pw").click("btnChangePassword");
+             person.click("btnChangePassword").type("n3w pass phrase").click("btnChangePassword");
          },
          [](DialogScript &person) { person.answer(QMessageBox::Ok); }, "1",
          {"Password changed"}},
@@ -780,9 +780,9 @@ TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere
                  .key(Qt::Key_Return)
                  .type("Day, Dora")
                  .key(Qt::Key_Return)
-                 .type("pw")
+                 .type("a fine passphrase")
                  .key(Qt::Key_Return)
-                 .type("pw")
+                 .type("a fine passphrase")
                  .key(Qt::Key_Return)
                  .key(Qt::Key_Return)
                  .answer(QMessageBox::Ok)
@@ -933,7 +933,7 @@ TEST_F(UsersAdmTest, PicturesOfBothPages)
         ClickRow("eve");
         pictures["users-administration.png"] = w->grab().toImage();
     });
-    person.click("sbChangeData").click("btnChangePassword").type("n3w-pw").check([&](QWidget *w) {
+    person.click("sbChangeData").click("btnChangePassword").type("n3w pass phrase").check([&](QWidget *w) {
         pictures["users-data.png"] = w->grab().toImage();
     });
     person.key(Qt::Key_Escape).answer(QMessageBox::Yes).waitFor("UsersAdministration");
@@ -963,8 +963,8 @@ TEST_F(UsersAdmTest, AKeyboardOnlyAdministratorAddsChangesDeletesAndLeaves)
 
     // A new user, through the new-user dialog.
     person.key(Qt::Key_N, Qt::ControlModifier).waitFor("NewUser").type("dora");
-    person.key(Qt::Key_Return).type("Dora Day").key(Qt::Key_Return).type("pw-dora");
-    person.key(Qt::Key_Return).type("pw-dora").key(Qt::Key_Return).key(Qt::Key_Return);
+    person.key(Qt::Key_Return).type("Dora Day").key(Qt::Key_Return).type("dora's own passphrase");
+    person.key(Qt::Key_Return).type("dora's own passphrase").key(Qt::Key_Return).key(Qt::Key_Return);
     person.answerWithKey(Qt::Key_Return).waitFor("UsersAdministration");
 
     // Her level, on the data page: found by typing her name in the grid.
@@ -1137,15 +1137,15 @@ TEST_P(UsersAdmEngineTest, ATableOfHashesGetsHashesFromTheWindow)
 {
     TUsersTable(table()).SetStorage({true, TKdfLimit::Min});
     DialogScript person;
-    TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "pw-dora")
+    TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "dora's own passphrase")
         .answer(QMessageBox::Ok);
     person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
-    person.click("sbChangeData").click("btnChangePassword").type("n3w-pw");
+    person.click("sbChangeData").click("btnChangePassword").type("n3w pass phrase");
     person.click("btnChangePassword").answer(QMessageBox::Ok);
     run(person);
     EXPECT_EQ(Texts(person),
               (std::vector<std::string>{"New user has been created", "Password changed"}));
-    for (const auto &[name, password] : {std::pair{"dora", "pw-dora"}, {"amy", "n3w-pw"}}) {
+    for (const auto &[name, password] : {std::pair{"dora", "dora's own passphrase"}, {"amy", "n3w pass phrase"}}) {
         SCOPED_TRACE(name);
         const std::string form = stored(name, "Password");
         EXPECT_TRUE(IsPasswordHash(form)) << form;

@@ -59,7 +59,7 @@ TEST_F(ChngpwdTest, OpensEmptyInTheOldPasswordWithTheTableTexts)
         EXPECT_EQ(Focus(), dialog_.SenhaAntiga);
         for (QLineEdit *e : {dialog_.SenhaAntiga, dialog_.Password1, dialog_.Password2}) {
             EXPECT_EQ(e->text(), "");
-            EXPECT_EQ(e->maxLength(), 10);
+            EXPECT_EQ(e->maxLength(), 32767); // the policy limits new passwords
             EXPECT_EQ(e->echoMode(), QLineEdit::Password);
         }
     });
@@ -157,15 +157,18 @@ TEST_F(ChngpwdTest, OkNeedsTwoEqualNewEntriesThatAreNotEmpty)
     EXPECT_EQ(dialog_.Password1->text(), "one");
 }
 
-TEST_F(ChngpwdTest, EachEditTakesTenCharactersFromTheKeyboardOrPasted)
+// The edits once took ten characters; a passphrase now goes in whole, the
+// table's password policy saying how long a new password may be.
+TEST_F(ChngpwdTest, EachEditTakesAPassphraseWholeFromTheKeyboardOrPasted)
 {
-    dialog_.OldPassword = "0123456789";
+    dialog_.OldPassword = "an old phrase of thirty-two bytes";
     DialogScript person;
-    person.waitFor("MudaPwd").type("0123456789AB").key(Qt::Key_Return).check([&](QWidget *) {
-        EXPECT_EQ(Focus(), dialog_.Password1); // the first ten matched
-        dialog_.Password1->insert("abcdefghijkl");
-        EXPECT_EQ(dialog_.Password1->text(), "abcdefghij");
-    });
+    person.waitFor("MudaPwd").type("an old phrase of thirty-two bytes").key(Qt::Key_Return).check(
+        [&](QWidget *) {
+            EXPECT_EQ(Focus(), dialog_.Password1); // all of it matched
+            dialog_.Password1->insert("a new one, pasted, longer than ten");
+            EXPECT_EQ(dialog_.Password1->text(), "a new one, pasted, longer than ten");
+        });
     person.key(Qt::Key_Escape);
     EXPECT_EQ(show(person), mrCancel);
     EXPECT_TRUE(person.boxes().empty());

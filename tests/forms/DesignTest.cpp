@@ -108,7 +108,9 @@ TEST(FormDesign, EachFormIsBuiltAsDesigned)
          {"OKBtn", "CancelBtn"},
          {"SenhaAntiga", "Password1", "Password2", "OKBtn", "CancelBtn"},
          {"SenhaAntiga", "Password1", "Password2"},
-         10},
+         // No limit of its own: passphrases are welcome, and the table's
+         // password policy says how long a new password may be.
+         32767},
         {"NewUser",
          [] { return std::make_unique<TNewUser>(); },
          {238, 228},

@@ -24,7 +24,7 @@ set(widgets libgatehold-widgets${SOVERSION})
 set(development libgatehold-dev)
 # Fields of each package, as dpkg-deb -I shows them: the package's name and
 # version, and what its Depends must name.
-set(core_depends "libqt6core6" "libsqlite3-0" "libsodium23" "libc6")
+set(core_depends "libqt6core6" "libsqlite3-0" "libsodium23" "libpwquality1" "cracklib-runtime" "libc6")
 set(widgets_depends "${core} \\(= ${VERSION}\\)" "libqt6widgets6")
 set(development_depends "${core} \\(= ${VERSION}\\)" "${widgets} \\(= ${VERSION}\\)" "qt6-base-dev")
 set(root ${WORK_DIR}/root)

@@ -27,7 +27,8 @@ std::vector<int> tableIds()
                                       std::pair{SFirstAccessString, SLastAccessString},
                                       std::pair{SFirstDBErrorString, SLastDBErrorString},
                                       std::pair{SFirstAdmRefusalString, SLastAdmRefusalString},
-                                      std::pair{SFirstServerRefusalString, SLastServerRefusalString}})
+                                      std::pair{SFirstServerRefusalString, SLastServerRefusalString},
+                                      std::pair{SFirstPasswordPolicyString, SLastPasswordPolicyString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;
@@ -69,7 +70,7 @@ TEST_F(Translations, TheShippedCatalogsAreListed)
 
 TEST_F(Translations, TheTableIsEnglishWithNoCatalogInstalled)
 {
-    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u + 1u);
+    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u + 1u + 9u);
     EXPECT_EQ(english_[SInvalidPassword], "Invalid password");
     EXPECT_EQ(english_[SMsgYes], "&Yes");
     for (const auto &[id, text] : english_)

@@ -159,20 +159,20 @@ TEST_F(ToolFileSecrets, PasswordsComeFromTheFirstLineOfAFileOrStandardInput)
     const QString table = secretFile("table.txt", "t\nsecond line\n");
     const QString crlf = secretFile("crlf.txt", "t\r\n");
     const QString master = secretFile("master.txt", "m-from-file");
-    const QString user = secretFile("user.txt", "u pass\n");
-    const QString changed = secretFile("changed.txt", "new pass\n");
+    const QString user = secretFile("user.txt", "u pass from a file\n");
+    const QString changed = secretFile("changed.txt", "a new pass for him\n");
     const QString file = path("u.db");
     ok({"create", file, "--kdf", "min", kWeak, "--table-password-file", table,
         "--master-password-file", master});
     EXPECT_TRUE(holdsPassword("m-from-file", file, "master"));
     ok({"users", "add", file, "bob", "--table-password-file", crlf, "--password-file", user});
-    EXPECT_TRUE(holdsPassword("u pass", file, "bob"));
+    EXPECT_TRUE(holdsPassword("u pass from a file", file, "bob"));
     // "-": the first line of standard input; the next lines are for what is asked.
-    ok({"users", "passwd", file, "bob", "--table-password-file", "-"}, "t\nsecond\nsecond\n");
-    EXPECT_TRUE(holdsPassword("second", file, "bob"));
+    ok({"users", "passwd", file, "bob", "--table-password-file", "-"}, "t\nsecond of them\nsecond of them\n");
+    EXPECT_TRUE(holdsPassword("second of them", file, "bob"));
     ok({"users", "passwd", file, "bob", "--table-password", "t", "--password-file", "-"},
-       "new pass\n");
-    EXPECT_TRUE(holdsPassword("new pass", file, "bob"));
+       "a new pass for him\n");
+    EXPECT_TRUE(holdsPassword("a new pass for him", file, "bob"));
     ok({"users", "passwd", file, "bob", "--table-password-file=" + table,
         "--password-file=" + changed});
     EXPECT_EQ(list(file, {"--table-password-file", table}),
@@ -230,7 +230,7 @@ TEST_F(ToolFileSecrets, PasswordsComeFromTheFirstLineOfAFileOrStandardInput)
     for (const Case &c : failures)
         expectFailure(runTool(c.args, c.input), c.exitCode, c.message,
                       c.args.join(' ').toStdString());
-    EXPECT_TRUE(holdsPassword("new pass", file, "bob"));
+    EXPECT_TRUE(holdsPassword("a new pass for him", file, "bob"));
 }
 
 TEST_F(ToolFileSecrets, APasswordOnTheCommandLineDrawsOneWarningLine)
@@ -245,7 +245,7 @@ TEST_F(ToolFileSecrets, APasswordOnTheCommandLineDrawsOneWarningLine)
     };
     const Case cases[] = {
         {tp({"users", "list", file}), {"--table-password"}},
-        {tp({"users", "add", file, "ann", "--password", "a"}), {"--password", "--table-password"}},
+        {tp({"users", "add", file, "ann", "--password", "a-long-enough-pw"}), {"--password", "--table-password"}},
         {{"create", path("n.db"), "--kdf", "min", kWeak, "--table-password=t",
           "--master-password", "m"},
          {"--table-password", "--master-password"}},
@@ -281,7 +281,7 @@ TEST_F(ToolFileSecrets, ATableWhoseVerifierWasDeletedIsRefusedWhateverThePasswor
     const std::string refused = "password verifier is missing, though it was made protected";
     for (const QStringList &args :
          {QStringList{"users", "list", file, "--table-password", "wrong"}, tp({"users", "list", file}),
-          QStringList{"users", "add", file, "eve", "--table-password", "", "--password", "e"}}) {
+          QStringList{"users", "add", file, "eve", "--table-password", "", "--password", "e-long-enough-pw"}}) {
         expectFailure(runTool(args), 1, refused, args.join(' ').toStdString());
     }
     // Read from standard input too: the table still counts as protected.

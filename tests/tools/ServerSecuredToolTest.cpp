@@ -154,13 +154,13 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
 
     const ToolRun run = runTool({"server", "init", keeper, "--table", "staff", "--admin", "boss",
                                  "--real-name", "The Boss"},
-                                "Keeper-pw-1\nBoss-pw-1\n");
+                                "Keeper-pw-1\nBoss-pw-1-and-more\n");
     ASSERT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_TRUE(run.out.isEmpty() && run.err.isEmpty()) << text(run.out + run.err);
 
-    EXPECT_TRUE(CanConnect(as("boss", "Boss-pw-1")));
+    EXPECT_TRUE(CanConnect(as("boss", "Boss-pw-1-and-more")));
     EXPECT_FALSE(CanConnect(as("boss", "Boss-pw-2")));
-    RawSession boss(as("boss", "Boss-pw-1"));
+    RawSession boss(as("boss", "Boss-pw-1-and-more"));
     EXPECT_EQ(boss.exec("SELECT \"UserId\", \"Access\", \"User Name\", \"Real Name\" FROM staff")
                   .rows,
               (Rows{{"1", "0", "boss", "The Boss"}}));
@@ -178,7 +178,7 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
                      .exec("DELETE FROM \"staff$audit\"")
                      .ok);
     // The administrator sets the table's limits; nobody else may.
-    const ToolRun set = runTool({"server", "set", q(as("boss", "Boss-pw-1")), "--table", "staff",
+    const ToolRun set = runTool({"server", "set", q(as("boss", "Boss-pw-1-and-more")), "--table", "staff",
                                  "--trail-keep", "90", "--connection-limit", "3"});
     ASSERT_EQ(set.exitCode, 0) << text(set.err);
     EXPECT_NE(text(set.out).find(": the trail keeps 90 days; each person may hold 3 sessions at"
@@ -186,7 +186,7 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
               std::string::npos)
         << text(set.out);
     EXPECT_EQ(value("SELECT rolconnlimit FROM pg_roles WHERE rolname = 'boss'"), "3");
-    expectUsageError(runTool({"server", "set", q(as("boss", "Boss-pw-1")), "--table", "staff",
+    expectUsageError(runTool({"server", "set", q(as("boss", "Boss-pw-1-and-more")), "--table", "staff",
                               "--trail-keep", "0"}),
                      "--trail-keep takes a whole number from 1 to 36500", "server set", "0 days");
 
@@ -203,10 +203,10 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
          "'" + there + "' already exists; it is left as it is"},
         // Another table, and the same roles.
         {{"server", "init", q(adminUri), "--table", "other", "--role-prefix", "staff_", "--admin",
-          "eve", "--admin-password", "Eve-pw-1"},
+          "eve", "--admin-password", "Eve-pw-1-and-more"},
          1, "the role 'staff_level_0' exists on the server"},
         {{"server", "init", q(adminUri), "--table", "bad-name", "--admin", "eve",
-          "--admin-password", "Eve-pw-1"},
+          "--admin-password", "Eve-pw-1-and-more"},
          1, "letters, digits and '_'"},
         {{"server", "init", q(adminUri), "--admin", "eve"}, 2, "missing --table NAME"},
         {{"server", "init", q(adminUri), "--table", "other"}, 2, "missing --admin NAME"},
@@ -235,10 +235,10 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     // Another prefix keeps two tables' roles apart.
     made.push_back("shop");
     ok({"server", "init", q(adminUri), "--table", "shop", "--role-prefix", "store_", "--admin",
-        "clerk", "--admin-password", "Clerk-pw-1"});
+        "clerk", "--admin-password", "Clerk-pw-1-and-more"});
     EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'store\\_%'"), "12");
-    EXPECT_TRUE(CanConnect(as("clerk", "Clerk-pw-1")));
-    RawSession clerk(as("clerk", "Clerk-pw-1"));
+    EXPECT_TRUE(CanConnect(as("clerk", "Clerk-pw-1-and-more")));
+    RawSession clerk(as("clerk", "Clerk-pw-1-and-more"));
     EXPECT_FALSE(clerk.exec("SELECT \"staff$set_login\"('boss', false)").ok);
 
     // What a person made in the database, and a session he keeps open, do
@@ -285,31 +285,31 @@ TEST_F(GateholdToolSecured, APersonsOpenChangeOfHisRoleIsNamedAndEndedWithHisSes
     testing::PsqlSession zed(as("zed").toStdString(), "zed_open", staff->AdminUri());
     ASSERT_TRUE(zed.run("BEGIN"));
     ASSERT_TRUE(zed.run("ALTER ROLE CURRENT_USER PASSWORD 'Zed-by-hand-1'"));
-    const ToolRun held = runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
+    const ToolRun held = runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1-and-more"}));
     EXPECT_EQ(held.exitCode, 1);
     EXPECT_NE(text(held.err).find("held by an unfinished transaction of another session"),
               std::string::npos)
         << text(held.err);
     EXPECT_EQ(text(held.err).find("SCRAM"), std::string::npos) << text(held.err);
     // Others are changed meanwhile.
-    ok(on({"users", "passwd"}, "master", {"amy", "--password", "Amy-new-1"}));
+    ok(on({"users", "passwd"}, "master", {"amy", "--password", "Amy-new-1-and-more"}));
     ok(on({"users", "disable"}, "master", {"zed"}));
     zed.finish();
     EXPECT_EQ(value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'zed'"), "0");
     ok(on({"users", "enable"}, "master", {"zed"}));
-    ok(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1"}));
-    EXPECT_TRUE(CanConnect(staff->UriAs("zed", "Zed-new-1")));
+    ok(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-1-and-more"}));
+    EXPECT_TRUE(CanConnect(staff->UriAs("zed", "Zed-new-1-and-more")));
 
     // A power that a DBA gave him beyond his level is named, and his
     // password is not the table's to set.
     ASSERT_TRUE(RawSession(staff->AdminUri()).exec("GRANT pg_execute_server_program TO zed").ok);
     const ToolRun borrowed =
-        runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-2"}));
+        runTool(on({"users", "passwd"}, "master", {"zed", "--password", "Zed-new-2-and-more"}));
     EXPECT_EQ(borrowed.exitCode, 1);
     EXPECT_NE(text(borrowed.err).find("holds more than a level of staff: member of pg_execute_server_program"),
               std::string::npos)
         << text(borrowed.err);
-    EXPECT_FALSE(CanConnect(staff->UriAs("zed", "Zed-new-2")));
+    EXPECT_FALSE(CanConnect(staff->UriAs("zed", "Zed-new-2-and-more")));
     ASSERT_TRUE(RawSession(staff->AdminUri()).exec("REVOKE pg_execute_server_program FROM zed").ok);
 }
 
@@ -321,13 +321,13 @@ TEST_F(GateholdToolSecured, TheAdministratorChangesPeopleThroughTheServer)
         return CanConnect(staff->UriAs(user, password));
     };
     ok(on({"users", "add"}, "master",
-          {"eve", "--real-name", "Eve", "--access", "4", "--password", "Eve-pw-1"}));
-    EXPECT_TRUE(canLogIn("eve", "Eve-pw-1"));
+          {"eve", "--real-name", "Eve", "--access", "4", "--password", "Eve-pw-1-and-more"}));
+    EXPECT_TRUE(canLogIn("eve", "Eve-pw-1-and-more"));
     EXPECT_EQ(value("SELECT pg_has_role('eve', 'staff_level_4', 'MEMBER')"), "t");
     EXPECT_EQ(value("SELECT pg_has_role('eve', 'staff_level_3', 'MEMBER')"), "f");
 
-    ok(on({"users", "passwd"}, "master", {"amy", "--password", "Amy-new-4"}));
-    EXPECT_TRUE(canLogIn("amy", "Amy-new-4"));
+    ok(on({"users", "passwd"}, "master", {"amy", "--password", "Amy-new-4-and-more"}));
+    EXPECT_TRUE(canLogIn("amy", "Amy-new-4-and-more"));
     EXPECT_FALSE(canLogIn("amy", "Amy-pw-3"));
 
     ok(on({"users", "access"}, "master", {"zed", "2"}));
@@ -335,9 +335,9 @@ TEST_F(GateholdToolSecured, TheAdministratorChangesPeopleThroughTheServer)
     EXPECT_EQ(value("SELECT pg_has_role('zed', 'staff_level_2', 'MEMBER')"), "t");
 
     ok(on({"users", "disable"}, "master", {"eve"}));
-    EXPECT_FALSE(canLogIn("eve", "Eve-pw-1"));
+    EXPECT_FALSE(canLogIn("eve", "Eve-pw-1-and-more"));
     ok(on({"users", "enable"}, "master", {"eve"}));
-    EXPECT_TRUE(canLogIn("eve", "Eve-pw-1"));
+    EXPECT_TRUE(canLogIn("eve", "Eve-pw-1-and-more"));
 
     ok(on({"users", "delete"}, "master", {"amy"}));
     EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname = 'amy'"), "0");
@@ -348,7 +348,7 @@ TEST_F(GateholdToolSecured, TheAdministratorChangesPeopleThroughTheServer)
          "4\t4\teve\tEve\n"
          "1\t0\tmaster\tMaster\n"
          "3\t2\tzed\tZed\n"},
-        {on({"users", "add"}, "master", {"eve", "--password", "x"}), "", 1,
+        {on({"users", "add"}, "master", {"eve", "--password", "x-long-enough-pw"}), "", 1,
          "user 'eve' already exists in '" + name + "'"},
         {on({"users", "delete"}, "master", {"nobody"}), "", 1,
          "no user 'nobody' in '" + name + "'"},
@@ -381,7 +381,7 @@ TEST_F(GateholdToolSecured, TheAdministratorChangesPeopleThroughTheServer)
                                                    {"user-deleted", "amy"}}));
     EXPECT_TRUE(changesIn(runTool(on({"audit"}, "master", {"--since", "2999-01-01"})).out, "master")
                     .empty());
-    EXPECT_FALSE(audit.out.contains("Eve-pw-1") || audit.out.contains("Amy-new-4"));
+    EXPECT_FALSE(audit.out.contains("Eve-pw-1-and-more") || audit.out.contains("Amy-new-4-and-more"));
 }
 
 // Whoever is above level 0 reads the people, and the server refuses him
@@ -394,8 +394,8 @@ TEST_F(GateholdToolSecured, APersonAboveLevelZeroGetsTheServersRefusal)
         std::string message;
     };
     const Case cases[] = {
-        {on({"users", "add"}, "zed", {"eve", "--access", "0", "--password", "Eve-pw-1"}), refused},
-        {on({"users", "passwd"}, "zed", {"amy", "--password", "Amy-new-4"}), refused},
+        {on({"users", "add"}, "zed", {"eve", "--access", "0", "--password", "Eve-pw-1-and-more"}), refused},
+        {on({"users", "passwd"}, "zed", {"amy", "--password", "Amy-new-4-and-more"}), refused},
         {on({"users", "access"}, "zed", {"amy", "0"}), refused},
         {on({"users", "delete"}, "zed", {"amy"}), refused},
         {on({"users", "disable"}, "zed", {"amy"}), refused},
@@ -423,17 +423,19 @@ TEST_F(GateholdToolSecured, TheServerPasswordIsAskedWhenTheUriHasNone)
     const ToolStep steps[] = {
         {{"users", "list", master, "--table", "staff"}, "Master-pw1\n", 0, text(people)},
         // The server's password first, then the new person's.
-        {{"users", "add", master, "--table", "staff", "eve"}, "Master-pw1\nEve-pw-1\n", 0, ""},
+        {{"users", "add", master, "--table", "staff", "eve"}, "Master-pw1\nEve-pw-1-and-more\n", 0, ""},
         {{"users", "list", master, "--table", "staff"}, "wrong\n", 1,
          "'" + name + "': the server refused the user name or the password"},
         {{"users", "list", master, "--table", "staff"}, "", 1,
          "no password on standard input (server password for master)"},
         {{"check", master, "--table", "staff"}, "Master-pw1\n", 0,
          name + ": ok, server-secured: its server enforces the levels and the passwords;"
-                " 4 persons\n"},
+                " 4 persons\n"
+             + name + ": password policy min=8,max=128 (the default) for new passwords: not little more than the"
+                " user's names, nor a common password\n"},
     };
     runSteps(steps);
-    EXPECT_TRUE(CanConnect(staff->UriAs("eve", "Eve-pw-1")));
+    EXPECT_TRUE(CanConnect(staff->UriAs("eve", "Eve-pw-1-and-more")));
 
     // On a terminal, without echo.
     const TerminalRun typed = runToolOnTerminal({"users", "list", master, "--table", "staff"},
@@ -470,7 +472,9 @@ TEST_F(GateholdToolSecured, EachKindOfServerTableIsNamedAndKeptToWhatFitsIt)
     const ToolStep steps[] = {
         {on({"check"}, "amy"), "", 0,
          shown("amy") + ": ok, server-secured: its server enforces the levels and the passwords;"
-                        " 3 persons\n"},
+                        " 3 persons\n"
+             + shown("amy") + ": password policy min=8,max=128 (the default) for new passwords: not little more than the"
+                " user's names, nor a common password\n"},
         {{"check", super, "--table", "shared"}, "", 0,
          sharedName + ": ok, protected by a table password\n" + warning},
         {on({"set"}, "master", {"--audit", "on"}), "", 1, "'" + shown("master") + "' " + rules},
@@ -506,9 +510,9 @@ TEST_F(GateholdToolNewSecured, CreateOnAServerNeedsTheSharedLoginFlag)
 TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAlong)
 {
     const QString file = createTable("users.db", {"--legacy-cipher", "--table-password", "t"});
-    ok(tp({"users", "add", file, "gone", "--password", "g"}));
+    ok(tp({"users", "add", file, "gone", "--password", "g-long-enough-pw"}));
     ok(tp({"users", "add", file, "old", "--real-name", "Old Timer", "--access", "3", "--password",
-           "Old-pw-1"}));
+           "Old-pw-1-and-more"}));
     ok(tp({"users", "delete", file, "gone"}));
     // Switched to hashes with its rows left to move at their logins, as a
     // table is while another program switches it, or one switched by an
@@ -516,10 +520,10 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     TUsersTableFile(file.toStdString(), std::string(kTablePassword))
         .Users()
         .SetStorage({true, TKdfLimit::Min});
-    ok(tp({"users", "add", file, "young", "--access", "7", "--password", "Young-pw-1"}));
-    ok(tp({"users", "passwd", file, "master", "--password", "Master-pw-2"}));
+    ok(tp({"users", "add", file, "young", "--access", "7", "--password", "Young-pw-1-and-more"}));
+    ok(tp({"users", "passwd", file, "master", "--password", "Master-pw-2-and-more"}));
     // master and young hold hashes now, old his cipher form.
-    EXPECT_EQ(storedPassword(file, "old"), EncryptPassword("Old-pw-1"));
+    EXPECT_EQ(storedPassword(file, "old"), EncryptPassword("Old-pw-1-and-more"));
 
     made = {"staff"};
     const std::string staff = shownAt(adminUri, "staff");
@@ -531,7 +535,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
                                   + ", each a person of the server\n"
                                     "made without a usable password; set one with `gatehold users"
                                     " passwd`: master, old, young\n");
-    EXPECT_FALSE(CanConnect(as("old", "Old-pw-1")));
+    EXPECT_FALSE(CanConnect(as("old", "Old-pw-1-and-more")));
     DropSecuredTable(adminUri, "staff");
     const ToolRun run = runTool(tp({"copy", file, q(adminUri), "--to-table", "staff",
                                     "--server-secured", "--carry-legacy-passwords"}));
@@ -545,9 +549,9 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
                              " each of these persons is at level 10 until he changes his own:"
                              " old\n");
 
-    EXPECT_TRUE(CanConnect(as("old", "Old-pw-1")));
-    EXPECT_FALSE(CanConnect(as("young", "Young-pw-1")));
-    EXPECT_FALSE(CanConnect(as("master", "Master-pw-2")));
+    EXPECT_TRUE(CanConnect(as("old", "Old-pw-1-and-more")));
+    EXPECT_FALSE(CanConnect(as("young", "Young-pw-1-and-more")));
+    EXPECT_FALSE(CanConnect(as("master", "Master-pw-2-and-more")));
     EXPECT_EQ(RawSession(adminUri)
                   .exec("SELECT \"UserId\", \"Access\", \"User Name\", \"Real Name\" FROM staff"
                         " ORDER BY 1")
@@ -555,13 +559,13 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
               (Rows{{"1", "0", "master", "Master"},
                     {"3", "10", "old", "Old Timer"},
                     {"4", "7", "young", ""}}));
-    ChangeOwnServerPassword(uri, "staff", "old", "Old-pw-1", "Old-pw-2");
+    ChangeOwnServerPassword(uri, "staff", "old", "Old-pw-1-and-more", "Old-pw-2");
     EXPECT_EQ(value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'old'"), "3");
     // A superuser gives the administrator a password, then he the others.
     ASSERT_TRUE(RawSession(adminUri).exec("ALTER ROLE master PASSWORD 'Master-pw-3'").ok);
     ok({"users", "passwd", q(as("master", "Master-pw-3")), "--table", "staff", "young",
-        "--password", "Young-pw-2"});
-    EXPECT_TRUE(CanConnect(as("young", "Young-pw-2")));
+        "--password", "Young-pw-2-and-more"});
+    EXPECT_TRUE(CanConnect(as("young", "Young-pw-2-and-more")));
 
     // Refused: no one at level 0, a file as DEST, a prefix or a carry
     // without the flag, a DEST that is there, a table of hashes holding a
@@ -569,7 +573,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     const QString headless = createTable("headless.db");
     ok(tp({"users", "access", headless, "master", "5", "--force"}));
     const QString planted = createTable("planted.db");
-    ok(tp({"users", "add", planted, "mole", "--password", "Mole-pw-1"}));
+    ok(tp({"users", "add", planted, "mole", "--password", "Mole-pw-1-and-more"}));
     {
         TUsersTableFile opened(planted.toStdString(), std::string(kTablePassword));
         ASSERT_TRUE(opened.Users().FindUser("mole"));
@@ -610,7 +614,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
     // of the whole server, so a name that another table's person holds is
     // refused, and nothing is made.
     ok({"create", q(adminUri), "--table", "shared", "--kdf", "min", "--test-only-weak-kdf", "--master-password",
-        "Boss-pw-1", "--table-password", "s", "--legacy-cipher", "--shared-login"});
+        "Boss-pw-1-and-more", "--table-password", "s", "--legacy-cipher", "--shared-login"});
     const QStringList fromShared = {"copy", q(adminUri), q(adminUri), "--from-table", "shared",
                                     "--to-table", "other", "--role-prefix", "other_",
                                     "--server-secured", "--carry-legacy-passwords"};
@@ -625,7 +629,7 @@ TEST_F(GateholdToolNewSecured, CopyMakesEachUserAPersonWithWhatPasswordCanComeAl
                                     + shownAt(adminUri, "other")
                                     + ", each a person of the server\n");
     EXPECT_NE(text(shared.err).find("knows these passwords"), std::string::npos);
-    EXPECT_TRUE(CanConnect(as("master", "Boss-pw-1")));
+    EXPECT_TRUE(CanConnect(as("master", "Boss-pw-1-and-more")));
 }
 
 TEST(GateholdToolSecuredHelp, EachNewCommandAndOptionIsDescribed)
@@ -651,7 +655,7 @@ TEST(GateholdToolSecuredHelp, EachNewCommandAndOptionIsDescribed)
           "at level 10 until he has changed his own"}},
         {{"server", "set", "--help"}, {"--trail-keep DAYS", "--connection-limit N", "(365)", "(5)"}},
         {{"check", "--help"}, {"warning line", "server-secured"}},
-        {{"set", "--help"}, {"server-secured table is refused"}},
+        {{"set", "--help"}, {"On a server-secured table only the password\npolicy is a setting"}},
         {{"upgrade", "--help"}, {"server-secured table is refused"}},
     };
     for (const Case &c : cases) {

@@ -138,12 +138,12 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         {on({"check"}, {}), "", 0,
          name + ": ok, protected by a table password\n" + warned("staff")},
         {tp(on({"users", "add"}, {"bob", "--real-name", "Bob Brown", "--access", "3", "--password",
-                                  "b"})),
+                                  "b-long-enough-pw"})),
          "", 0, ""},
         // The table password first, then the user's.
-        {on({"users", "add"}, {"amy", "--access", "0"}), "t\na\n", 0, ""},
-        {tp(on({"users", "add"}, {"zed", "--password", "z"})), "", 0, ""},
-        {tp(on({"users", "add"}, {"bob", "--password", "x"})), "", 1,
+        {on({"users", "add"}, {"amy", "--access", "0"}), "t\na-long-enough-pw\n", 0, ""},
+        {tp(on({"users", "add"}, {"zed", "--password", "z-long-enough-pw"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "x-long-enough-pw"})), "", 1,
          "user 'bob' already exists in '" + name + "'"},
         {tp(on({"users", "add"}, {"eve", "--password", ""})), "", 2,
          "--password: an empty password is refused without --allow-empty-password"},
@@ -152,7 +152,7 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
         {on({"users", "list"}, {"--table-password", "wrong"}), "", 1,
          "no password of the session fits"},
         {on({"users", "list"}, {}), "", 1, "no password on standard input"},
-        {tp(on({"users", "passwd"}, {"bob", "--password", "n3w"})), "", 0, ""},
+        {tp(on({"users", "passwd"}, {"bob", "--password", "n3w-long-enough-pw"})), "", 0, ""},
         {tp(on({"users", "delete"}, {"zed"})), "", 0, ""},
         {tp(on({"users", "delete"}, {"nobody"})), "", 1, "no user 'nobody' in '" + name + "'"},
         {tp(on({"users", "access"}, {"amy", "5"})), "", 0, ""},
@@ -169,8 +169,8 @@ TEST_P(GateholdToolTables, UsersAreCreatedChangedListedAndCheckedAlike)
          name + ": ok, protected by a table password\n" + warned("staff")},
     };
     runSteps(steps);
-    EXPECT_TRUE(holdsPasswordIn("n3w", location("staff"), "bob"));
-    EXPECT_TRUE(holdsPasswordIn("a", location("staff"), "amy"));
+    EXPECT_TRUE(holdsPasswordIn("n3w-long-enough-pw", location("staff"), "bob"));
+    EXPECT_TRUE(holdsPasswordIn("a-long-enough-pw", location("staff"), "amy"));
     EXPECT_EQ(storedPasswordIn(location("staff"), "zed"), std::nullopt);
 }
 
@@ -185,34 +185,39 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAtOnceAndCheckNamesACipherFormW
         return command << staff << rest;
     };
     const std::string ok = name + ": ok, protected by a table password\n" + warned("staff");
+    const std::string policy = name
+                               + ": password policy min=8,max=128 (the default) for new passwords:"
+                                 " not little more than the user's names, nor a common password\n";
     const ToolStep steps[] = {
         {on({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--table-password",
                                     "t", "--legacy-cipher"} + sharedLogin()),
          "", 0, ""},
-        {tp(on({"users", "add"}, {"bob", "--password", "b"})), "", 0, ""},
-        {tp(on({"users", "add"}, {"amy", "--password", "a"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "b-long-enough-pw"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"amy", "--password", "a-long-enough-pw"})), "", 0, ""},
         // Without the table password, check says what it said before.
         {on({"check"}, {}), "", 0, ok},
         {tp(on({"check"}, {})), "", 0,
          ok + name
              + ": passwords in the legacy cipher form, which anyone who reads the table can turn"
                " back into the passwords (3 users); gatehold upgrade switches the table to"
-               " hashes\n"},
+               " hashes\n"
+             + policy},
         {on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf", "--table-password", "wrong"}), "", 1,
          "no password of the session fits"},
         {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
          name + ": passwords are now hashed (min); 3 passwords moved to hashes\n"},
         {tp(on({"check"}, {})), "", 0,
-         ok + name + ": passwords hashed (min); 0 users still in the legacy cipher form\n"},
-        {tp(on({"users", "passwd"}, {"bob", "--password", "b2"})), "", 0, ""},
-        {tp(on({"users", "add"}, {"cat", "--password", "c"})), "", 0, ""},
+         ok + name + ": passwords hashed (min); 0 users still in the legacy cipher form\n"
+             + policy},
+        {tp(on({"users", "passwd"}, {"bob", "--password", "b2-long-enough-pw"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"cat", "--password", "c-long-enough-pw"})), "", 0, ""},
         {tp(on({"upgrade"}, {"--kdf", "min", "--test-only-weak-kdf"})), "", 0,
          name + ": passwords were already hashed (min); 0 passwords moved to hashes\n"},
     };
     runSteps(steps);
     // Every row holds a hash, the dormant ones too, and everyone logs in.
     const std::tuple<const char *, const char *> people[] = {
-        {"bob", "b2"}, {"cat", "c"}, {"amy", "a"}, {"master", "m"}};
+        {"bob", "b2-long-enough-pw"}, {"cat", "c-long-enough-pw"}, {"amy", "a-long-enough-pw"}, {"master", "m"}};
     for (const auto &[user, password] : people) {
         SCOPED_TRACE(user);
         const std::optional<std::string> stored = storedPasswordIn(location("staff"), user);
@@ -239,7 +244,7 @@ TEST_P(GateholdToolTables, ALegacyTableIsUpgradedAtOnceAndCheckNamesACipherFormW
     const std::string tampered =
         name + ": passwords hashed (min); 1 user with a password that is not a hash, refused at"
                " login\n"
-        + name + ": row 3: 'Password' is not a hash in a table of hashes\n";
+        + policy + name + ": row 3: 'Password' is not a hash in a table of hashes\n";
     // check fails, on standard output as for damage.
     const auto checked = [&] {
         const ToolRun run = runTool(tp(on({"check"}, {})));
@@ -272,7 +277,7 @@ TEST_P(GateholdToolTables, AHashAskingForCostsBeyondOursIsNeverRunAndIsNamed)
         {on({"create"}, QStringList{"--kdf", "min", "--test-only-weak-kdf", "--master-password",
                                     "m", "--table-password", "t"} + sharedLogin()),
          "", 0, ""},
-        {tp(on({"users", "add"}, {"bob", "--password", "b"})), "", 0, ""},
+        {tp(on({"users", "add"}, {"bob", "--password", "b-long-enough-pw"})), "", 0, ""},
     };
     runSteps(made);
     {
@@ -313,7 +318,7 @@ TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)
         const ToolRun run = runTool(args);
         ASSERT_EQ(run.exitCode, 0) << text(run.err);
         const ToolRun added =
-            runTool(tp(QStringList{"users", "add"} << table(made) << "bob" << "--password" << "b"));
+            runTool(tp(QStringList{"users", "add"} << table(made) << "bob" << "--password" << "b-long-enough-pw"));
         ASSERT_EQ(added.exitCode, 0) << text(added.err);
         for (const char *user : {"master", "bob"}) {
             const std::optional<std::string> stored = storedPasswordIn(location(made), user);
@@ -321,7 +326,7 @@ TEST_P(GateholdToolTables, CreateMakesAHashedTableUnlessTheLegacyCipherIsAsked)
             EXPECT_EQ(IsPasswordHash(*stored), !legacy) << user;
         }
         EXPECT_TRUE(holdsPasswordIn("m", location(made), "master"));
-        EXPECT_TRUE(holdsPasswordIn("b", location(made), "bob"));
+        EXPECT_TRUE(holdsPasswordIn("b-long-enough-pw", location(made), "bob"));
         TUsersTableFile opened(location(made), std::string(kTablePassword));
         EXPECT_EQ(opened.Table().Setting(kPasswordStorageSetting),
                   legacy ? "legacy" : "hashed:min");
@@ -345,7 +350,7 @@ TEST_P(GateholdToolTables, ATableThatIsNotThereOrNotAUsersTableIsNamed)
     const Case cases[] = {
         {QStringList{"users", "list"} << table("missing"), "'" + shownTable("missing") + "'"},
         {QStringList{"check"} << table("missing"), "'" + shownTable("missing") + "' not found"},
-        {tp(QStringList{"users", "add"} << table("missing") << "bob" << "--password" << "b"),
+        {tp(QStringList{"users", "add"} << table("missing") << "bob" << "--password" << "b-long-enough-pw"),
          "'" + shownTable("missing") + "'"},
         {QStringList{"users", "list"} << table("items"), "'User Name'"},
         {tp(QStringList{"create"} << table("items") << "--master-password" << "m"
@@ -371,7 +376,7 @@ TEST_F(GateholdToolServer, TheTableOptionsNameATableOnAServer)
     ok(tp({"create", uri, "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m", "--shared-login"}));
     ok(tp({"create", uri, "--table", "other", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
            "--shared-login"}));
-    ok(tp({"users", "add", uri, "bob", "--password", "b"}));
+    ok(tp({"users", "add", uri, "bob", "--password", "b-long-enough-pw"}));
     EXPECT_EQ(list(uri, {"--table", "users", "--table-password", kTablePassword}),
               "2\t10\tbob\t\n1\t0\tmaster\tMaster\n");
     EXPECT_EQ(list(uri, {"--table", "other", "--table-password", kTablePassword}), kMasterOnly);
@@ -533,9 +538,9 @@ TEST_F(GateholdToolServer, ACopyFromAFileToAServerAndBackKeepsUsersIdsAndTablePa
 {
     const QString file = createTable("users.db");
     ok(tp({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
-           "b"}));
-    ok(tp({"users", "add", file, "carl", "--access", "7", "--password", "c"}));
-    ok(tp({"users", "add", file, "dora", "--access", "0", "--password", "d"}));
+           "b-long-enough-pw"}));
+    ok(tp({"users", "add", file, "carl", "--access", "7", "--password", "c-long-enough-pw"}));
+    ok(tp({"users", "add", file, "dora", "--access", "0", "--password", "d-long-enough-pw"}));
     ok(tp({"users", "delete", file, "bob"}));
     ok(tp({"users", "delete", file, "dora"})); // the highest id, gone
     const QByteArray users = list(file);
@@ -581,14 +586,14 @@ TEST_F(GateholdToolServer, ACopyFromAFileToAServerAndBackKeepsUsersIdsAndTablePa
             << what;
         const ToolRun checked = runTool(QStringList{"check"} << t.words);
         EXPECT_EQ(checked.exitCode, 0) << what << ": " << text(checked.out + checked.err);
-        EXPECT_TRUE(holdsPasswordIn("c", t.location, "carl")) << what;
+        EXPECT_TRUE(holdsPasswordIn("c-long-enough-pw", t.location, "carl")) << what;
         EXPECT_TRUE(holdsPasswordIn("m", t.location, "master")) << what;
         // The verifier came along: another table password does not open it.
         expectFailure(runTool(QStringList{"users", "list"} << t.words << "--table-password"
                                                            << "not-t"),
                       1, "no password of the session fits", what);
         // The next user gets the id after the highest copied.
-        ok(tp(QStringList{"users", "add"} << t.words << "eve" << "--password" << "e"));
+        ok(tp(QStringList{"users", "add"} << t.words << "eve" << "--password" << "e-long-enough-pw"));
         EXPECT_TRUE(list(t.words[0], t.words.mid(1) << "--table-password" << kTablePassword)
                         .contains("\n4\t10\teve\t\n"))
             << what;
@@ -624,7 +629,7 @@ TEST_F(GateholdToolServer, ACopyRefusesAnExistingDestination)
     const QString other = createTable("other.db", {"--table-password", "o"});
     ok({"create", uri, "--table", "taken", "--kdf", "min", "--test-only-weak-kdf", "--master-password", "m",
         "--table-password", "o", "--shared-login"});
-    ok({"users", "add", uri, "--table", "taken", "kept", "--password", "k", "--table-password",
+    ok({"users", "add", uri, "--table", "taken", "kept", "--password", "k-long-enough-pw", "--table-password",
         "o"});
     const QByteArray takenBefore = list(uri, {"--table", "taken", "--table-password", "o"});
     const QByteArray otherBefore = contents(other);

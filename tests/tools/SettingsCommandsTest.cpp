@@ -127,7 +127,7 @@ TEST_P(GateholdToolSettings, CreateAndSetTurnLockoutAndTheTrailOnAndOff)
     EXPECT_EQ(setting(kAuditSetting), std::nullopt);
     // Turning the trail off is its last entry; what comes after is not on it.
     const ToolRun added =
-        runTool(tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "pw"}));
+        runTool(tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "pw-long-enough-pw"}));
     ASSERT_EQ(added.exitCode, 0) << text(added.err);
     EXPECT_EQ(events(), (Events{{"user-created", "master"},
                                 {"settings-changed", ""},
@@ -151,7 +151,7 @@ TEST_P(GateholdToolSettings, SetNeedsTheTablePasswordAndSoundValues)
         const char *says;
     } cases[] = {
         {{"--lockout", "5/60", "--table-password", "wrong"}, 1, "no password of the session fits"},
-        {tp({}), 2, "nothing to set: give --lockout, --audit or both"},
+        {tp({}), 2, "nothing to set: give --lockout, --audit, --password-policy or more"},
         {tp({"--lockout", "0/60"}), 2, "--lockout '0/60' is not N/MINUTES"},
         {tp({"--lockout", "5"}), 2, "--lockout '5' is not N/MINUTES"},
         {tp({"--audit", "yes"}), 2, "--audit 'yes' is neither on nor off"},
@@ -174,8 +174,8 @@ TEST_P(GateholdToolSettings, TheToolsChangesAreOnTheTrailWithoutTheirPasswords)
         const ToolRun run = runTool(tp(QStringList{"users", words.takeFirst()} + table() + words));
         EXPECT_EQ(run.exitCode, 0) << text(run.err);
     };
-    users({"add", "nina", "--password", "nina-secret", "--access", "5", "--real-name", "Nina"});
-    users({"passwd", "nina", "--password", "nina-later"});
+    users({"add", "nina", "--password", "nina-secret-long-enough-pw", "--access", "5", "--real-name", "Nina"});
+    users({"passwd", "nina", "--password", "nina-later-long-enough-pw"});
     users({"access", "nina", "2"});
     users({"delete", "nina"});
     users({"list"}); // reading changes nothing
@@ -223,7 +223,7 @@ TEST_P(GateholdToolSettings, UnlockAndPasswdFreeANameAtEveryMachine)
         const ToolRun run = runTool(tp(QStringList{"users", words.takeFirst()} + table() + words));
         EXPECT_EQ(run.exitCode, 0) << text(run.err);
     };
-    users({"add", "amy", "--password", "a-secret"});
+    users({"add", "amy", "--password", "a-secret-long-enough-pw"});
     const std::string unknown = "?0123456789abcdef";
     const auto lock = [&](const std::string &name) {
         TUsersTableFile file(location(), std::string(kTablePassword));
@@ -243,7 +243,7 @@ TEST_P(GateholdToolSettings, UnlockAndPasswdFreeANameAtEveryMachine)
     } cases[] = {
         {{"unlock", "amy"}, "amy"},
         {{"unlock", QString::fromStdString(unknown)}, unknown},
-        {{"passwd", "amy", "--password", "a-later"}, "amy"},
+        {{"passwd", "amy", "--password", "a-later-long-enough-pw"}, "amy"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command.join(' ').toStdString());
@@ -295,7 +295,7 @@ TEST_P(GateholdToolSettings, AStorageCostBelowTheLeastTakenIsRefusedAndDamage)
     // The suite's tables are made at that cost: a program not told it may
     // use it refuses to hash a password at it.
     const ToolRun list = runTool(
-        tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "n-secret"}),
+        tp(QStringList{"users", "add"} + table() + QStringList{"nina", "--password", "n-secret-long-enough-pw"}),
         {}, strict);
     EXPECT_EQ(list.exitCode, 1) << text(list.err);
     EXPECT_NE(text(list.err).find("the setting 'password-storage' holds 'hashed:min', a cost below"

@@ -47,8 +47,8 @@ TEST_F(GateholdToolUsers, AFileNamedWithoutExtensionIsTheOneTheComponentOpens)
     EXPECT_FALSE(QFileInfo::exists(path("staff")));
     EXPECT_TRUE(QFileInfo::exists(path("staff.db")));
     EXPECT_EQ(list(path("staff")), kMasterOnly);
-    ok(tp({"users", "add", path("staff"), "bob", "--password", "b"}));
-    EXPECT_TRUE(holdsPassword("b", path("staff.db"), "bob"));
+    ok(tp({"users", "add", path("staff"), "bob", "--password", "b-long-enough-pw"}));
+    EXPECT_TRUE(holdsPassword("b-long-enough-pw", path("staff.db"), "bob"));
 }
 
 TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
@@ -74,7 +74,7 @@ TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
         {{"users", "list", file}, "", "no password on standard input"},
         {{"users", "list", file}, "open\n", "no password of the session fits"},
         {{"users", "list", file, "--table-password", "open"}, "", "no password of the session fits"},
-        {{"users", "add", file, "bob", "--password", "b"}, "", "no password on standard input"},
+        {{"users", "add", file, "bob", "--password", "b-long-enough-pw"}, "", "no password on standard input"},
         {{"users", "delete", file, "master", "--table-password", "x"}, "",
          "no password of the session fits"},
         {{"users", "list", file, "--table-password-env", "GATEHOLD_TEST_WRONG_PASSWORD"}, "",
@@ -87,11 +87,11 @@ TEST_F(GateholdToolUsers, AProtectedTableOpensOnlyWithItsPassword)
 
     EXPECT_EQ(list(file, {"--table-password", "open sesame"}), kMasterOnly);
     EXPECT_EQ(list(file, {"--table-password-env", "GATEHOLD_TEST_TABLE_PASSWORD"}), kMasterOnly);
-    ok({"users", "add", file, "bob", "--password", "b", "--table-password-env",
+    ok({"users", "add", file, "bob", "--password", "b-long-enough-pw", "--table-password-env",
         "GATEHOLD_TEST_TABLE_PASSWORD"});
-    ok({"users", "add", file, "carl"}, "open sesame\ncarl's\n"); // the table's line first
-    EXPECT_TRUE(holdsPassword("b", file, "bob", "open sesame"));
-    EXPECT_TRUE(holdsPassword("carl's", file, "carl", "open sesame"));
+    ok({"users", "add", file, "carl"}, "open sesame\ncarl's-long-enough-pw\n"); // the table's line first
+    EXPECT_TRUE(holdsPassword("b-long-enough-pw", file, "bob", "open sesame"));
+    EXPECT_TRUE(holdsPassword("carl's-long-enough-pw", file, "carl", "open sesame"));
 }
 
 TEST_F(GateholdToolUsers, CreateLeavesAnExistingFileAsItIs)
@@ -113,17 +113,17 @@ TEST_F(GateholdToolUsers, UsersAreAddedChangedAndDeleted)
 {
     const QString file = createTable("users.db");
     ok(tp({"users", "add", file, "bob", "--real-name", "Bob Brown", "--access", "3", "--password",
-           "b0b"}));
+           "b0b-long-enough-pw"}));
     // Options stand anywhere after the command, in either form.
     ok(tp({"users", "add", "--access=0", file, "--password=", "alice", "--allow-empty-password"}));
     EXPECT_EQ(list(file), "3\t0\talice\t\n"
                           "2\t3\tbob\tBob Brown\n"
                           "1\t0\tmaster\tMaster\n");
-    EXPECT_TRUE(holdsPassword("b0b", file, "bob"));
+    EXPECT_TRUE(holdsPassword("b0b-long-enough-pw", file, "bob"));
     EXPECT_TRUE(holdsPassword("", file, "alice"));
 
-    ok(tp({"users", "passwd", file, "bob", "--password", "n3w pass"}));
-    EXPECT_TRUE(holdsPassword("n3w pass", file, "bob"));
+    ok(tp({"users", "passwd", file, "bob", "--password", "n3w pass-long-enough-pw"}));
+    EXPECT_TRUE(holdsPassword("n3w pass-long-enough-pw", file, "bob"));
     ok(tp({"users", "access", file, "bob", "10"}));
     ok(tp({"users", "access", file, "alice", "7"}));
     EXPECT_EQ(list(file), "3\t7\talice\t\n"
@@ -157,15 +157,15 @@ TEST_F(GateholdToolUsers, ListShowsControlCharactersEscaped)
 TEST_F(GateholdToolUsers, AddingATakenNameFailsAndChangesNothing)
 {
     const QString file = createTable("users.db");
-    ok(tp({"users", "add", file, "bob", "--real-name", "Bob", "--access", "5", "--password", "b"}));
+    ok(tp({"users", "add", file, "bob", "--real-name", "Bob", "--access", "5", "--password", "b-long-enough-pw"}));
     const QByteArray before = list(file);
     for (const char *name : {"bob", "master"}) {
         const ToolRun run = runTool(tp({"users", "add", file, name, "--real-name", "Other",
-                                        "--access", "0", "--password", "other"}));
+                                        "--access", "0", "--password", "other-long-enough-pw"}));
         expectFailure(run, 1, "user '" + std::string(name) + "' already exists", name);
     }
     EXPECT_EQ(list(file), before);
-    EXPECT_TRUE(holdsPassword("b", file, "bob"));
+    EXPECT_TRUE(holdsPassword("b-long-enough-pw", file, "bob"));
     EXPECT_TRUE(holdsPassword("m", file, "master"));
 }
 
@@ -181,8 +181,8 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         std::string password;
     };
     const Case cases[] = {
-        {"plain", "secret\n", "secret"},
-        {"no-newline", "secret", "secret"},
+        {"plain", "a secret of his\n", "a secret of his"},
+        {"no-newline", "a secret of his", "a secret of his"},
         {"empty", "\n", ""},
         // Any byte but a NUL (refused: see FileSecretsTest) and the newline.
         {"bytes", QByteArray("p\xc3\xa4ss \t\rx\n", 10), std::string("p\xc3\xa4ss \t\rx", 9)},
@@ -194,8 +194,8 @@ TEST_F(GateholdToolUsers, PasswordsNotGivenAreReadFromStandardInput)
         ok(args, c.input);
         EXPECT_TRUE(holdsPassword(c.password, file, c.user)) << c.user;
     }
-    ok(tp({"users", "passwd", file, "plain"}), "changed\n");
-    EXPECT_TRUE(holdsPassword("changed", file, "plain"));
+    ok(tp({"users", "passwd", file, "plain"}), "changed it again\n");
+    EXPECT_TRUE(holdsPassword("changed it again", file, "plain"));
 }
 
 TEST_F(GateholdToolUsers, NoPasswordOnStandardInputIsAFailure)
@@ -264,7 +264,7 @@ TEST_F(GateholdToolUsers, BadUsageExitsTwoAndChangesNothing)
         {{"users", "add", file, "a\tb"}, "control characters", "users add"},
         {{"users", "add", file, "bob", "--real-name", "Bob\nBrown"}, "control characters",
          "users add"},
-        {{"users", "add", file, "bob", "--password", "a", "--password", "b"}, "given twice",
+        {{"users", "add", file, "bob", "--password", "a-long-enough-pw", "--password", "b-long-enough-pw"}, "given twice",
          "users add"},
         {{"users", "passwd", file, "master", "--password"}, "needs a value", "users passwd"},
         {{"users", "access", file, "master"}, "missing argument", "users access"},
@@ -318,12 +318,12 @@ TEST_F(GateholdToolUsers, TasksThatCannotBeDoneExitOne)
     // Engine errors name the file; the tool's own messages are checked whole.
     const Case cases[] = {
         {{"users", "list", missing}, "not found"},
-        {{"users", "add", missing, "bob", "--password", "b"}, "not found"},
+        {{"users", "add", missing, "bob", "--password", "b-long-enough-pw"}, "not found"},
         {{"check", missing}, "not found"},
         {{"users", "list", notes}, "notes.txt"},
         {{"users", "delete", notes, "bob"}, "notes.txt"},
         {{"users", "list", items}, "'User Name'"},
-        {tp({"users", "passwd", file, "nobody", "--password", "x"}),
+        {tp({"users", "passwd", file, "nobody", "--password", "x-long-enough-pw"}),
          "no user 'nobody' in '" + file.toStdString() + "'"},
         {tp({"users", "access", file, "nobody", "3"}),
          "no user 'nobody' in '" + file.toStdString() + "'"},
@@ -401,8 +401,8 @@ TEST_F(GateholdToolUsers, CheckTellsASoundTableFromOtherFiles)
 TEST_F(GateholdToolUsers, DamagedRowsAreListedFlaggedAndChecked)
 {
     const QString file = createTable("users.db");
-    ok(tp({"users", "add", file, "amy", "--access", "3", "--password", "a"}));
-    ok(tp({"users", "add", file, "bob", "--access", "5", "--password", "b"}));
+    ok(tp({"users", "add", file, "amy", "--access", "3", "--password", "a-long-enough-pw"}));
+    ok(tp({"users", "add", file, "bob", "--access", "5", "--password", "b-long-enough-pw"}));
     testing::WriteNull(file.toStdString(), "User Name", "TEXT", "\"User Name\" = 'amy'");
     testing::RawConnection(file.toStdString())
         .exec("UPDATE data SET \"Access\" = -5 WHERE \"User Name\" = 'bob'");
@@ -428,13 +428,13 @@ TEST_F(GateholdToolUsers, DamagedRowsAreListedFlaggedAndChecked)
 TEST_F(GateholdToolUsers, ADamagedTableIsRefusedByEveryCommand)
 {
     const QString file = createTable("users.db");
-    ok(tp({"users", "add", file, "amy", "--password", "a"}));
+    ok(tp({"users", "add", file, "amy", "--password", "a-long-enough-pw"}));
     testing::RawConnection(file.toStdString()).exec("DROP INDEX data_index_1");
     const QByteArray before = contents(file);
     const QStringList commands[] = {
         {"users", "list", file},
-        {"users", "add", file, "amy", "--password", "b"},
-        {"users", "passwd", file, "amy", "--password", "c"},
+        {"users", "add", file, "amy", "--password", "b-long-enough-pw"},
+        {"users", "passwd", file, "amy", "--password", "c-long-enough-pw"},
         {"users", "access", file, "amy", "3"},
         {"users", "delete", file, "amy"},
         {"users", "unlock", file, "amy"},
@@ -460,7 +460,7 @@ TEST_F(GateholdToolUsers, ParallelWritersAndChecksAllSucceed)
         auto run = std::make_unique<QProcess>();
         const QStringList args = i % 4 == 3 ? QStringList{"check", file}
                                             : tp({"users", "add", file, QString("user%1").arg(i),
-                                                  "--password", "p"});
+                                                  "--password", "p-long-enough-pw"});
         run->start(QStringLiteral(GATEHOLD_TOOL), args);
         runs.push_back(std::move(run));
     }
@@ -554,12 +554,12 @@ TEST_F(GateholdToolUsers, PasswordsAreTypedOnATerminalWithoutEcho)
     // A protected table asks for its password once, then the new user's twice.
     run = test::runToolOnTerminal({"users", "add", file, "bob"},
                                   {{"Table password for " + file.toUtf8() + ": ", "t\n"},
-                                   {"Password for bob: ", "bob-secret\n"},
-                                   {"Again: ", "bob-secret\n"}});
+                                   {"Password for bob: ", "tea-for-bob-secret\n"},
+                                   {"Again: ", "tea-for-bob-secret\n"}});
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
     EXPECT_EQ(run.echoed.count('\n'), 3) << text(run.echoed);
     EXPECT_FALSE(run.echoed.contains("secret")) << text(run.echoed);
-    EXPECT_TRUE(holdsPassword("bob-secret", file, "bob", "t"));
+    EXPECT_TRUE(holdsPassword("tea-for-bob-secret", file, "bob", "t"));
 }
 
 TEST_F(GateholdToolUsers, PasswordsTypedDifferentlyAreRefused)

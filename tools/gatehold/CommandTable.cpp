@@ -99,6 +99,9 @@ const std::vector<Command> &Commands()
         "                          instead, whose server enforces levels and passwords\n"
         + std::string(kSettingsHelp) + "\n\n"
         "Users' passwords are stored as Argon2id hashes unless --legacy-cipher is given.\n"
+        "The master password is not held to a password policy (the table has none\n"
+        "yet); the passwords set later (users add, users passwd, the dialogs) are,\n"
+        "so set the policy, then give master a password of his own (users passwd).\n"
         "Passwords not given are asked on the terminal, or read from standard input:\n"
         "the table password on the first line, the master password on the next.\n"
         "A password given as an option itself (--table-password, --master-password)\n"
@@ -122,14 +125,17 @@ const std::vector<Command> &Commands()
         "an empty one (--allow-empty-password) leaves the person without a usable\n"
         "one. disable and enable stop and restore a person's logins.\n"
         "Failed logins lock a name only at the machine where they were made; unlock\n"
-        "frees it at every machine, and passwd frees it too.\n\n"
+        "frees it at every machine, and passwd frees it too.\n"
+        "A new password (add, passwd) must meet the table's password policy (gatehold\n"
+        "set --password-policy; by default 8 characters or more, not little more than\n"
+        "the user's name or real name, and not a common password).\n\n"
         + std::string(kServerHelp);
     static const std::string checkDetails =
         "Prints \"FILE: ok, protected by a table password\", or each problem on its own\n"
         "line (exit status 1): damage, a missing field or index, damaged rows, no table\n"
         "password. Needs no password. Given the table password, it then says how the\n"
         "table stores users' passwords and how many are still in the legacy cipher\n"
-        "form.\n"
+        "form, and its password policy.\n"
         "On a server, a table that every seat opens with one shared server login gets\n"
         "a warning line: any of them can administer its users. A server-secured table\n"
         "(gatehold server init) is said to be one, with how many persons it has; the\n"
@@ -205,10 +211,17 @@ const std::vector<Command> &Commands()
         + std::string(kServerHelp);
     static const std::string setDetails =
         "Changes the settings of an existing table; needs its table password. Prints\n"
-        "the settings in force afterwards. A server-secured table is refused: its\n"
-        "rules are its server's roles.\n\n"
+        "the settings in force afterwards. On a server-secured table only the password\n"
+        "policy is a setting (the URI logs in as a person at level 0): its other rules\n"
+        "are its server's roles.\n\n"
         "Options:\n"
         + std::string(kSettingsHelp) + "\n"
+        "  --password-policy min=N,max=M|default\n"
+        "                          what new passwords must be: N characters or more (8\n"
+        "                          or more; 8), M or fewer (64 to 255; 128), not\n"
+        "                          little more than the user's name or real name, and\n"
+        "                          not in libpwquality's list of common passwords.\n"
+        "                          Stored passwords keep logging in\n"
         "  --table NAME            with a URI: the table's name on the server (users)\n"
         "  --table-password TEXT   the table password (asked on a terminal, or read from\n"
         "                          standard input, when not given)\n"
@@ -278,7 +291,11 @@ const std::vector<Command> &Commands()
         "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
         + passwordHelp("the user's password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
-        "Options:\n" + passwordHelp("the new password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
+        "Options:\n" + passwordHelp("the new password")
+        + "  --temporary            the user must replace it at his next login, before\n"
+          "                         anything else; on a server-secured table he holds no\n"
+          "                         level until he has, and his open sessions end\n"
+        + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string loginOptions =
         "Only a server-secured table (gatehold server init) has people who log in to\n"
         "its server as themselves. A person disabled keeps his row, his level and his\n"
@@ -357,8 +374,8 @@ const std::vector<Command> &Commands()
         {"users add", "FILE|URI NAME [--table NAME] [--real-name TEXT] [--access N] "
                       "[--password TEXT] [--allow-empty-password] [--table-password TEXT]",
          "add the user NAME", RunUsersAdd, addOptions},
-        {"users passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--allow-empty-password] "
-                         "[--table-password TEXT]",
+        {"users passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--temporary] "
+                         "[--allow-empty-password] [--table-password TEXT]",
          "change the password of the user NAME", RunUsersPasswd, passwdOptions},
         {"users access", "FILE|URI NAME LEVEL [--table NAME] [--force] [--table-password TEXT]",
          "set the access level of the user NAME: 0 (strongest) to 10 (weakest)", RunUsersAccess,
@@ -405,8 +422,9 @@ const std::vector<Command> &Commands()
          "file to a server or back, or to a server-secured table",
          RunCopy, copyDetails},
         {"set", "FILE|URI [--table NAME] [--lockout N/MINUTES|off] [--audit on|off] "
-                "[--table-password TEXT]",
-         "change the lockout and audit settings of a users table", RunSet, setDetails},
+                "[--password-policy min=N,max=M|default] [--table-password TEXT]",
+         "change the lockout, audit and password-policy settings of a users table", RunSet,
+         setDetails},
         {"audit", "FILE|URI [--table NAME] [--since TIME] [--table-password TEXT]",
          "print the audit trail of a users table", RunAudit, auditDetails},
     };

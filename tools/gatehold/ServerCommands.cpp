@@ -97,6 +97,10 @@ int RunServerInit(Args args)
         admin.Password = password ? *password
                                   : AskUserPassword(line, "Password for " + admin.UserName + ": ",
                                                     "password for " + admin.UserName);
+        // The new table's policy is the default one until its administrator
+        // sets another.
+        ExpectPasswordTaken(line, TPasswordPolicy{}, admin.Password, admin.UserName,
+                            admin.RealName);
         CreateSecuredUsersTable(table.location.Location, table.location.TableName, prefix,
                                 {admin}, table.location.Login);
         return 0;

@@ -114,12 +114,15 @@ std::map<std::string, std::string> NewTableSettings(const CommandLine &line)
 int RunSet(Args args)
 {
     const CommandLine line = ParseCommandLine(
-        args, {kTableOption, "--table-password", "--table-password-env", "--lockout", "--audit"});
+        args, {kTableOption, "--table-password", "--table-password-env", "--lockout", "--audit",
+               "--password-policy"});
     ExpectOperands(line, 1, Usage("set"));
     const auto lockoutGiven = line.Option("--lockout");
     const auto auditGiven = line.Option("--audit");
-    if (!lockoutGiven && !auditGiven)
-        throw UsageError("nothing to set: give --lockout, --audit or both");
+    const std::optional<TPasswordPolicy> policy = PasswordPolicyOption(line);
+    if (!lockoutGiven && !auditGiven && !policy)
+        throw UsageError("nothing to set: give --lockout, --audit, --password-policy or more");
+
     const std::optional<std::string> lockout =
         lockoutGiven ? lockoutSetting(*lockoutGiven) : std::nullopt;
     const std::optional<std::string> audit = auditGiven ? auditSetting(*auditGiven) : std::nullopt;
@@ -131,6 +134,15 @@ int RunSet(Args args)
         ExpectSound(table);
         const TUsersTableFile file(table.location, TablePasswordFor(table, line));
         TTable &t = file.Table();
+        // A server-secured table keeps its policy in its server's settings,
+        // which a level-0 person writes through the server; its trail
+        // records the change itself.
+        if (!t.HasFeature(TTableFeature::Settings) && policy && !lockoutGiven && !auditGiven
+            && t.HasFeature(TTableFeature::PersonalLogins)) {
+            TUsersTable(t).SetPasswordPolicy(*policy);
+            WriteLine(table.name + ": password-policy " + TUsersTable(t).PasswordPolicy().Text());
+            return 0;
+        }
         if (!t.HasFeature(TTableFeature::Settings))
             throw std::runtime_error("'" + table.name
                                      + "' is server-secured: its rules are its server's roles,"
@@ -151,7 +163,9 @@ int RunSet(Args args)
                 throw;
         }
         const bool newAudit = auditGiven ? audit.has_value() : wasOn;
-        const std::string what = describe(newLockout, newAudit);
+        std::string what = describe(newLockout, newAudit);
+        if (policy)
+            what += ", password-policy " + policy->Text();
         // The settings and their entry land together or not at all.
         t.Transaction([&] {
             // Turning the trail off is the last thing it records.
@@ -161,6 +175,8 @@ int RunSet(Args args)
                 TLockout(t).SetPolicy(lockout ? TLockoutPolicy::Parse(*lockout) : std::nullopt);
             if (auditGiven)
                 trail.SetOn(audit.has_value());
+            if (policy)
+                TUsersTable(t).SetPasswordPolicy(*policy);
             if (trail.On())
                 trail.Write(AuditEvent::SettingsChanged, "", what);
         });

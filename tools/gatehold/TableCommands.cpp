@@ -65,6 +65,16 @@ std::string storageReport(const TUsersTable &users, const std::string &name)
            + (legacy ? ", moving over at their next login or password change" : "");
 }
 
+// The password policy that new passwords must meet.
+std::string policyReport(const TUsersTable &users, const std::string &name)
+{
+    const TPasswordPolicy policy = users.PasswordPolicy();
+    return name + ": password policy " + policy.Text()
+           + (policy == TPasswordPolicy{} ? " (the default)" : "")
+           + " for new passwords: not little more than the user's names, nor a common"
+             " password";
+}
+
 // What a table on a server that all seats open with one login allows them.
 std::string sharedLoginWarning(const std::string &name)
 {
@@ -163,6 +173,7 @@ int RunCheck(Args args)
                 WriteLine(table.name + ": ok, server-secured: its server enforces the levels and"
                                        " the passwords; "
                           + std::to_string(persons) + (persons == 1 ? " person" : " persons"));
+                WriteLine(policyReport(opened.Users(), table.name));
                 return 0;
             }
         }
@@ -179,7 +190,8 @@ int RunCheck(Args args)
         if (tablePassword) {
             opened.emplace(table.location, tablePassword);
             try {
-                storage = storageReport(opened->Users(), table.name);
+                storage = storageReport(opened->Users(), table.name) + "\n"
+                          + policyReport(opened->Users(), table.name);
                 TLockout(opened->Table()).Policy();
                 TAuditTrail(opened->Table()).On();
             } catch (const EDatabaseError &e) {

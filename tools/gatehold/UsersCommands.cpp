@@ -104,9 +104,15 @@ int RunUsersAdd(Args args)
         if (users.Users().FindUser(user.UserName))
             throw std::runtime_error("user '" + user.UserName + "' already exists in '"
                                      + table.name + "'");
+        const TPasswordPolicy policy = users.Users().PasswordPolicy();
+        // Checked before it is asked for, too: a name refused by the policy
+        // is not worth typing a password for.
+        if (password)
+            ExpectPasswordTaken(line, policy, *password, user.UserName, user.RealName);
         user.Password = password ? *password
                                  : AskUserPassword(line, "Password for " + user.UserName + ": ",
                                                    "password for " + user.UserName);
+        ExpectPasswordTaken(line, policy, user.Password, user.UserName, user.RealName);
         users.Users().AddUser(user);
         return 0;
     });
@@ -116,7 +122,7 @@ int RunUsersPasswd(Args args)
 {
     const CommandLine line = ParseCommandLine(
         args, {kTableOption, "--password", "--table-password", "--table-password-env"},
-        {kAllowEmpty});
+        {kAllowEmpty, "--temporary"});
     ExpectOperands(line, 2, Usage("users passwd"));
     std::optional<std::string> password = UserPasswordOption(line, "--password");
     NamedTable table = TableOf(line);
@@ -124,10 +130,15 @@ int RunUsersPasswd(Args args)
         const std::string name(line.operands[1]);
         const UsersFile users(table, line, FileUse::Change);
         users.FindUser(name);
+        const TPasswordPolicy policy = users.Users().PasswordPolicy();
+        const std::string realName = users.Users().CurrentUser().RealName;
         if (!password)
             password = AskUserPassword(line, "New password for " + name + ": ",
                                        "new password for " + name);
-        users.Users().ChangePassword(*password);
+        ExpectPasswordTaken(line, policy, *password, name, realName);
+        // A temporary password is one its owner must replace at his next
+        // login, before anything else.
+        users.Users().ChangePassword(*password, line.Flag("--temporary"));
         return 0;
     });
 }

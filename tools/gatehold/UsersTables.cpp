@@ -90,6 +90,33 @@ std::string AskUserPassword(const CommandLine &line, const std::string &prompt,
     return AskPassword(prompt, true, line.Flag(kAllowEmpty) ? "" : emptyRefused(what));
 }
 
+void ExpectPasswordTaken(const CommandLine &line, const TPasswordPolicy &policy,
+                         const std::string &password, const std::string &userName,
+                         const std::string &realName)
+{
+    if (password.empty() && line.Flag(kAllowEmpty))
+        return;
+    const TPasswordProblem problem = CheckPassword(policy, password, userName, realName);
+    if (problem != TPasswordProblem::None)
+        throw std::runtime_error("the password for " + Printable(userName)
+                                 + " is refused by the table's password policy ("
+                                 + policy.Text() + "): " + PasswordProblemText(problem, policy));
+}
+
+std::optional<TPasswordPolicy> PasswordPolicyOption(const CommandLine &line)
+{
+    const auto given = line.Option("--password-policy");
+    if (!given)
+        return std::nullopt;
+    if (const auto policy = TPasswordPolicy::Parse(*given))
+        return policy;
+    throw UsageError("--password-policy '" + std::string(*given)
+                     + "' is not min=N,max=M (N from " + std::to_string(kLeastMinPasswordLength)
+                     + ", M from " + std::to_string(kLeastMaxPasswordLength) + " to "
+                     + std::to_string(kMostMaxPasswordLength)
+                     + " and not below N; either may be left out) nor default");
+}
+
 std::optional<std::string> GivenTablePassword(const CommandLine &line)
 {
     const auto variable = line.Option("--table-password-env");

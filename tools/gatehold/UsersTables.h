@@ -48,6 +48,16 @@ std::optional<std::string> UserPasswordOption(const CommandLine &line, std::stri
 std::string AskUserPassword(const CommandLine &line, const std::string &prompt,
                             std::string_view what);
 
+// Refuses `password` as the new password of `userName` (real name
+// `realName`) when `policy` does, saying why. An empty one that
+// --allow-empty-password lets through is not a password to check: the user
+// has none.
+void ExpectPasswordTaken(const CommandLine &line, const TPasswordPolicy &policy,
+                         const std::string &password, const std::string &userName,
+                         const std::string &realName);
+// The --password-policy that the command line gives, read.
+std::optional<TPasswordPolicy> PasswordPolicyOption(const CommandLine &line);
+
 // The table password that the command line gives: the text of
 // --table-password, or the value of the variable that --table-password-env
 // names, so that a script need not put it where other users of the machine
