@@ -45,6 +45,10 @@ std::optional<std::string> askNewPassword(const TUsersTable &users, const TUser 
 bool ReplaceTemporaryPassword(TTable &table, const std::string &location,
                               const std::string &tableName, TUser &user)
 {
+    // A server holds a person with a temporary password at the weakest level
+    // until his own change, so a stronger one needs no question to it.
+    if (TAuthenticator::ServerChecks(table) && user.AccessLevel != kNoAccess)
+        return true;
     const TUsersTable users(table);
     if (!users.FindUser(user.UserName) || !users.PasswordIsTemporary())
         return true;

@@ -9,6 +9,7 @@
 #include <gatehold/Database.h>
 #include <gatehold/Gateholdres.h>
 #include <gatehold/PasswordCipher.h>
+#include <gatehold/PasswordPolicy.h>
 #include <gatehold/ServerSecured.h>
 #include <gatehold/SessionPassword.h>
 #include <gatehold/Strings.h>
@@ -77,8 +78,18 @@ std::atomic<int> lastConnection{0};
 // A login's outcome, carried back to the session's thread.
 struct LoginResult {
     bool success = false;
+    // The password is right but was given by someone else: the person must
+    // choose his own before the login holds.
+    bool temporary = false;
     QString error;
     TUserRow user;
+};
+
+// A password change's outcome; `access` is the level the server gives back
+// once a temporary password is replaced, or -1.
+struct ChangeResult {
+    QString error;
+    int access = -1;
 };
 
 // What a session holds on the data thread: its connection, its table and
@@ -108,8 +119,11 @@ public:
             const TLoginAttempt attempt = TAuthenticator(*table_).Attempt(userName, password);
             switch (attempt.Outcome) {
             case TLoginOutcome::LoggedIn:
-                result.success = true;
                 result.user = attempt.User;
+                result.temporary = isTemporary(userName, attempt.User.Access);
+                if (result.temporary)
+                    result.error = QString::fromStdString(LoadStr(SPasswordIsTemporary));
+                result.success = !result.temporary;
                 break;
             case TLoginOutcome::LockedOut:
                 result.error = QString::fromStdString(
@@ -134,27 +148,46 @@ public:
         return result;
     }
 
-    // The own change of `userName`'s password, as TGatehold makes it.
-    QString changePassword(const std::string &userName, const std::string &oldPassword,
-                           const std::string &newPassword)
+    // The own change of `userName`'s password, as TGatehold makes it: under
+    // the table's policy, and ending a temporary password's mark.
+    ChangeResult changePassword(const std::string &userName, const std::string &realName,
+                                const std::string &oldPassword, const std::string &newPassword)
     {
+        const auto refused = [](const std::string &why) {
+            return ChangeResult{QString::fromStdString(why)};
+        };
         try {
             if (!table_)
-                return QString::fromStdString(LoadStr(SPasswordNotChanged));
+                return refused(LoadStr(SPasswordNotChanged));
+            const TUsersTable users(*table_);
+            const TPasswordPolicy policy = users.PasswordPolicy();
+            if (const TPasswordProblem problem =
+                    CheckPassword(policy, newPassword, userName, realName);
+                problem != TPasswordProblem::None)
+                return refused(PasswordProblemText(problem, policy));
             if (TAuthenticator::ServerChecks(*table_)) {
                 ChangeOwnServerPassword(database_->Directory(), table_->TableName(), userName,
                                         oldPassword, newPassword);
+                // His own password gives him back a level withheld meanwhile.
+                table_->Refresh();
+                table_->First();
+                if (users.FindUser(userName))
+                    return {{}, users.CurrentUser().Access};
                 return {};
             }
-            const TUsersTable users(*table_);
             table_->First();
             if (!users.FindUser(userName))
-                return QString::fromStdString(LoadStr(SPasswordNotChanged));
+                return refused(LoadStr(SPasswordNotChanged));
             try {
-                table_->Edit();
-                users.WritePassword(newPassword);
-                const TUsersAudit audit(*table_, AuditEvent::OwnPasswordChanged);
-                table_->Post();
+                table_->Transaction([&] {
+                    table_->Edit();
+                    users.WritePassword(newPassword);
+                    {
+                        const TUsersAudit audit(*table_, AuditEvent::OwnPasswordChanged);
+                        table_->Post();
+                    }
+                    users.SetPasswordTemporary(false);
+                });
             } catch (...) {
                 if (table_->State() == dsEdit || table_->State() == dsInsert)
                     table_->Cancel();
@@ -162,7 +195,7 @@ public:
             }
             return {};
         } catch (const std::exception &e) {
-            return QString::fromStdString(LoadStr(SPasswordNotChanged)) + "\n" + Readable(e);
+            return {QString::fromStdString(LoadStr(SPasswordNotChanged)) + "\n" + Readable(e)};
         }
     }
 
@@ -191,6 +224,16 @@ signals:
     void replied(const GateholdSessionBackend::Reply &reply);
 
 private:
+    // A server holds a person with a temporary password at the weakest level
+    // until his own change, so a stronger one needs no question to it.
+    bool isTemporary(const std::string &userName, int access)
+    {
+        if (TAuthenticator::ServerChecks(*table_) && access != kNoAccess)
+            return false;
+        const TUsersTable users(*table_);
+        return users.FindUser(userName) && users.PasswordIsTemporary();
+    }
+
     void bind(const std::string &dir, const std::string &name, const std::string &tablePassword)
     {
         const std::string choice = dir + '\n' + name + '\n' + tablePassword;
@@ -252,6 +295,11 @@ struct GateholdSession::Private {
     int userId = 0;
     int accessLevel = kNoAccess;
     std::string password; // plain: the own change checks the old one against it
+    // Who logged in with a temporary password, until he replaces it.
+    bool passwordChangeRequired = false;
+    QString pendingName;
+    TUserRow pending;
+    std::string pendingPassword;
     QString errorString;
     // Lives on the data thread; deleted there.
     GateholdSessionBackend *backend = nullptr;
@@ -273,6 +321,7 @@ GateholdSession::~GateholdSession()
     // dropped with it.
     d->backend->deleteLater();
     std::fill(d->password.begin(), d->password.end(), '\0');
+    std::fill(d->pendingPassword.begin(), d->pendingPassword.end(), '\0');
 }
 
 QString GateholdSession::tableDir() const { return d->tableDir; }
@@ -280,6 +329,10 @@ QString GateholdSession::tableName() const { return d->tableName; }
 QString GateholdSession::tablePassword() const { return d->tablePassword; }
 bool GateholdSession::busy() const noexcept { return d->busy; }
 bool GateholdSession::loggedIn() const noexcept { return d->loggedIn; }
+bool GateholdSession::passwordChangeRequired() const noexcept
+{
+    return d->passwordChangeRequired;
+}
 QString GateholdSession::userName() const { return d->userName; }
 QString GateholdSession::realName() const { return d->realName; }
 int GateholdSession::userId() const noexcept { return d->userId; }
@@ -355,6 +408,8 @@ bool GateholdSession::login(const QString &userName, const QString &password)
                     std::fill(session->d->password.begin(), session->d->password.end(), '\0');
                     session->d->password = typed;
                 }
+                session->setPending(result.temporary ? &result.user : nullptr,
+                                    QString::fromStdString(user), typed);
                 std::fill(typed.begin(), typed.end(), '\0');
                 session->finish(result.error);
                 if (result.success)
@@ -377,8 +432,27 @@ void GateholdSession::finish(const QString &error)
         emit errorStringChanged();
 }
 
+void GateholdSession::setPending(const TUserRow *user, const QString &name,
+                                 const std::string &password)
+{
+    const bool was = d->passwordChangeRequired;
+    std::fill(d->pendingPassword.begin(), d->pendingPassword.end(), '\0');
+    d->pendingPassword.clear();
+    d->pendingName.clear();
+    d->pending = {};
+    d->passwordChangeRequired = user != nullptr;
+    if (user) {
+        d->pending = *user;
+        d->pendingName = name;
+        d->pendingPassword = password;
+    }
+    if (was != d->passwordChangeRequired)
+        emit passwordChangeRequiredChanged();
+}
+
 void GateholdSession::logout()
 {
+    setPending(nullptr, {}, {});
     if (!d->loggedIn)
         return;
     std::fill(d->password.begin(), d->password.end(), '\0');
@@ -398,41 +472,75 @@ bool GateholdSession::accessLevelOK(int level) const
 
 bool GateholdSession::changePassword(const QString &oldPassword, const QString &newPassword)
 {
-    if (d->busy || !d->loggedIn)
+    if (d->busy || (!d->loggedIn && !d->passwordChangeRequired))
         return false;
     d->busy = true;
     emit busyChanged();
+    // A temporary password's replacement completes the login it held back.
+    const bool completing = d->passwordChangeRequired;
     GateholdSessionBackend *backend = d->backend;
-    const auto finished = [](GateholdSession *session, const QString &error, std::string fresh) {
-        if (error.isEmpty()) {
+    const auto finished = [completing](GateholdSession *session, const ChangeResult &result,
+                                       std::string fresh) {
+        const bool changed = result.error.isEmpty();
+        bool userChanged = false;
+        if (changed && completing) {
+            const TUserRow &user = session->d->pending;
+            session->d->loggedIn = true;
+            session->d->userName = session->d->pendingName;
+            session->d->realName = QString::fromStdString(user.RealName);
+            session->d->userId = user.UserId;
+            session->d->accessLevel = user.Access;
+            session->setPending(nullptr, {}, {});
+            userChanged = true;
+        }
+        if (changed) {
             std::fill(session->d->password.begin(), session->d->password.end(), '\0');
             session->d->password = fresh;
+            if (result.access >= 0 && result.access != session->d->accessLevel) {
+                session->d->accessLevel = result.access;
+                userChanged = true;
+            }
         }
         std::fill(fresh.begin(), fresh.end(), '\0');
-        session->finish(error);
-        emit session->passwordChangeFinished(error.isEmpty(), error);
+        session->finish(result.error);
+        if (userChanged)
+            emit session->currentUserChanged();
+        emit session->passwordChangeFinished(changed, result.error);
+        if (changed && completing)
+            emit session->loginFinished(true, {});
     };
     // The old password is the one he logged in with, as the dialog asks;
     // refused here, it is still told asynchronously, as every outcome is.
-    if (Plain(oldPassword) != d->password || newPassword.isEmpty()) {
-        const QString error = QString::fromStdString(
-            LoadStr(newPassword.isEmpty() ? SPasswordNotChanged : SInvalidPassword));
+    const std::string &current = completing ? d->pendingPassword : d->password;
+    std::string fresh = Plain(newPassword);
+    int refusal = 0;
+    if (Plain(oldPassword) != current)
+        refusal = SInvalidPassword;
+    else if (fresh.empty())
+        refusal = SPasswordNotChanged;
+    else if (completing && fresh == current)
+        refusal = SPasswordSameAsTemporary; // known to whoever gave it
+    if (refusal) {
+        const ChangeResult result{QString::fromStdString(LoadStr(refusal))};
         QMetaObject::invokeMethod(
-            this, [this, finished, error] { finished(this, error, {}); }, Qt::QueuedConnection);
+            this, [this, finished, result] { finished(this, result, {}); }, Qt::QueuedConnection);
+        std::fill(fresh.begin(), fresh.end(), '\0');
         return true;
     }
     QMetaObject::invokeMethod(
         backend,
-        [backend, finished, user = Plain(d->userName), old = Plain(oldPassword),
-         fresh = Plain(newPassword)]() mutable {
-            const QString error = backend->changePassword(user, old, fresh);
+        [backend, finished, user = Plain(completing ? d->pendingName : d->userName),
+         realName = completing ? d->pending.RealName : Plain(d->realName), old = current,
+         fresh = fresh]() mutable {
+            const ChangeResult result = backend->changePassword(user, realName, old, fresh);
             std::fill(old.begin(), old.end(), '\0');
-            emit backend->replied([finished, error, fresh](GateholdSession *session) {
-                finished(session, error, fresh);
+            emit backend->replied([finished, result, fresh](GateholdSession *session) {
+                finished(session, result, fresh);
             });
             std::fill(fresh.begin(), fresh.end(), '\0');
         },
         Qt::QueuedConnection);
+    std::fill(fresh.begin(), fresh.end(), '\0');
     return true;
 }
 

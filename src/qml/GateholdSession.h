@@ -14,8 +14,11 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <string>
 
 namespace gatehold {
+
+struct TUserRow;
 
 /// \brief A person's session on a users table, for QML (`import Gatehold`,
 /// type `Session`).
@@ -57,6 +60,11 @@ class GATEHOLD_QML_EXPORT GateholdSession : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     /// Whether a login succeeded and no logout() has ended it since.
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY currentUserChanged)
+    /// The last login's password was right but given by someone else (an
+    /// administrator's temporary one): the login holds only once
+    /// changePassword() has replaced it, and loginFinished() then says so.
+    Q_PROPERTY(bool passwordChangeRequired READ passwordChangeRequired
+                NOTIFY passwordChangeRequiredChanged)
     /// The logged-in user's name, as typed at the login; empty for nobody.
     Q_PROPERTY(QString userName READ userName NOTIFY currentUserChanged)
     /// The logged-in user's real name.
@@ -97,6 +105,8 @@ public:
     bool busy() const noexcept;
     /// \return The #loggedIn property.
     bool loggedIn() const noexcept;
+    /// \return The #passwordChangeRequired property.
+    bool passwordChangeRequired() const noexcept;
     /// \return The #userName property.
     QString userName() const;
     /// \return The #realName property.
@@ -142,6 +152,8 @@ signals:
     void tablePasswordChanged();
     /// The #busy property changed.
     void busyChanged();
+    /// The #passwordChangeRequired property changed.
+    void passwordChangeRequiredChanged();
     /// Someone logged in or out: the user's properties changed.
     void currentUserChanged();
     /// The #errorString property changed.
@@ -155,6 +167,9 @@ private:
     // The call ended: not busy any more, and `error` (empty for none) is
     // errorString.
     void finish(const QString &error);
+    // Holds `user` (none: nobody) back until his temporary password is
+    // replaced.
+    void setPending(const TUserRow *user, const QString &name, const std::string &password);
 
     struct Private;
     std::unique_ptr<Private> const d;

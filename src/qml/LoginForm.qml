@@ -4,7 +4,8 @@
 // A ready login form over a Session: the user name, the password, OK, and
 // what went wrong, in the person's language. The controls stay usable
 // while the login runs on the session's worker thread; OK is off until it
-// ends.
+// ends. A password someone else gave (a temporary one) is replaced here,
+// typed twice, before the login holds.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,21 +24,55 @@ Pane {
     // The session's, or nothing once it is gone.
     readonly property var texts: session ? session.texts : ({})
     readonly property bool busy: session ? session.busy : false
+    readonly property bool changing: session ? session.passwordChangeRequired : false
 
-    // Starts the login with what is typed.
+    // The temporary password typed at the login, until it is replaced.
+    property string given: ""
+    // What the form itself has to say (the new passwords differ).
+    property string note: ""
+
+    // Starts the login, or the temporary password's replacement, with what
+    // is typed.
     function submit() {
-        if (session && nameField.text !== "")
+        note = ""
+        if (!session)
+            return
+        if (changing) {
+            if (newField.text !== againField.text) {
+                note = texts.passwordsDiffer ?? ""
+                againField.clear()
+                againField.forceActiveFocus()
+                return
+            }
+            session.changePassword(given, newField.text)
+        } else if (nameField.text !== "") {
+            given = passwordField.text
             session.login(nameField.text, passwordField.text)
+        }
     }
 
     Connections {
         target: form.session
         function onLoginFinished(success, errorString) {
             passwordField.clear()
-            if (success)
+            if (success) {
+                form.given = ""
+                newField.clear()
+                againField.clear()
                 form.loggedIn()
-            else
+            } else if (form.changing) {
+                newField.forceActiveFocus()
+            } else {
+                form.given = ""
                 passwordField.forceActiveFocus()
+            }
+        }
+        function onPasswordChangeFinished(success, errorString) {
+            if (!success && form.changing) {
+                newField.clear()
+                againField.clear()
+                newField.forceActiveFocus()
+            }
         }
     }
 
@@ -56,6 +91,7 @@ Pane {
             id: nameField
             objectName: "userName"
             Layout.fillWidth: true
+            enabled: !form.changing
             focus: true
             onAccepted: passwordField.forceActiveFocus()
         }
@@ -67,6 +103,31 @@ Pane {
             objectName: "password"
             Layout.fillWidth: true
             echoMode: TextInput.Password
+            enabled: !form.changing
+            onAccepted: form.submit()
+        }
+        Label {
+            text: form.texts.newPassword ?? ""
+            visible: form.changing
+        }
+        TextField {
+            id: newField
+            objectName: "newPassword"
+            Layout.fillWidth: true
+            echoMode: TextInput.Password
+            visible: form.changing
+            onAccepted: againField.forceActiveFocus()
+        }
+        Label {
+            text: form.texts.passwordAgain ?? ""
+            visible: form.changing
+        }
+        TextField {
+            id: againField
+            objectName: "passwordAgain"
+            Layout.fillWidth: true
+            echoMode: TextInput.Password
+            visible: form.changing
             onAccepted: form.submit()
         }
         Label {
@@ -74,7 +135,7 @@ Pane {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: "firebrick"
-            text: form.session ? form.session.errorString : ""
+            text: form.note !== "" ? form.note : (form.session ? form.session.errorString : "")
             visible: text !== ""
         }
         RowLayout {
@@ -88,7 +149,7 @@ Pane {
                 id: okButton
                 objectName: "ok"
                 text: form.texts.ok ?? ""
-                enabled: !form.busy && nameField.text !== ""
+                enabled: !form.busy && (form.changing ? newField.text !== "" : nameField.text !== "")
                 onClicked: form.submit()
             }
         }

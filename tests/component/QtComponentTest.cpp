@@ -233,11 +233,12 @@ TEST_P(GateholdQtEngines, AnAdministratorsChangeOfTheUsersPasswordIsAPasswordCha
         const char *newPassword; // nullptr: he starts a change and drops it
         int told; // passwordChanged signals
         const char *hers; // what the own change then takes as her old password
+        const char *mine; // and the one she chooses
     };
     const Case cases[] = {
-        {"carl", "carl-new", 0, "pw-amy"},
-        {"amy", nullptr, 0, "pw-amy"},
-        {"amy", "by-admin1", 1, "by-admin1"},
+        {"carl", "Green door 17", 0, "pw-amy", "Blue kettle 41"},
+        {"amy", nullptr, 0, "Blue kettle 41", "Blue kettle 42"},
+        {"amy", "Red lamp 29", 1, "Red lamp 29", "Blue kettle 43"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + (c.newPassword ? c.newPassword : "(dropped)"));
@@ -264,11 +265,11 @@ TEST_P(GateholdQtEngines, AnAdministratorsChangeOfTheUsersPasswordIsAPasswordCha
 
         // Her own change takes the password she has now, and only that.
         DialogScript own;
-        typeChange(own, c.hers, c.hers).answer(QMessageBox::Ok);
+        typeChange(own, c.hers, c.mine).answer(QMessageBox::Ok);
         EXPECT_TRUE(own.run([&] { return gatehold->ChangeUserPassword(); }));
         EXPECT_TRUE(own.completed()) << own.report().toStdString();
     }
-    EXPECT_EQ(gatehold->CurrentUser().Password, "by-admin1");
+    EXPECT_EQ(gatehold->CurrentUser().Password, "Blue kettle 43");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GateholdQtEngines,

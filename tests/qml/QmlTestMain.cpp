@@ -9,6 +9,11 @@
 #include <SecuredServer.h>
 #include <SharedPgServer.h>
 
+#include <gatehold/Database.h>
+#include <gatehold/PasswordCipher.h>
+#include <gatehold/SessionPassword.h>
+#include <gatehold/Table.h>
+#include <gatehold/UsersTable.h>
 #include <gatehold/UsersTableFile.h>
 
 #include <QObject>
@@ -20,6 +25,7 @@
 #include <QtQuickTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -27,6 +33,7 @@ using namespace gatehold;
 using namespace gatehold::testing;
 
 const char kTablePassword[] = "t4ble-pw";
+const char kGiven[] = "Given-by-master-1";
 
 // What the QML tests read as `fixture`.
 class Fixture : public QObject {
@@ -49,6 +56,9 @@ public:
             {"master", "Master", "master-pw", 0},
             {"amy", "Pond, Amy", "pw-amy", 3},
             {"zed", "Brown, Zed", "zz", 10},
+            {"pat", "Pat, Pat", "Pat-start-1", 4},
+            {"tim", "Tim, Tim", kGiven, 6},
+            {"tia", "Tia, Tia", kGiven, 6},
         };
         const auto users = [](const std::vector<TUserEntry> &rows) {
             QVariantList list;
@@ -70,16 +80,24 @@ public:
         const std::string dir = dir_.path().toStdString();
         CreateUsersTable(TTableLocation{dir, "users.db"}, kTablePassword, people, TKdfLimit::Min,
                          TPasswordStorage{true, TKdfLimit::Interactive});
+        giveTemporary(dir, "users.db");
         tables_ << table("file", dir, "users.db", kTablePassword, users(people));
 
         const std::string shared = SharedPgServer().CreateDatabase();
         CreateUsersTable(TTableLocation{shared, "users"}, kTablePassword, people, TKdfLimit::Min,
                          TPasswordStorage{true, TKdfLimit::Interactive});
+        giveTemporary(shared, "users");
         tables_ << table("shared-login", shared, "users", kTablePassword, users(people));
 
-        secured_ = std::make_unique<SecuredUsers>(Staff());
+        // A person carried over with a password others may know is held at
+        // the weakest level until his own change, as a temporary one is.
+        std::vector<TServerPerson> persons = Staff();
+        persons.push_back({"pat", "Pat, Pat", "Pat-start-1", 0, 4});
+        persons.push_back({"tim", "Tim, Tim", kGiven, 0, 6, true});
+        persons.push_back({"tia", "Tia, Tia", kGiven, 0, 6, true});
+        secured_ = std::make_unique<SecuredUsers>(persons);
         std::vector<TUserEntry> staff;
-        for (const TServerPerson &p : Staff())
+        for (const TServerPerson &p : persons)
             staff.push_back({p.UserName, p.RealName, p.Password, p.Access});
         tables_ << table("server-secured", secured_->Uri(), secured_->Table(), QString(),
                          users(staff));
@@ -93,6 +111,31 @@ public:
     }
 
 private:
+    // tim's and tia's passwords become ones an administrator gave them.
+    static void giveTemporary(const std::string &dir, const std::string &name)
+    {
+        const TSessionPassword key(EncipherPassword(kTablePassword));
+        TDatabase database;
+        database.SetDriverName("STANDARD");
+        database.SetDatabaseName("qmlFixture");
+        database.Params().Add("PATH=" + dir);
+        database.SetConnected(true);
+        {
+            TTable table;
+            table.SetDatabaseName("qmlFixture");
+            table.SetTableName(name);
+            table.SetIndexFieldNames(UsersIndex::ByUserName);
+            table.Open();
+            const TUsersTable users(table);
+            for (const char *person : {"tim", "tia"}) {
+                if (!users.FindUser(person))
+                    throw std::runtime_error(std::string("the fixture's table lost ") + person);
+                users.ChangePassword(kGiven, true);
+            }
+        }
+        database.SetConnected(false);
+    }
+
     QTemporaryDir dir_;
     std::unique_ptr<SecuredUsers> secured_;
     QVariantList tables_;

@@ -130,31 +130,84 @@ TestCase {
     function test_ownPasswordChange_data() { return tableKinds() }
     function test_ownPasswordChange(data) {
         const session = sessionOn(data.table)
-        const zed = user(data.table, "zed")
-        verify(loginAndWait(session, "zed", zed.password)[0])
+        const pat = user(data.table, "pat")
+        verify(loginAndWait(session, "pat", pat.password)[0])
         const finished = createTemporaryObject(signalSpyComponent, testCase,
                                                {target: session, signalName: "passwordChangeFinished"})
 
-        verify(session.changePassword(zed.password + "-wrong", "New-pw-9"))
+        verify(session.changePassword(pat.password + "-wrong", "Tea at four by the sea"))
         finished.wait(20000)
         compare(finished.signalArguments[0][0], false, "a wrong old password")
         compare(finished.signalArguments[0][1], "Invalid password")
 
-        verify(session.changePassword(zed.password, "New-pw-9"))
+        // The table's policy: too short, and the person's own name.
+        verify(session.changePassword(pat.password, "short"))
+        finished.wait(20000)
+        compare(finished.signalArguments[1][0], false, "too short")
+        verify(finished.signalArguments[1][1].indexOf("8") >= 0, finished.signalArguments[1][1])
+        verify(session.changePassword(pat.password, "Pat-Pat-Pat"))
+        finished.wait(20000)
+        compare(finished.signalArguments[2][0], false, "his own name")
+
+        verify(session.changePassword(pat.password, "Tea at four by the sea"))
         verify(session.busy)
         finished.wait(20000)
-        compare(finished.signalArguments[1][0], true, finished.signalArguments[1][1])
+        compare(finished.signalArguments[3][0], true, finished.signalArguments[3][1])
 
         // A new session finds the new password, and not the old one.
         const again = sessionOn(data.table)
-        verify(!loginAndWait(again, "zed", zed.password)[0])
-        verify(loginAndWait(again, "zed", "New-pw-9")[0])
-        // Put back, for the next test.
-        verify(again.changePassword("New-pw-9", zed.password))
-        const back = createTemporaryObject(signalSpyComponent, testCase,
-                                           {target: again, signalName: "passwordChangeFinished"})
-        back.wait(20000)
-        verify(back.signalArguments[0][0], back.signalArguments[0][1])
+        verify(!loginAndWait(again, "pat", pat.password)[0])
+        verify(loginAndWait(again, "pat", "Tea at four by the sea")[0])
+    }
+
+    // A password an administrator gave: right, yet no login until the person
+    // has chosen his own, under the policy and not the one given; then the
+    // login holds at his own level.
+    function test_aTemporaryPasswordIsReplacedBeforeTheLoginHolds_data() { return tableKinds() }
+    function test_aTemporaryPasswordIsReplacedBeforeTheLoginHolds(data) {
+        const session = sessionOn(data.table)
+        const tim = user(data.table, "tim")
+        let [ok, message] = loginAndWait(session, "tim", tim.password)
+        verify(!ok)
+        verify(message.indexOf("choose a new one") >= 0, message)
+        verify(session.passwordChangeRequired)
+        verify(!session.loggedIn)
+        for (let level = -1; level <= 11; ++level)
+            verify(!session.accessLevelOK(level), "nobody passes " + level + " before the change")
+
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "passwordChangeFinished"})
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        verify(session.changePassword(tim.password, tim.password))
+        changed.wait(20000)
+        compare(changed.signalArguments[0][0], false, "the one given")
+        verify(changed.signalArguments[0][1].indexOf("differ") >= 0, changed.signalArguments[0][1])
+        verify(session.changePassword(tim.password, "password"))
+        changed.wait(20000)
+        compare(changed.signalArguments[1][0], false, "a common one")
+        verify(session.passwordChangeRequired)
+        verify(!session.loggedIn)
+        compare(finished.count, 0)
+
+        verify(session.changePassword(tim.password, "Tea at five by the sea"))
+        changed.wait(20000)
+        compare(changed.signalArguments[2][0], true, changed.signalArguments[2][1])
+        compare(finished.count, 1)
+        compare(finished.signalArguments[0][0], true)
+        verify(!session.passwordChangeRequired)
+        verify(session.loggedIn)
+        compare(session.userName, "tim")
+        compare(session.accessLevel, tim.level, "his own level, given back")
+        verify(session.accessLevelOK(tim.level))
+
+        // Another program: the new one logs in at once, the given one not.
+        const again = sessionOn(data.table)
+        verify(!loginAndWait(again, "tim", tim.password)[0])
+        verify(!again.passwordChangeRequired)
+        verify(loginAndWait(again, "tim", "Tea at five by the sea")[0])
+        verify(!again.passwordChangeRequired)
+        compare(again.accessLevel, tim.level)
     }
 
     // A timer keeps firing on the GUI thread while a hash that takes long to
@@ -223,5 +276,53 @@ TestCase {
         compare(loggedIn.count, 1)
         verify(!message.visible)
         compare(session.userName, "amy")
+    }
+
+    // The form asks for a new password when the given one is temporary, and
+    // says when the two typed differ.
+    function test_theLoginFormReplacesATemporaryPassword() {
+        const table = fixture.tables[0]
+        const tia = user(table, "tia")
+        const session = sessionOn(table)
+        const form = createTemporaryObject(formComponent, testCase.Window.contentItem,
+                                           {session: session})
+        const loggedIn = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: form, signalName: "loggedIn"})
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "passwordChangeFinished"})
+        const fresh = findChild(form, "newPassword")
+        const again = findChild(form, "passwordAgain")
+        const message = findChild(form, "message")
+        waitForRendering(form)
+        verify(!fresh.visible, "no new password asked before a login")
+        mouseClick(findChild(form, "userName"))
+        for (const c of "tia") keyClick(c)
+        keyClick(Qt.Key_Return)
+        for (const c of tia.password) keyClick(c)
+        keyClick(Qt.Key_Return)
+        finished.wait(20000)
+        compare(loggedIn.count, 0)
+        tryVerify(() => fresh.visible && fresh.activeFocus)
+        verify(message.text.indexOf("choose a new one") >= 0, message.text)
+
+        for (const c of "Cold tea at six") keyClick(c)
+        keyClick(Qt.Key_Return)
+        verify(again.activeFocus)
+        for (const c of "Cold tea at sex") keyClick(c)
+        keyClick(Qt.Key_Return)
+        compare(message.text, session.texts.passwordsDiffer)
+        compare(changed.count, 0, "nothing sent while the two differ")
+
+        again.clear()
+        for (const c of "Cold tea at six") keyClick(c)
+        keyClick(Qt.Key_Return)
+        changed.wait(20000)
+        verify(changed.signalArguments[0][0], changed.signalArguments[0][1])
+        tryCompare(loggedIn, "count", 1)
+        verify(session.loggedIn)
+        compare(session.userName, "tia")
+        verify(!fresh.visible)
     }
 }
