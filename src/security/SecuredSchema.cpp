@@ -684,11 +684,19 @@ const char *const kObjectsSql[] = {
           PERFORM {end_of}(t.role);
           PERFORM {log}({evPasswordSet}, t.name, 'temporary');
         END $fn$)",
+    // A person learns his own mark; only level 0 learns another's, which
+    // tells that his password is one somebody else knows.
     R"(CREATE FUNCTION {temporary}(name text) RETURNS boolean
-        LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
-          SELECT COALESCE((SELECT p.pending_level IS NOT NULL FROM {people} p
-            JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = name), false)
-        $fn$)",
+        LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+        BEGIN
+          IF name IS DISTINCT FROM session_user AND NOT pg_has_role(session_user,
+              (SELECT role FROM {levels} WHERE level = {strongest}), 'MEMBER') THEN
+            RAISE EXCEPTION 'only a person at level {strongest} may read whether another person''s password is temporary'
+              USING ERRCODE = '42501';
+          END IF;
+          RETURN COALESCE((SELECT p.pending_level IS NOT NULL FROM {people} p
+            JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = name), false);
+        END $fn$)",
     R"(REVOKE ALL ON FUNCTION {policy}(), {set_policy}(text), {set_temporary}(text, text),
         {temporary}(text) FROM PUBLIC)",
     R"(GRANT EXECUTE ON FUNCTION {policy}(), {set_policy}(text), {set_temporary}(text, text),

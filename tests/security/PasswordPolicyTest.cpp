@@ -378,6 +378,48 @@ TEST_F(ServerPolicyTest, APersonWithATemporaryPasswordHoldsNoLevelUntilHisOwnCha
     super.exec("DROP TABLE payroll");
 }
 
+// What the server can and cannot hold against a person with a temporary
+// password in psql: changing his role's password himself leaves him without
+// his level; the table's own-password function gives it back for any
+// verifier, the given password's included, since the server never sees a
+// password, but it is on the trail.
+TEST_F(ServerPolicyTest, APersonInPsqlRegainsHisLevelOnlyThroughTheOwnChangeTheTrailRecords)
+{
+    RawSession super(staff_->AdminUri());
+    ASSERT_TRUE(super.exec("CREATE TABLE payroll (who text, pay integer);"
+                           " INSERT INTO payroll VALUES ('amy', 3100);"
+                           " GRANT SELECT ON payroll TO staff_level_3")
+                    .ok);
+    const TServerPerson &master = Staff()[0];
+    {
+        const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                    std::nullopt);
+        ASSERT_TRUE(table.Users().FindUser("amy"));
+        table.Users().ChangePassword("Given-by-master-1", true);
+    }
+    {
+        RawSession amy(staff_->UriAs("amy", "Given-by-master-1"));
+        ASSERT_TRUE(amy.exec("ALTER ROLE CURRENT_USER PASSWORD 'amy'").ok);
+    }
+    RawSession amy(staff_->UriAs("amy", "amy"));
+    EXPECT_FALSE(amy.exec("SELECT pay FROM payroll").ok) << "a password of his own making";
+    EXPECT_EQ(amy.value("SELECT \"staff$temporary\"('amy')::int"), "1");
+    EXPECT_EQ(amy.exec("SELECT \"staff$temporary\"('master')").state, "42501")
+        << "another person's mark is level 0's to read";
+
+    // The verifier of the password he chose, as his own client would make it.
+    const std::string verifier = super.value("SELECT rolpassword FROM pg_authid"
+                                             " WHERE rolname = 'amy'");
+    ASSERT_EQ(verifier.rfind("SCRAM-SHA-256$", 0), 0u) << verifier;
+    ASSERT_TRUE(amy.exec("SELECT \"staff$own_password\"('" + verifier + "')").ok);
+    RawSession again(staff_->UriAs("amy", "amy"));
+    EXPECT_EQ(again.value("SELECT pay FROM payroll"), "3100");
+    EXPECT_EQ(super.value("SELECT count(*) FROM \"staff$audit\" WHERE user_name = 'amy'"
+                          " AND event = 'own-password-changed'"),
+              "1");
+    super.exec("DROP TABLE payroll");
+}
+
 TEST_F(ServerPolicyTest, TheLastLevelZeroPersonCannotBeGivenATemporaryPassword)
 {
     const TServerPerson &master = Staff()[0];
