@@ -115,7 +115,7 @@ struct Objects {
              {"people", "levels", "audit", "log", "check_name", "check_verifier", "require_admin",
               "keep_admin", "target", "named", "add_person", "add", "change", "remove", "set_login",
               "set_password", "own_password", "record_login", "login", "settings", "run_on",
-              "end_of", "end_sessions", "configure", "policy", "set_policy",
+              "end_of", "give_level", "end_sessions", "configure", "policy", "set_policy",
               "set_temporary", "temporary"})
             names[object] = qualified(schema, objectName(table, object));
         names.insert({
@@ -221,6 +221,21 @@ const char *const kObjectsSql[] = {
           ELSE
             RAISE EXCEPTION '%', message USING ERRCODE = state, DETAIL = detail;
           END IF;
+        END $fn$)",
+
+    // Moves the role `person` to the level `wanted`: out of every level role
+    // he holds, into that one.
+    R"(CREATE FUNCTION {give_level}(person oid, wanted integer) RETURNS void
+        LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $fn$
+        DECLARE name text := (SELECT r.rolname FROM pg_roles r WHERE r.oid = person);
+          level_role text;
+        BEGIN
+          FOR level_role IN SELECT r.rolname FROM {levels} l JOIN pg_roles r ON r.oid = l.role
+              JOIN pg_auth_members m ON m.roleid = l.role WHERE m.member = person LOOP
+            PERFORM {run_on}(format('REVOKE %I FROM %I', level_role, name), name);
+          END LOOP;
+          PERFORM {run_on}(format('GRANT %I TO %I', (SELECT r.rolname FROM {levels} l
+            JOIN pg_roles r ON r.oid = l.role WHERE l.level = wanted), name), name);
         END $fn$)",
 
     // Ends every session of the role `person` but the caller's own, waiting
@@ -432,7 +447,7 @@ const char *const kObjectsSql[] = {
           new_name text, new_real_name text, new_level integer, verifier text) RETURNS integer
         LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
         SET lock_timeout = '{wait}' AS $fn$
-        DECLARE t record; level_role text;
+        DECLARE t record;
         BEGIN
           PERFORM {require_admin}();
           SELECT * INTO t FROM {target}(id);
@@ -454,12 +469,7 @@ const char *const kObjectsSql[] = {
             IF new_level IS NULL OR new_level < {strongest} OR new_level > {weakest} THEN
               RAISE EXCEPTION 'level % is outside {strongest} to {weakest}', new_level USING ERRCODE = '23514';
             END IF;
-            FOR level_role IN SELECT r.rolname FROM {levels} l JOIN pg_roles r ON r.oid = l.role
-                JOIN pg_auth_members m ON m.roleid = l.role WHERE m.member = t.role LOOP
-              PERFORM {run_on}(format('REVOKE %I FROM %I', level_role, new_name), new_name);
-            END LOOP;
-            PERFORM {run_on}(format('GRANT %I TO %I', (SELECT r.rolname FROM {levels} l
-              JOIN pg_roles r ON r.oid = l.role WHERE l.level = new_level), new_name), new_name);
+            PERFORM {give_level}(t.role, new_level);
             -- A level given by an administrator is the person's, changed
             -- password or not.
             UPDATE {people} SET pending_level = NULL WHERE user_id = id;
@@ -591,7 +601,7 @@ const char *const kObjectsSql[] = {
     R"(CREATE FUNCTION {own_password}(verifier text) RETURNS void
         LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
         SET lock_timeout = '{wait}' AS $fn$
-        DECLARE t record; pending integer; level_role text;
+        DECLARE t record; pending integer;
         BEGIN
           SELECT * INTO t FROM {target}((SELECT p.user_id FROM {people} p JOIN pg_roles r
             ON r.oid = p.role WHERE r.rolname = session_user));
@@ -604,12 +614,7 @@ const char *const kObjectsSql[] = {
           PERFORM {log}({evOwnPassword}, t.name, '');
           SELECT p.pending_level INTO pending FROM {people} p WHERE p.role = t.role;
           IF pending IS NOT NULL THEN
-            FOR level_role IN SELECT r.rolname FROM {levels} l JOIN pg_roles r ON r.oid = l.role
-                JOIN pg_auth_members m ON m.roleid = l.role WHERE m.member = t.role LOOP
-              PERFORM {run_on}(format('REVOKE %I FROM %I', level_role, t.name), t.name);
-            END LOOP;
-            PERFORM {run_on}(format('GRANT %I TO %I', (SELECT r.rolname FROM {levels} l
-              JOIN pg_roles r ON r.oid = l.role WHERE l.level = pending), t.name), t.name);
+            PERFORM {give_level}(t.role, pending);
             UPDATE {people} SET pending_level = NULL WHERE role = t.role;
             PERFORM {log}({evAccess}, t.name, format({dAccess}, t.level, pending));
           END IF;
@@ -665,19 +670,14 @@ const char *const kObjectsSql[] = {
     R"(CREATE FUNCTION {set_temporary}(name text, verifier text) RETURNS void
         LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
         SET lock_timeout = '{wait}' AS $fn$
-        DECLARE t record; level_role text;
+        DECLARE t record;
         BEGIN
           PERFORM {require_admin}();
           SELECT * INTO t FROM {named}(name);
           PERFORM {check_verifier}(verifier);
           PERFORM {run_on}(format('ALTER ROLE %I PASSWORD %L', t.name, verifier), t.name);
           IF (SELECT p.pending_level FROM {people} p WHERE p.role = t.role) IS NULL THEN
-            FOR level_role IN SELECT r.rolname FROM {levels} l JOIN pg_roles r ON r.oid = l.role
-                JOIN pg_auth_members m ON m.roleid = l.role WHERE m.member = t.role LOOP
-              PERFORM {run_on}(format('REVOKE %I FROM %I', level_role, t.name), t.name);
-            END LOOP;
-            PERFORM {run_on}(format('GRANT %I TO %I', (SELECT r.rolname FROM {levels} l
-              JOIN pg_roles r ON r.oid = l.role WHERE l.level = {weakest}), t.name), t.name);
+            PERFORM {give_level}(t.role, {weakest});
             UPDATE {people} SET pending_level = t.level WHERE role = t.role;
           END IF;
           PERFORM {keep_admin}();
@@ -704,6 +704,7 @@ const char *const kObjectsSql[] = {
 
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {run_on}(text, text), {end_of}(oid),
+        {give_level}(oid, integer),
         {check_name}(text), {check_verifier}(text), {require_admin}(), {keep_admin}(oid),
         {target}(bigint), {named}(text), {add_person}(text, text, integer, text, bigint, boolean),
         {add}(text, text, integer, text, bigint),
