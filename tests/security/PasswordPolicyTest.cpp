@@ -7,6 +7,7 @@
 
 #include "DataFixture.h"
 #include "PasswordCases.h"
+#include "TableKinds.h"
 #include "SecuredServer.h"
 
 #include <DBErrors.h>
@@ -118,18 +119,6 @@ TEST(PasswordPolicyText, EachProblemSaysWhatWasWrongFromTheStringTable)
 }
 
 // Where each kind of users table keeps its policy.
-enum class Kind { File, SharedLogin, ServerSecured };
-
-std::string KindName(const ::testing::TestParamInfo<Kind> &info)
-{
-    switch (info.param) {
-    case Kind::File: return "File";
-    case Kind::SharedLogin: return "SharedLogin";
-    case Kind::ServerSecured: return "ServerSecured";
-    }
-    return "";
-}
-
 class PasswordPolicyTableTest : public DataTest, public ::testing::WithParamInterface<Kind> {
 protected:
     void SetUp() override

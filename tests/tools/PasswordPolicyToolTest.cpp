@@ -7,6 +7,7 @@
 // server init.
 
 #include "PasswordCases.h"
+#include "TableKinds.h"
 #include "SecuredServer.h"
 #include "ToolFixture.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 using namespace test;
 using testing::CanConnect;
+using testing::Kind;
+using testing::KindName;
 using testing::kLongPolicy;
 using testing::kPolicyRealName;
 using testing::kPolicyUser;
@@ -37,18 +40,6 @@ const std::vector<TServerPerson> kStaff = {
 QString q(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-enum class Kind { File, SharedLogin, ServerSecured };
-
-std::string KindName(const ::testing::TestParamInfo<Kind> &info)
-{
-    switch (info.param) {
-    case Kind::File: return "File";
-    case Kind::SharedLogin: return "SharedLogin";
-    case Kind::ServerSecured: return "ServerSecured";
-    }
-    return "";
 }
 
 class PolicyTool : public GateholdToolUsers, public ::testing::WithParamInterface<Kind> {
