@@ -21,10 +21,11 @@
 // The server is a throwaway one started here (the tests' PgServer), on this
 // machine, reached through its Unix socket; it lets every role but the
 // superuser in only with SCRAM-SHA-256. It is durable (fsync and
-// synchronous commit on), so the trail's line that each login commits
-// waits for its flush, as on a production server; the bare connection
-// commits nothing. Times are wall-clock: most of a login is waiting for
-// the server, which CPU time would leave out.
+// synchronous commit on), as a production server is; the trail's login line
+// is the one commit that the table's function lets go without waiting for
+// its flush, for the login and the hand-written peer alike (both call it);
+// the bare connection commits nothing. Times are wall-clock: most of a login
+// is waiting for the server, which CPU time would leave out.
 //
 // Round trips are counted on the wire (PgWireCounter), through a relay that
 // only the counting pass uses: ReadyForQuery messages (one per request

@@ -622,8 +622,14 @@ const char *const kObjectsSql[] = {
 
     // Whoever may call it: the persons, and a superuser, whose login to the
     // table is worth a line too. One line per session, however often called.
+    // The line's commit does not wait for the disk (for this transaction
+    // only: set_config's local setting outlives the function, a SET clause
+    // would not): on a durable server that wait is most of a login's cost,
+    // and what it risks is the last fraction of a second of login lines if
+    // the server's machine fails, never an administrator's change.
     R"(CREATE FUNCTION {record_login}() RETURNS void
         LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+          SELECT set_config('synchronous_commit', 'off', true);
           INSERT INTO {audit} (event, user_name, session_pid, session_start)
             SELECT {evLogin}, session_user, a.pid, a.backend_start
               FROM pg_stat_get_activity(pg_backend_pid()) a
