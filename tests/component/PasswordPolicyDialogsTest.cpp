@@ -336,13 +336,20 @@ protected:
         staff_ = std::make_unique<SecuredUsers>(std::vector<TServerPerson>{Staff()[0], bart});
     }
 
-    std::unique_ptr<TGatehold> loggedIn(const std::string &name, const std::string &password)
+    // A component on the staff's table, nobody logged in.
+    std::unique_ptr<TGatehold> bound()
     {
         auto gatehold = std::make_unique<TGatehold>();
         gatehold->SetName("Gatehold1");
         gatehold->SetDatabaseName("dbUsers");
         gatehold->SetTableDir(staff_->Uri());
         gatehold->SetTableName(staff_->Table());
+        return gatehold;
+    }
+
+    std::unique_ptr<TGatehold> loggedIn(const std::string &name, const std::string &password)
+    {
+        auto gatehold = bound();
         DialogScript person;
         typeLogin(person, q(name), q(password));
         EXPECT_TRUE(LoginAs(*gatehold, person));
@@ -372,11 +379,7 @@ TEST_F(SecuredPolicyDialogsTest, ACarriedPersonReplacesHisPasswordAtLoginAndGets
     staff_.reset();
     staff_ = std::make_unique<SecuredUsers>(std::vector<TServerPerson>{Staff()[0], carl});
     {
-        auto gatehold = std::make_unique<TGatehold>();
-        gatehold->SetName("Gatehold1");
-        gatehold->SetDatabaseName("dbUsers");
-        gatehold->SetTableDir(staff_->Uri());
-        gatehold->SetTableName(staff_->Table());
+        auto gatehold = bound();
         DialogScript person;
         typeLogin(person, "carl", "Carl-old-1").answer(QMessageBox::Ok);
         person.waitFor("MudaPwd").key(Qt::Key_Escape);
@@ -386,11 +389,7 @@ TEST_F(SecuredPolicyDialogsTest, ACarriedPersonReplacesHisPasswordAtLoginAndGets
     EXPECT_EQ(RawSession(staff_->UriAs("carl", "Carl-old-1"))
                   .value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'carl'"),
               "10");
-    auto gatehold = std::make_unique<TGatehold>();
-    gatehold->SetName("Gatehold1");
-    gatehold->SetDatabaseName("dbUsers");
-    gatehold->SetTableDir(staff_->Uri());
-    gatehold->SetTableName(staff_->Table());
+    auto gatehold = bound();
     DialogScript person;
     typeLogin(person, "carl", "Carl-old-1").answer(QMessageBox::Ok);
     typeChange(person, "Carl-old-1", "tea at four by the sea").answer(QMessageBox::Ok);

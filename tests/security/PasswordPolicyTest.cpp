@@ -249,6 +249,16 @@ protected:
         DataTest::TearDown();
         staff_.reset();
     }
+    // A table of the application's, granted to level 3 (amy's): what a
+    // person withheld his level must not read. Dropped by the caller.
+    static void makePayroll(RawSession &super)
+    {
+        ASSERT_TRUE(super.exec("CREATE TABLE payroll (who text, pay integer);"
+                               " INSERT INTO payroll VALUES ('amy', 3100);"
+                               " GRANT SELECT ON payroll TO staff_level_3")
+                        .ok);
+    }
+
     std::unique_ptr<SecuredUsers> staff_;
 };
 
@@ -311,19 +321,11 @@ TEST_F(ServerPolicyTest, ATableMadeBeforePoliciesHasTheDefaultAndSaysWhyItKeepsI
     }
 }
 
-} // namespace
-} // namespace gatehold::testing
-
-namespace gatehold::testing {
-namespace {
 
 TEST_F(ServerPolicyTest, APersonWithATemporaryPasswordHoldsNoLevelUntilHisOwnChange)
 {
     RawSession super(staff_->AdminUri());
-    ASSERT_TRUE(super.exec("CREATE TABLE payroll (who text, pay integer);"
-                           " INSERT INTO payroll VALUES ('amy', 3100);"
-                           " GRANT SELECT ON payroll TO staff_level_3")
-                    .ok);
+    makePayroll(super);
     const TServerPerson &master = Staff()[0];
     const TServerPerson &amy = Staff()[1];
     // amy holds a session open, as a person at his terminal would.
@@ -375,10 +377,7 @@ TEST_F(ServerPolicyTest, APersonWithATemporaryPasswordHoldsNoLevelUntilHisOwnCha
 TEST_F(ServerPolicyTest, APersonInPsqlRegainsHisLevelOnlyThroughTheOwnChangeTheTrailRecords)
 {
     RawSession super(staff_->AdminUri());
-    ASSERT_TRUE(super.exec("CREATE TABLE payroll (who text, pay integer);"
-                           " INSERT INTO payroll VALUES ('amy', 3100);"
-                           " GRANT SELECT ON payroll TO staff_level_3")
-                    .ok);
+    makePayroll(super);
     const TServerPerson &master = Staff()[0];
     {
         const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
