@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -39,6 +40,13 @@ public:
     DataThread()
     {
         thread_.setObjectName(QStringLiteral("gatehold-data"));
+        root_->moveToThread(&thread_);
+        // Whatever the sessions left there (a program that ends without
+        // destroying them, or a deletion still queued when the loop stops)
+        // goes with the thread, on the thread: finished() is emitted there.
+        QObject::connect(
+            &thread_, &QThread::finished, &thread_, [this] { delete root_; },
+            Qt::DirectConnection);
         thread_.start();
     }
     ~DataThread()
@@ -46,16 +54,25 @@ public:
         thread_.quit();
         thread_.wait();
     }
-    QThread *thread() { return &thread_; }
+
+    // Moves `object` to the thread, where it lives until it is deleted or
+    // the thread ends.
+    void adopt(QObject *object)
+    {
+        object->moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            root_, [object, root = root_] { object->setParent(root); }, Qt::QueuedConnection);
+    }
 
 private:
     QThread thread_;
+    QObject *root_ = new QObject;
 };
 
-QThread *SharedDataThread()
+DataThread &SharedDataThread()
 {
     static DataThread shared;
-    return shared.thread();
+    return shared;
 }
 
 std::string Plain(const QString &text)
@@ -302,14 +319,15 @@ struct GateholdSession::Private {
     std::string pendingPassword;
     QString errorString;
     // Lives on the data thread; deleted there.
-    GateholdSessionBackend *backend = nullptr;
+    // Null once the data thread has ended and taken it.
+    QPointer<GateholdSessionBackend> backend;
 };
 
 GateholdSession::GateholdSession(QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
     d->backend = new GateholdSessionBackend();
-    d->backend->moveToThread(SharedDataThread());
+    SharedDataThread().adopt(d->backend);
     connect(d->backend, &GateholdSessionBackend::replied, this,
             [this](const GateholdSessionBackend::Reply &reply) { reply(this); },
             Qt::QueuedConnection);
@@ -319,7 +337,8 @@ GateholdSession::~GateholdSession()
 {
     // Whatever is queued for it runs first; a reply to this object is
     // dropped with it.
-    d->backend->deleteLater();
+    if (d->backend)
+        d->backend->deleteLater();
     std::fill(d->password.begin(), d->password.end(), '\0');
     std::fill(d->pendingPassword.begin(), d->pendingPassword.end(), '\0');
 }
