@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <chrono>
 
 namespace gatehold {
 
@@ -70,6 +71,11 @@ TDBGrid::TDBGrid(QWidget *parent)
             columns_[std::size_t(column)].Width = width;
     });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyWidths);
+    // A zero timer runs once the events queued so far, input included, have
+    // been handled.
+    growTimer_.setSingleShot(true);
+    growTimer_.setInterval(0);
+    connect(&growTimer_, &QTimer::timeout, this, &TDBGrid::GrowRows);
     FitRows();
 }
 
@@ -105,6 +111,7 @@ void TDBGrid::SetDataSource(TDataSource *source)
 // counts the rows once.
 void TDBGrid::Reload()
 {
+    growTimer_.stop(); // the rows it was finding are not those of now
     if (!isVisible()) {
         stale_ = true;
         return;
@@ -134,11 +141,13 @@ void TDBGrid::paintEvent(QPaintEvent *event)
         frame.setBrush(Qt::NoBrush);
         frame.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
     }
-    // The first rows are on screen: now the rest may be counted, queued so
-    // that this paint ends first, and ahead of whatever is queued after it.
-    if (!model_->Counted() && !countQueued_) {
+    // The first rows are on screen: now the rest may be looked for, queued
+    // so that this paint ends first, and ahead of whatever is queued after it
+    // (a table of a few thousand rows is then counted before a key pressed
+    // now is handled).
+    if (!model_->Counted() && !countQueued_ && !growTimer_.isActive()) {
         countQueued_ = true;
-        QMetaObject::invokeMethod(this, &TDBGrid::CountRows, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TDBGrid::GrowRows, Qt::QueuedConnection);
     }
 }
 
@@ -170,19 +179,43 @@ bool TDBGrid::viewportEvent(QEvent *event)
     return true;
 }
 
+// A step takes about this long: a key pressed meanwhile waits no longer.
+constexpr std::chrono::milliseconds kGrowStep{2};
+
 void TDBGrid::CountRows()
 {
-    countQueued_ = false;
     if (model_->Counted())
         return;
+    growTimer_.stop();
     model_->CountRows();
     // The scroll bar now, not at the view's next layout.
     executeDelayedItemsLayout();
 }
 
+void TDBGrid::GrowRows()
+{
+    countQueued_ = false;
+    if (model_->Counted())
+        return;
+    const bool more = model_->GrowRows(kGrowStep);
+    // The scroll bar now, not at the view's next layout.
+    executeDelayedItemsLayout();
+    if (more)
+        growTimer_.start();
+}
+
 QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    CountRows();
+    if (!model_->Counted()) {
+        // Within the rows found so far, a move needs no more; to the end, or
+        // off the last row found, it needs them all.
+        const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+        const bool towardsEnd = cursorAction == MoveEnd || cursorAction == MoveDown
+                                || cursorAction == MovePageDown || cursorAction == MoveNext;
+        if (!towardsEnd || (to.isValid() && to.row() < model_->rowCount() - 1))
+            return to;
+        CountRows();
+    }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -37,10 +38,13 @@ public:
 // current row and the dataset's cursor move together, whichever moves first.
 // Rows are read in blocks as they come into view, and only a few blocks are
 // kept, so a table of any size opens and scrolls in the same time and memory.
-// The first rows are painted before anything counts the rows; the count
-// follows right after that paint, before any key, click or other event
-// queued after it reaches the grid, so the scroll bar knows the number of
-// rows from the moment they show.
+// The first rows are painted before anything counts the rows; the rows
+// beyond them are then found a short step at a time, the first step right
+// after that paint and the next ones whenever the event loop is idle, so the
+// scroll bar of a table of a few thousand rows knows them all from the
+// moment they show, a larger table's scroll range grows, and the grid is
+// never busy for long. A move that needs rows not yet found (to the last
+// row, or to a row beyond them) counts them at once.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBGrid : public QTableView {
     Q_OBJECT
     // The columns as a form's description stores them, one entry each.
@@ -88,8 +92,11 @@ private:
     void ApplyWidths();
     void ApplyWidth(int column);
     void FitRows();
-    // The rows beyond the first block, counted, and the scroll bar set.
+    // The rows beyond those known, counted, and the scroll bar set.
     void CountRows();
+    // One short step of finding the rows beyond those known; the next is
+    // left for the event loop's next idle moment.
+    void GrowRows();
     // The dataset moved: the grid follows.
     void FollowCursor();
 
@@ -98,7 +105,8 @@ private:
     std::unique_ptr<dbctrls::TDBGridModel> model_;
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
-    bool countQueued_ = false; // CountRows is queued after a paint
+    bool countQueued_ = false; // GrowRows is queued after a paint
+    QTimer growTimer_;         // the next step of GrowRows
     bool applyingWidths_ = false; // a width the grid sets is not the person's
 };
 
