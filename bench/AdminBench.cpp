@@ -554,6 +554,45 @@ void BM_AdminFirstPaint(benchmark::State &state)
     });
 }
 
+// The half second after the window's first paint, with nothing else to do:
+// the longest time the event loop was kept from input (from the end of that
+// paint to the first turn of a zero timer, which runs whenever the loop
+// comes round, and between its turns), the figure a key pressed then would
+// wait at most; the time is that figure. "rows" is how many users the grid
+// has found by then.
+void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        Component c(int(state.range(0)));
+        PaintWatch watch(AdminGrid);
+        int found = 0;
+        const auto once = [&] {
+            Clock::duration gap{};
+            RunAdmin(c, watch, [&] {
+                QTimer turn;
+                turn.setInterval(0);
+                Clock::time_point last = *watch.Seen();
+                QObject::connect(&turn, &QTimer::timeout, [&] {
+                    const Clock::time_point now = Clock::now();
+                    gap = std::max(gap, now - last);
+                    last = now;
+                });
+                QEventLoop loop;
+                QTimer::singleShot(500, &loop, &QEventLoop::quit);
+                turn.start();
+                loop.exec();
+                found = AdminGrid()->model()->rowCount();
+                CloseLater(UsersAdministration);
+            });
+            return gap;
+        };
+        once();
+        for (auto _ : state)
+            state.SetIterationTime(seconds(once()));
+        state.counters["rows"] = found;
+    });
+}
+
 // Going to the last row of a QSqlTableModel means fetching every row first:
 // Ctrl+End alone stops at the last row fetched (256 at a time).
 ScrollRun ScrollPeer(PaintWatch &watch)
@@ -619,6 +658,7 @@ void RegisterAll()
         };
         add("BM_AdminFirstPaint", BM_AdminFirstPaint, 20);
         add("BM_AdminScrollToEnd_Gatehold", BM_AdminScrollToEnd_Gatehold, 10);
+        add("BM_AdminLongestBusy_Gatehold", BM_AdminLongestBusy_Gatehold, 5);
         add("BM_AdminScrollToEnd_Peer", BM_AdminScrollToEnd_Peer, rows < 1'000'000 ? 3 : 1);
         add("BM_AdminReorder_Gatehold", BM_AdminReorder_Gatehold, 10);
     }

@@ -15,7 +15,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <chrono>
 
 namespace gatehold {
 
@@ -118,6 +117,7 @@ void TDBGrid::Reload()
     }
     stale_ = false;
     model_->Reload();
+    firstStepDue_ = true;
 }
 
 void TDBGrid::showEvent(QShowEvent *event)
@@ -145,8 +145,8 @@ void TDBGrid::paintEvent(QPaintEvent *event)
     // so that this paint ends first, and ahead of whatever is queued after it
     // (a table of a few thousand rows is then counted before a key pressed
     // now is handled).
-    if (!model_->Counted() && !countQueued_ && !growTimer_.isActive()) {
-        countQueued_ = true;
+    if (firstStepDue_ && !model_->Counted()) {
+        firstStepDue_ = false;
         QMetaObject::invokeMethod(this, &TDBGrid::GrowRows, Qt::QueuedConnection);
     }
 }
@@ -179,8 +179,12 @@ bool TDBGrid::viewportEvent(QEvent *event)
     return true;
 }
 
-// A step takes about this long: a key pressed meanwhile waits no longer.
-constexpr std::chrono::milliseconds kGrowStep{2};
+// Rows found while the grid is idle, at most: a table of a few thousand
+// users has its whole scroll range a moment after it shows, and a larger one
+// is not read through in the background (reading a row costs far more than
+// counting it); beyond, rows are found as the view comes to the last one
+// found, or counted at once by a move that needs them all.
+constexpr int kIdleRows = 16384;
 
 void TDBGrid::CountRows()
 {
@@ -194,13 +198,12 @@ void TDBGrid::CountRows()
 
 void TDBGrid::GrowRows()
 {
-    countQueued_ = false;
     if (model_->Counted())
         return;
-    const bool more = model_->GrowRows(kGrowStep);
+    const bool more = model_->GrowRows();
     // The scroll bar now, not at the view's next layout.
     executeDelayedItemsLayout();
-    if (more)
+    if (more && model_->rowCount() < kIdleRows)
         growTimer_.start();
 }
 

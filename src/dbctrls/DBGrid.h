@@ -39,12 +39,13 @@ public:
 // Rows are read in blocks as they come into view, and only a few blocks are
 // kept, so a table of any size opens and scrolls in the same time and memory.
 // The first rows are painted before anything counts the rows; the rows
-// beyond them are then found a short step at a time, the first step right
-// after that paint and the next ones whenever the event loop is idle, so the
-// scroll bar of a table of a few thousand rows knows them all from the
-// moment they show, a larger table's scroll range grows, and the grid is
-// never busy for long. A move that needs rows not yet found (to the last
-// row, or to a row beyond them) counts them at once.
+// beyond them are then found a short step at a time: the first step right
+// after that paint (a table of a few hundred rows is then whole in the
+// scroll range before a key pressed at the paint is handled), the next ones
+// whenever the event loop is idle, up to a few thousand rows, and then as the
+// view comes to the last row found, as a QTableView over a QSqlTableModel
+// fetches more. The grid is never busy for long. A move that needs rows not
+// yet found (to the last row, or to a row beyond them) counts them at once.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBGrid : public QTableView {
     Q_OBJECT
     // The columns as a form's description stores them, one entry each.
@@ -105,7 +106,7 @@ private:
     std::unique_ptr<dbctrls::TDBGridModel> model_;
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
-    bool countQueued_ = false; // GrowRows is queued after a paint
+    bool firstStepDue_ = false; // GrowRows is to be queued after the next paint
     QTimer growTimer_;         // the next step of GrowRows
     bool applyingWidths_ = false; // a width the grid sets is not the person's
 };

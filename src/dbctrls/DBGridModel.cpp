@@ -107,10 +107,12 @@ bool TDBGridModel::GrowRows(std::chrono::steady_clock::duration budget)
     const Clock::duration took = Clock::now() - start;
     const bool more = read && found == std::size_t(growRows_);
     // The next read's size, from this one's pace: the steps stay short on a
-    // slow disk or a server, and few on a fast one.
+    // slow disk or a server, and few on a fast one. It at most doubles, as
+    // rows just read are in the cache and those after them may not be.
     if (more && took.count() > 0) {
         const double pace = double(budget.count()) / double(took.count());
-        growRows_ = int(std::clamp(double(growRows_) * pace, double(kBlockRows), 65536.0));
+        growRows_ = int(std::clamp(double(growRows_) * pace, double(kBlockRows),
+                                   double(std::min(2 * growRows_, kMaxGrowRows))));
     }
     const int rows = int(std::min<std::size_t>(std::size_t(rows_) + found, INT_MAX));
     counted_ = !more;
@@ -120,6 +122,17 @@ bool TDBGridModel::GrowRows(std::chrono::steady_clock::duration budget)
         endInsertRows();
     }
     return more;
+}
+
+bool TDBGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !counted_;
+}
+
+void TDBGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        GrowRows();
 }
 
 void TDBGridModel::ColumnsChanged()
