@@ -58,6 +58,7 @@
 #include <QVBoxLayout>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -183,6 +184,14 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// The processor time this thread has used so far.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // The end of the next paint of a view's viewport that shows what is awaited,
 // wherever the view is made: the filter sits on the application, and the
 // viewport is looked for at each paint.
@@ -206,6 +215,9 @@ public:
     }
 
     std::optional<Clock::time_point> Seen() const { return seen_; }
+    // The thread's processor time (ThreadCpuSeconds) at the awaited paint's
+    // end.
+    double SeenCpu() const { return seenCpu_; }
 
     // Runs the event loop until the awaited paint has ended.
     Clock::time_point Wait()
@@ -237,6 +249,7 @@ protected:
         if (!shows_(*view))
             return true;
         seen_ = Clock::now();
+        seenCpu_ = ThreadCpuSeconds();
         shows_ = {};
         if (then_)
             QMetaObject::invokeMethod(this, std::exchange(then_, {}), Qt::QueuedConnection);
@@ -250,6 +263,7 @@ private:
     Condition shows_;
     std::function<void()> then_;
     std::optional<Clock::time_point> seen_;
+    double seenCpu_ = 0;
     QEventLoop *loop_ = nullptr;
     bool painting_ = false;
 };
@@ -558,7 +572,9 @@ void BM_AdminFirstPaint(benchmark::State &state)
 // the longest time the event loop was kept from input (from the end of that
 // paint to the first turn of a zero timer, which runs whenever the loop
 // comes round, and between its turns), the figure a key pressed then would
-// wait at most; the time is that figure. "rows" is how many users the grid
+// wait at most. The time is the processor time of that longest stretch, as
+// the wall time of one stretch is mostly the scheduler's on a loaded
+// machine ("longest_wall_ms" beside it); "rows" is how many users the grid
 // has found by then.
 void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
 {
@@ -566,16 +582,22 @@ void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
         Component c(int(state.range(0)));
         PaintWatch watch(AdminGrid);
         int found = 0;
+        std::vector<double> walls;
         const auto once = [&] {
-            Clock::duration gap{};
+            double longest = 0;
+            Clock::duration wall{};
             RunAdmin(c, watch, [&] {
                 QTimer turn;
                 turn.setInterval(0);
                 Clock::time_point last = *watch.Seen();
+                double lastCpu = watch.SeenCpu();
                 QObject::connect(&turn, &QTimer::timeout, [&] {
                     const Clock::time_point now = Clock::now();
-                    gap = std::max(gap, now - last);
+                    const double cpu = ThreadCpuSeconds();
+                    wall = std::max(wall, now - last);
+                    longest = std::max(longest, cpu - lastCpu);
                     last = now;
+                    lastCpu = cpu;
                 });
                 QEventLoop loop;
                 QTimer::singleShot(500, &loop, &QEventLoop::quit);
@@ -584,12 +606,15 @@ void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
                 found = AdminGrid()->model()->rowCount();
                 CloseLater(UsersAdministration);
             });
-            return gap;
+            walls.push_back(seconds(wall) * 1e3);
+            return longest;
         };
         once();
+        walls.clear();
         for (auto _ : state)
-            state.SetIterationTime(seconds(once()));
+            state.SetIterationTime(once());
         state.counters["rows"] = found;
+        state.counters["longest_wall_ms"] = Median(walls);
     });
 }
 
