@@ -6,7 +6,8 @@
 // a QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
 // columns. Opening the window must paint its first rows about as soon as the
 // peer does at either size (the peer never counts its rows; the window's grid
-// counts them only after that paint), scrolling to the last user must not cost
+// finds those beyond its first ones only after that paint, a short step at a
+// time), scrolling to the last user must not cost
 // more memory than the peer, and a change of order must repaint about as fast
 // as the window opens.
 //
@@ -330,8 +331,9 @@ QAbstractItemView *AdminGrid()
 // Opens the window; once its grid has painted its first rows, `then` runs
 // inside it, and must close it. Returns the time to that paint; `free`, when
 // given, gets the time until the event loop comes to `then`, which is queued
-// right after that paint: what was queued before it (the grid's count of its
-// rows) has run by then, and a key pressed at the paint would be handled.
+// right after that paint: what was queued before it (the grid's first step
+// of finding its rows) has run by then, and a key pressed at the paint would
+// be handled.
 Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> then,
                          Clock::duration *free = nullptr)
 {
@@ -575,15 +577,17 @@ void BM_AdminFirstPaint(benchmark::State &state)
 // wait at most. The time is the processor time of that longest stretch, as
 // the wall time of one stretch is mostly the scheduler's on a loaded
 // machine ("longest_wall_ms" beside it); "rows" is how many users the grid
-// has found by then.
+// has found by then, and "rss_growth_KiB" the peak memory growth of the
+// whole, the opening included.
 void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
         Component c(int(state.range(0)));
         PaintWatch watch(AdminGrid);
         int found = 0;
-        std::vector<double> walls;
+        std::vector<double> walls, growths;
         const auto once = [&] {
+            const PeakGrowth growth;
             double longest = 0;
             Clock::duration wall{};
             RunAdmin(c, watch, [&] {
@@ -607,14 +611,17 @@ void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
                 CloseLater(UsersAdministration);
             });
             walls.push_back(seconds(wall) * 1e3);
+            growths.push_back(growth.KiB());
             return longest;
         };
         once();
         walls.clear();
+        growths.clear();
         for (auto _ : state)
             state.SetIterationTime(once());
         state.counters["rows"] = found;
         state.counters["longest_wall_ms"] = Median(walls);
+        state.counters["rss_growth_KiB"] = Median(growths);
     });
 }
 
