@@ -200,11 +200,27 @@ void TDBGrid::GrowRows()
 {
     if (model_->Counted())
         return;
+    executeDelayedItemsLayout(); // whatever else is due, in full
+    // Rows that come in below the last one in view change only the scroll
+    // bar: the rows in view are not painted again for them.
+    const int last = model_->rowCount() - 1;
+    const bool below =
+        last >= 0 && rowViewportPosition(last) + rowHeight(last) >= viewport()->height();
     const bool more = model_->GrowRows();
     // The scroll bar now, not at the view's next layout.
+    rowsAddedBelow_ = below;
     executeDelayedItemsLayout();
+    rowsAddedBelow_ = false;
     if (more && model_->rowCount() < kIdleRows)
         growTimer_.start();
+}
+
+void TDBGrid::doItemsLayout()
+{
+    if (rowsAddedBelow_)
+        updateGeometries();
+    else
+        QTableView::doItemsLayout();
 }
 
 QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

@@ -57,6 +57,8 @@ public:
     explicit TDBGrid(QWidget *parent = nullptr);
     ~TDBGrid() override;
 
+    void doItemsLayout() override;
+
     TDataSource *DataSource() const noexcept { return source_; }
     void SetDataSource(TDataSource *source);
 
@@ -107,6 +109,7 @@ private:
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
     bool firstStepDue_ = false; // GrowRows is to be queued after the next paint
+    bool rowsAddedBelow_ = false; // the layout due is for rows out of view
     QTimer growTimer_;         // the next step of GrowRows
     bool applyingWidths_ = false; // a width the grid sets is not the person's
 };
