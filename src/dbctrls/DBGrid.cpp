@@ -143,8 +143,8 @@ void TDBGrid::paintEvent(QPaintEvent *event)
     }
     // The first rows are on screen: now the rest may be looked for, queued
     // so that this paint ends first, and ahead of whatever is queued after it
-    // (a table of a few thousand rows is then counted before a key pressed
-    // now is handled).
+    // (a table of a few hundred rows is then whole in the scroll range
+    // before a key pressed now is handled).
     if (firstStepDue_ && !model_->Counted()) {
         firstStepDue_ = false;
         QMetaObject::invokeMethod(this, &TDBGrid::GrowRows, Qt::QueuedConnection);
