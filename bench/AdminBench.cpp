@@ -6,7 +6,8 @@
 // a QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
 // columns. Opening the window must paint its first rows about as soon as the
 // peer does at either size (the peer never counts its rows; the window's grid
-// counts them only after that paint), scrolling to the last user must not cost
+// finds those beyond its first ones only after that paint, a short step at a
+// time), scrolling to the last user must not cost
 // more memory than the peer, and a change of order must repaint about as fast
 // as the window opens.
 //
@@ -58,6 +59,7 @@
 #include <QVBoxLayout>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -183,6 +185,14 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// The processor time this thread has used so far.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // The end of the next paint of a view's viewport that shows what is awaited,
 // wherever the view is made: the filter sits on the application, and the
 // viewport is looked for at each paint.
@@ -206,6 +216,9 @@ public:
     }
 
     std::optional<Clock::time_point> Seen() const { return seen_; }
+    // The thread's processor time (ThreadCpuSeconds) at the awaited paint's
+    // end.
+    double SeenCpu() const { return seenCpu_; }
 
     // Runs the event loop until the awaited paint has ended.
     Clock::time_point Wait()
@@ -237,6 +250,7 @@ protected:
         if (!shows_(*view))
             return true;
         seen_ = Clock::now();
+        seenCpu_ = ThreadCpuSeconds();
         shows_ = {};
         if (then_)
             QMetaObject::invokeMethod(this, std::exchange(then_, {}), Qt::QueuedConnection);
@@ -250,6 +264,7 @@ private:
     Condition shows_;
     std::function<void()> then_;
     std::optional<Clock::time_point> seen_;
+    double seenCpu_ = 0;
     QEventLoop *loop_ = nullptr;
     bool painting_ = false;
 };
@@ -316,8 +331,9 @@ QAbstractItemView *AdminGrid()
 // Opens the window; once its grid has painted its first rows, `then` runs
 // inside it, and must close it. Returns the time to that paint; `free`, when
 // given, gets the time until the event loop comes to `then`, which is queued
-// right after that paint: what was queued before it (the grid's count of its
-// rows) has run by then, and a key pressed at the paint would be handled.
+// right after that paint: what was queued before it (the grid's first step
+// of finding its rows) has run by then, and a key pressed at the paint would
+// be handled.
 Clock::duration RunAdmin(Component &c, PaintWatch &watch, std::function<void()> then,
                          Clock::duration *free = nullptr)
 {
@@ -554,6 +570,61 @@ void BM_AdminFirstPaint(benchmark::State &state)
     });
 }
 
+// The half second after the window's first paint, with nothing else to do:
+// the longest time the event loop was kept from input (from the end of that
+// paint to the first turn of a zero timer, which runs whenever the loop
+// comes round, and between its turns), the figure a key pressed then would
+// wait at most. The time is the processor time of that longest stretch, as
+// the wall time of one stretch is mostly the scheduler's on a loaded
+// machine ("longest_wall_ms" beside it); "rows" is how many users the grid
+// has found by then, and "rss_growth_KiB" the peak memory growth of the
+// whole, the opening included.
+void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
+{
+    bench::Guarded(state, [&] {
+        Component c(int(state.range(0)));
+        PaintWatch watch(AdminGrid);
+        int found = 0;
+        std::vector<double> walls, growths;
+        const auto once = [&] {
+            const PeakGrowth growth;
+            double longest = 0;
+            Clock::duration wall{};
+            RunAdmin(c, watch, [&] {
+                QTimer turn;
+                turn.setInterval(0);
+                Clock::time_point last = *watch.Seen();
+                double lastCpu = watch.SeenCpu();
+                QObject::connect(&turn, &QTimer::timeout, [&] {
+                    const Clock::time_point now = Clock::now();
+                    const double cpu = ThreadCpuSeconds();
+                    wall = std::max(wall, now - last);
+                    longest = std::max(longest, cpu - lastCpu);
+                    last = now;
+                    lastCpu = cpu;
+                });
+                QEventLoop loop;
+                QTimer::singleShot(500, &loop, &QEventLoop::quit);
+                turn.start();
+                loop.exec();
+                found = AdminGrid()->model()->rowCount();
+                CloseLater(UsersAdministration);
+            });
+            walls.push_back(seconds(wall) * 1e3);
+            growths.push_back(growth.KiB());
+            return longest;
+        };
+        once();
+        walls.clear();
+        growths.clear();
+        for (auto _ : state)
+            state.SetIterationTime(once());
+        state.counters["rows"] = found;
+        state.counters["longest_wall_ms"] = Median(walls);
+        state.counters["rss_growth_KiB"] = Median(growths);
+    });
+}
+
 // Going to the last row of a QSqlTableModel means fetching every row first:
 // Ctrl+End alone stops at the last row fetched (256 at a time).
 ScrollRun ScrollPeer(PaintWatch &watch)
@@ -619,6 +690,7 @@ void RegisterAll()
         };
         add("BM_AdminFirstPaint", BM_AdminFirstPaint, 20);
         add("BM_AdminScrollToEnd_Gatehold", BM_AdminScrollToEnd_Gatehold, 10);
+        add("BM_AdminLongestBusy_Gatehold", BM_AdminLongestBusy_Gatehold, 5);
         add("BM_AdminScrollToEnd_Peer", BM_AdminScrollToEnd_Peer, rows < 1'000'000 ? 3 : 1);
         add("BM_AdminReorder_Gatehold", BM_AdminReorder_Gatehold, 10);
     }

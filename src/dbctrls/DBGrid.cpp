@@ -70,6 +70,11 @@ TDBGrid::TDBGrid(QWidget *parent)
             columns_[std::size_t(column)].Width = width;
     });
     connect(model_.get(), &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyWidths);
+    // A zero timer runs once the events queued so far, input included, have
+    // been handled.
+    growTimer_.setSingleShot(true);
+    growTimer_.setInterval(0);
+    connect(&growTimer_, &QTimer::timeout, this, &TDBGrid::GrowRows);
     FitRows();
 }
 
@@ -105,12 +110,14 @@ void TDBGrid::SetDataSource(TDataSource *source)
 // counts the rows once.
 void TDBGrid::Reload()
 {
+    growTimer_.stop(); // the rows it was finding are not those of now
     if (!isVisible()) {
         stale_ = true;
         return;
     }
     stale_ = false;
     model_->Reload();
+    firstStepDue_ = true;
 }
 
 void TDBGrid::showEvent(QShowEvent *event)
@@ -134,11 +141,13 @@ void TDBGrid::paintEvent(QPaintEvent *event)
         frame.setBrush(Qt::NoBrush);
         frame.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
     }
-    // The first rows are on screen: now the rest may be counted, queued so
-    // that this paint ends first, and ahead of whatever is queued after it.
-    if (!model_->Counted() && !countQueued_) {
-        countQueued_ = true;
-        QMetaObject::invokeMethod(this, &TDBGrid::CountRows, Qt::QueuedConnection);
+    // The first rows are on screen: now the rest may be looked for, queued
+    // so that this paint ends first, and ahead of whatever is queued after it
+    // (a table of a few hundred rows is then whole in the scroll range
+    // before a key pressed now is handled).
+    if (firstStepDue_ && !model_->Counted()) {
+        firstStepDue_ = false;
+        QMetaObject::invokeMethod(this, &TDBGrid::GrowRows, Qt::QueuedConnection);
     }
 }
 
@@ -170,19 +179,62 @@ bool TDBGrid::viewportEvent(QEvent *event)
     return true;
 }
 
+// Rows found while the grid is idle, at most: a table of a few thousand
+// users has its whole scroll range a moment after it shows, and a larger one
+// is not read through in the background (reading a row costs far more than
+// counting it); beyond, rows are found as the view comes to the last one
+// found, or counted at once by a move that needs them all.
+constexpr int kIdleRows = 16384;
+
 void TDBGrid::CountRows()
 {
-    countQueued_ = false;
     if (model_->Counted())
         return;
+    growTimer_.stop();
     model_->CountRows();
     // The scroll bar now, not at the view's next layout.
     executeDelayedItemsLayout();
 }
 
+void TDBGrid::GrowRows()
+{
+    if (model_->Counted())
+        return;
+    executeDelayedItemsLayout(); // whatever else is due, in full
+    // Rows that come in below the last one in view change only the scroll
+    // bar: the rows in view are not painted again for them.
+    const int last = model_->rowCount() - 1;
+    const bool below =
+        last >= 0 && rowViewportPosition(last) + rowHeight(last) >= viewport()->height();
+    const bool more = model_->GrowRows();
+    // The scroll bar now, not at the view's next layout.
+    rowsAddedBelow_ = below;
+    executeDelayedItemsLayout();
+    rowsAddedBelow_ = false;
+    if (more && model_->rowCount() < kIdleRows)
+        growTimer_.start();
+}
+
+void TDBGrid::doItemsLayout()
+{
+    if (rowsAddedBelow_)
+        updateGeometries();
+    else
+        QTableView::doItemsLayout();
+}
+
 QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    CountRows();
+    if (!model_->Counted()) {
+        // Within the rows found so far, a move needs no more; to the end, or
+        // off the last row found, it needs them all.
+        const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+        const bool towardsEnd = cursorAction == MoveEnd || cursorAction == MoveDown
+                                || cursorAction == MovePageDown || cursorAction == MoveNext;
+        if (!towardsEnd || (to.isValid() && to.row() < model_->rowCount() - 1))
+            return to;
+        CountRows();
+    }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -37,10 +38,14 @@ public:
 // current row and the dataset's cursor move together, whichever moves first.
 // Rows are read in blocks as they come into view, and only a few blocks are
 // kept, so a table of any size opens and scrolls in the same time and memory.
-// The first rows are painted before anything counts the rows; the count
-// follows right after that paint, before any key, click or other event
-// queued after it reaches the grid, so the scroll bar knows the number of
-// rows from the moment they show.
+// The first rows are painted before anything counts the rows; the rows
+// beyond them are then found a short step at a time: the first step right
+// after that paint (a table of a few hundred rows is then whole in the
+// scroll range before a key pressed at the paint is handled), the next ones
+// whenever the event loop is idle, up to a few thousand rows, and then as the
+// view comes to the last row found, as a QTableView over a QSqlTableModel
+// fetches more. The grid is never busy for long. A move that needs rows not
+// yet found (to the last row, or to a row beyond them) counts them at once.
 class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBGrid : public QTableView {
     Q_OBJECT
     // The columns as a form's description stores them, one entry each.
@@ -51,6 +56,8 @@ class GATEHOLD_WIDGETS_AUTOTEST_EXPORT TDBGrid : public QTableView {
 public:
     explicit TDBGrid(QWidget *parent = nullptr);
     ~TDBGrid() override;
+
+    void doItemsLayout() override;
 
     TDataSource *DataSource() const noexcept { return source_; }
     void SetDataSource(TDataSource *source);
@@ -88,8 +95,11 @@ private:
     void ApplyWidths();
     void ApplyWidth(int column);
     void FitRows();
-    // The rows beyond the first block, counted, and the scroll bar set.
+    // The rows beyond those known, counted, and the scroll bar set.
     void CountRows();
+    // One short step of finding the rows beyond those known; the next is
+    // left for the event loop's next idle moment.
+    void GrowRows();
     // The dataset moved: the grid follows.
     void FollowCursor();
 
@@ -98,7 +108,9 @@ private:
     std::unique_ptr<dbctrls::TDBGridModel> model_;
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
-    bool countQueued_ = false; // CountRows is queued after a paint
+    bool firstStepDue_ = false; // GrowRows is to be queued after the next paint
+    bool rowsAddedBelow_ = false; // the layout due is for rows out of view
+    QTimer growTimer_;         // the next step of GrowRows
     bool applyingWidths_ = false; // a width the grid sets is not the person's
 };
 

@@ -11,6 +11,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <climits>
 
 namespace gatehold::dbctrls {
 
@@ -38,6 +39,7 @@ void TDBGridModel::Reload()
     rows_ = 0;
     currentRow_ = -1;
     counted_ = true;
+    growRows_ = kFirstGrowRows;
     ColumnsChanged();
     if (TDataSet *set = dataSet()) {
         // The first block, which the first paint needs anyway, says how many
@@ -80,6 +82,57 @@ void TDBGridModel::CountRows()
             currentRow_ = -1;
         endRemoveRows();
     }
+}
+
+bool TDBGridModel::GrowRows(std::chrono::steady_clock::duration budget)
+{
+    if (counted_)
+        return false;
+    TDataSet *set = dataSet();
+    if (!set) {
+        counted_ = true;
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::size_t found = 0;
+    bool read = false;
+    // Only how many rows there are is kept: the blocks the view shows are
+    // read again when it shows them. A read that fails keeps the rows known
+    // so far; the error is the application's to hear.
+    Guarded([&] {
+        found = set->ReadRows(rows_, growRows_).size();
+        read = true;
+    });
+    const Clock::duration took = Clock::now() - start;
+    const bool more = read && found == std::size_t(growRows_);
+    // The next read's size, from this one's pace: the steps stay short on a
+    // slow disk or a server, and few on a fast one. It at most doubles, as
+    // rows just read are in the cache and those after them may not be.
+    if (more && took.count() > 0) {
+        const double pace = double(budget.count()) / double(took.count());
+        growRows_ = int(std::clamp(double(growRows_) * pace, double(kBlockRows),
+                                   double(std::min(2 * growRows_, kMaxGrowRows))));
+    }
+    const int rows = int(std::min<std::size_t>(std::size_t(rows_) + found, INT_MAX));
+    counted_ = !more;
+    if (rows > rows_) {
+        beginInsertRows({}, rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    return more;
+}
+
+bool TDBGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !counted_;
+}
+
+void TDBGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        GrowRows();
 }
 
 void TDBGridModel::ColumnsChanged()

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -19,9 +20,12 @@ namespace gatehold::dbctrls {
 
 // The rows of a grid's dataset, read by place in blocks as the view asks for
 // them. The first block is read when the rows change; when it is full, the
-// rows are counted once (CountRows) only after the grid has shown it, so a
-// table of any size shows its first rows at once. A bounded number of
-// blocks is kept, the least recently used dropped first.
+// rows beyond it are found only after the grid has shown it, so a table of
+// any size shows its first rows at once: a short step at a time (GrowRows,
+// which is also how the view fetches more when it comes to the last row
+// found), or all at once (CountRows) when a move needs them. A bounded
+// number of blocks is kept, the least recently used dropped first; nothing
+// is kept per row.
 class TDBGridModel final : public QAbstractTableModel {
 public:
     static constexpr int kBlockRows = 64;
@@ -39,10 +43,22 @@ public:
     // Whether rowCount() is the number of rows, not just those of a full
     // first block.
     bool Counted() const noexcept { return counted_; }
-    // Counts the rows, once per change of the rows; the rows beyond the
-    // first block come in as inserted rows, so the current row and the
-    // selection stay.
+    // Counts the rows, once per change of the rows; the rows beyond those
+    // known come in as inserted rows, so the current row and the selection
+    // stay.
     void CountRows();
+    // One step towards the number of rows: the rows after those known are
+    // read, in one read that should take about `budget`, and come in as
+    // inserted rows. Returns whether rows remain to be found. Reading on
+    // from the last row known never counts the rows, which on a large table
+    // keeps the grid busy for as long as the count takes.
+    bool GrowRows(std::chrono::steady_clock::duration budget = kGrowStep);
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // A step of GrowRows takes about this long: a key pressed meanwhile
+    // waits no longer.
+    static constexpr std::chrono::milliseconds kGrowStep{2};
     // The columns changed: resolve their fields again.
     void ColumnsChanged();
     // The current row, or -1; the row indicator and the row being edited
@@ -59,6 +75,10 @@ private:
     TDBGrid &grid_;
     int rows_ = 0;
     bool counted_ = true;
+    int growRows_ = kFirstGrowRows; // the rows of GrowRows's next read
+    // The first step reads as many rows as a QSqlTableModel's first fetch.
+    static constexpr int kFirstGrowRows = 256;
+    static constexpr int kMaxGrowRows = 4096;
     int currentRow_ = -1;
     std::vector<int> fieldIndex_; // per column: the field's index, or -1
     std::vector<TFieldType> fieldType_;

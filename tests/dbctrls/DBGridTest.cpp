@@ -253,6 +253,74 @@ TEST_F(DBGridTest, TheScrollBarSpansEveryRowRightAfterTheFirstPaint)
               2 * 273);
 }
 
+// A table larger than the grid finds at once: the rows come in a step at a
+// time while nothing else happens, keys are handled between the steps, and
+// the grid stops reading on its own after some thousands of rows; the rest
+// come in as the view comes to the last row found, or all at once for a move
+// that needs them.
+TEST_F(DBGridTest, ALargeTableComesInStepsAndAllOfItWhenAMoveNeedsIt)
+{
+    constexpr int kRows = 20'000;
+    makeUsers("users.db", Numbered(1));
+    execElsewhere("users.db", "INSERT INTO {table} (\"User Name\", \"Real Name\", \"Password\","
+                              " \"Access\") SELECT printf('user%05d', n), 'Real', \"Password\", 1"
+                              " FROM {table}, (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL"
+                              " SELECT n + 1 FROM c WHERE n < "
+                                  + std::to_string(kRows - 1) + ") SELECT n FROM c) AS c");
+    table_ = openUsers("users.db");
+    source_.SetDataSet(table_.get());
+
+    RowPaints paints(grid_);
+    build();
+    ASSERT_TRUE(paints.waitForOne());
+    const RowPaints::Seen first = paints.seen().front();
+    EXPECT_EQ(first.rowsAtPaint, 64) << "the first block";
+    EXPECT_GT(first.rowsAfter, 64) << "a first step right after the paint";
+    EXPECT_LT(first.rowsAfter, kRows) << "no count of every row before a key is handled";
+    QTest::keyClick(grid_, Qt::Key_Down);
+    EXPECT_EQ(current(), "user00001");
+
+    // While idle, the grid reads on by itself up to some thousands of rows,
+    // its scroll range spanning those it has found, and then stops.
+    const auto settled = [&] {
+        int rows = -1;
+        while (rows != grid_->model()->rowCount()) {
+            rows = grid_->model()->rowCount();
+            QTest::qWait(50);
+        }
+        return rows;
+    };
+    const int found = settled();
+    EXPECT_GT(found, 1000);
+    EXPECT_LT(found, kRows);
+    EXPECT_TRUE(grid_->model()->canFetchMore({}));
+    QScrollBar *bar = grid_->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() + bar->pageStep(), found);
+    EXPECT_EQ(gridRow(), 1) << "the current row stays as rows come in";
+    EXPECT_EQ(cell(found - 1, 0), QString::asprintf("user%05d", found - 1));
+
+    // The view at the last row found: more rows come in.
+    bar->setValue(bar->maximum());
+    QTest::qWait(0);
+    EXPECT_GT(grid_->model()->rowCount(), found);
+
+    // To the end: every row, at once.
+    QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid_->model()->rowCount(), kRows);
+    EXPECT_FALSE(grid_->model()->canFetchMore({}));
+    EXPECT_EQ(gridRow(), kRows - 1);
+    EXPECT_EQ(table_->RecNo(), kRows);
+    EXPECT_EQ(current(), "user19999");
+    EXPECT_EQ(cell(kRows - 1, 0), "user19999");
+
+    // A new order reads the first rows again, and the dataset's cursor, far
+    // beyond them, is followed at once.
+    table_->SetIndexFieldNames("Real Name");
+    EXPECT_EQ(grid_->model()->rowCount(), kRows);
+    EXPECT_EQ(cell(gridRow(), 0), "user19999");
+    EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(DBGridTest, WritesAndDeletesShowAtOnce)
 {
     open(SampleUsers());
