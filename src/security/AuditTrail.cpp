@@ -28,7 +28,10 @@ std::string AuditOsUser()
 
 std::string AuditHost()
 {
-    return QSysInfo::machineHostName().toStdString();
+    // Read once: the trail's entries and the lockout's counts name the host
+    // alike for the life of the process, and a login asks for it each time.
+    static const std::string host = QSysInfo::machineHostName().toStdString();
+    return host;
 }
 
 bool TAuditTrail::On() const

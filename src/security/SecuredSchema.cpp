@@ -635,16 +635,21 @@ const char *const kObjectsSql[] = {
               FROM pg_stat_get_activity(pg_backend_pid()) a
             ON CONFLICT (session_pid, session_start) DO NOTHING
         $fn$)",
-    // A login in one statement: the line above, and the person's own row of
-    // the view (none for one the table does not list), found through the
-    // indexes on the role's name and on the id rather than the view's name
-    // column, which no index serves.
+    // A login in one statement: the line above, and the person's own row as
+    // the view gives it (none for one the table does not list). The row is
+    // read from the people table by his role's oid, not through the view:
+    // it is most of a new session's first statement, and every relation
+    // and view it names costs that session its catalog reads and planning.
+    // The role is found by name in the server's cache (quoted, so that a
+    // name in capitals or digits stays a name).
     R"(CREATE FUNCTION {login}() RETURNS TABLE ({cUser} text, {cReal} text, {cPassword} bytea,
           {cId} bigint, {cAccess} bigint)
         LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
           SELECT {record_login}();
-          SELECT v.* FROM {view} v WHERE v.{cId} = (SELECT p.user_id FROM {people} p
-            JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = session_user)
+          SELECT session_user::text COLLATE "C", p.real_name, NULL::bytea, p.user_id,
+            (SELECT min(l.level) FROM {levels} l JOIN pg_auth_members m ON m.roleid = l.role
+              WHERE m.member = p.role)::bigint
+            FROM {people} p WHERE p.role = quote_ident(session_user)::regrole::oid
         $fn$)",
 
     // The password policy (NULL: the default). Every person reads it, since

@@ -48,6 +48,15 @@ std::string verifierOf(const std::string &user, const std::string &password)
     return "'" + ScramVerifier(user, password) + "'";
 }
 
+// `text` as an SQL string.
+std::string Literal(const std::string &text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
 class ServerSecuredTest : public DataTest {
 protected:
     void SetUp() override
@@ -507,6 +516,55 @@ TEST_F(ServerSecuredTest, ALoginReadsThePersonsRowAndRecordsItsSessionOnce)
                   "");
         table.Close();
     }
+}
+
+// The login statement finds the person by his role's name: a name that
+// reads otherwise unquoted (capitals beside the same name in small letters,
+// digits alone, a quote, a space) is still his own, with his own row, level
+// and login line, and never another person's.
+TEST_F(ServerSecuredTest, ALoginFindsThePersonByHisExactName)
+{
+    const struct {
+        const char *name, *realName, *password;
+        int level;
+    } people[] = {
+        {"Amy", "Capital, Amy", "Amy-caps-1", 4},
+        {"4711", "Number, Four", "Four-pw-1", 6},
+        {"O'Hara Jo", "O'Hara, Jo", "Jo-pw-1", 2},
+        {"amy", "Pond, Amy", "Amy-pw-3", 3}, // made with the table
+    };
+    RawSession master(as("master"));
+    for (const auto &p : people)
+        if (std::string(p.name) != "amy") {
+            ASSERT_TRUE(master
+                            .exec("SELECT \"staff$add\"(" + Literal(p.name) + ", "
+                                  + Literal(p.realName) + ", " + std::to_string(p.level) + ", "
+                                  + verifierOf(p.name, p.password) + ")")
+                            .ok)
+                << p.name;
+        }
+    connect(staff_->Uri());
+    TTable table;
+    table.SetDatabaseName("dbTest");
+    table.SetTableName("staff");
+    table.SetIndexFieldNames(UsersIndex::ByUserName);
+    const TAuthenticator logins(table);
+    RawSession admin(staff_->AdminUri());
+    for (const auto &p : people) {
+        SCOPED_TRACE(p.name);
+        const auto lines = [&] {
+            return std::stoi(admin.value("SELECT count(*) FROM \"staff$audit\" WHERE event ="
+                                         " 'login' AND user_name = " + Literal(p.name)));
+        };
+        const int before = lines();
+        const TLoginAttempt attempt = logins.Attempt(p.name, p.password);
+        ASSERT_EQ(attempt.Outcome, TLoginOutcome::LoggedIn);
+        EXPECT_EQ(attempt.User.UserName, p.name);
+        EXPECT_EQ(attempt.User.RealName, p.realName);
+        EXPECT_EQ(attempt.User.Access, p.level);
+        EXPECT_EQ(lines(), before + 1);
+    }
+    table.Close();
 }
 
 TEST_F(ServerSecuredTest, APersonAboveLevelZeroReadsThePeopleAndCannotChangeThem)

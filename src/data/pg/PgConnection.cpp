@@ -309,15 +309,25 @@ bool ServerConnection::reconnect()
 Result ServerConnection::runOnce(const std::string &sql, const std::vector<Param> &params,
                                  bool once)
 {
-    std::vector<Oid> types;
-    std::vector<const char *> values;
-    std::vector<int> lengths, formats(params.size(), 1);
-    std::string key = sql;
+    // The arrays libpq reads are this connection's own, kept from one
+    // statement to the next: a login runs one after another.
+    std::vector<Oid> &types = types_;
+    std::vector<const char *> &values = values_;
+    std::vector<int> &lengths = lengths_;
+    types.clear();
+    values.clear();
+    lengths.clear();
+    formats_.assign(params.size(), 1);
+    const std::vector<int> &formats = formats_;
+    std::string &key = key_;
+    key.assign(sql);
     for (const Param &p : params) {
         types.push_back(p.type);
         values.push_back(p.bytes ? p.bytes->data() : nullptr);
         lengths.push_back(p.bytes ? int(p.bytes->size()) : 0);
-        key += "\x1f" + std::to_string(p.type);
+        char type[16];
+        key += '\x1f';
+        key.append(type, std::to_chars(type, type + sizeof type, p.type).ptr);
     }
     if (once) {
         Result r = answer(libpq::PQsendQueryParams(conn_, numbered(sql).c_str(), int(params.size()),

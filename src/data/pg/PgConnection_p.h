@@ -83,6 +83,11 @@ private:
     mutable bool broken_ = false;  // a failure of the session itself, until a reconnection
     std::map<std::string, std::string> prepared_;
     std::set<std::string> seen_; // statements run once, prepared at their second run
+    // runOnce's arrays and key, kept for the next statement.
+    std::vector<Oid> types_;
+    std::vector<const char *> values_;
+    std::vector<int> lengths_, formats_;
+    std::string key_;
 };
 
 } // namespace gatehold::engine::pg

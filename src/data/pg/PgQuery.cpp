@@ -137,14 +137,17 @@ std::optional<Row> ServerQuery::Seek(const Value &key)
     const Value converted = KeyValue(field, key);
     std::vector<Param> params{FieldParam(field, converted)};
     addFilter(params);
-    // On a unique field one row at most matches: ordering it would cost the
-    // server a sort that the index cannot serve (it lacks the row id).
-    const bool unique = table_.isUnique(order_.front());
-    Result r = table_.run("SELECT " + table_.columns() + " FROM " + table_.table()
-                              + where(QuoteIdent(field.Name) + " = ?")
-                              + (unique ? std::string() : " ORDER BY " + orderBy(true))
-                              + " LIMIT 1",
-                          params);
+    // The statement is the same for every key: written once, as a login
+    // makes one search after another.
+    if (seekSql_.empty()) {
+        // On a unique field one row at most matches: ordering it would cost
+        // the server a sort that the index cannot serve (it lacks the row id).
+        const bool unique = table_.isUnique(order_.front());
+        seekSql_ = "SELECT " + table_.columns() + " FROM " + table_.table()
+                   + where(QuoteIdent(field.Name) + " = ?")
+                   + (unique ? std::string() : " ORDER BY " + orderBy(true)) + " LIMIT 1";
+    }
+    Result r = table_.run(seekSql_, params);
     if (libpq::PQntuples(r.get()) == 0)
         return std::nullopt;
     return table_.readRow(r.get(), 0);

@@ -44,6 +44,7 @@ private:
     std::string where_; // the filter as SQL, "" for none
     std::vector<Literal> binds_;
     std::optional<bool> holdsEmpty_; // found out at the first use of a row's place
+    std::string seekSql_;            // Seek's statement, once written
 };
 
 } // namespace gatehold::engine::pg

@@ -35,10 +35,12 @@ public:
             return std::nullopt;
         // Inside a transaction, held until it writes it; outside, a lock
         // would end with the statement.
-        Result r = owner_.run("SELECT " + columns_ + " FROM " + name_ + scope_ + " AND "
-                                  + column(0) + " = ?"
-                                  + (owner_.connection().inTransaction() ? " FOR UPDATE" : ""),
-                              {owner_.nameParam(), param(0, key)});
+        const bool held = owner_.connection().inTransaction();
+        std::string &sql = findSql_[held ? 1 : 0];
+        if (sql.empty())
+            sql = "SELECT " + columns_ + " FROM " + name_ + scope_ + " AND " + column(0) + " = ?"
+                  + (held ? " FOR UPDATE" : "");
+        Result r = owner_.run(sql, {owner_.nameParam(), param(0, key)});
         if (libpq::PQntuples(r.get()) == 0)
             return std::nullopt;
         return readValues(r.get(), 0, 0);
@@ -140,10 +142,10 @@ private:
             return !libpq::PQgetisnull(r.get(), 0, 1)
                    && id / step != ReadInteger(r.get(), 0, 1) / step;
         }
-        Result r = owner_.run("INSERT INTO " + name_ + " (table_name, " + columns_
-                                  + ") VALUES (" + Marks(def_.columns.size() + 1)
-                                  + ") RETURNING id",
-                              params(row));
+        if (insertSql_.empty())
+            insertSql_ = "INSERT INTO " + name_ + " (table_name, " + columns_ + ") VALUES ("
+                         + Marks(def_.columns.size() + 1) + ") RETURNING id";
+        Result r = owner_.run(insertSql_, params(row));
         const std::int64_t id = ReadInteger(r.get(), 0, 0);
         const std::int64_t mine = *lastId_;
         if (alone)
@@ -188,7 +190,9 @@ private:
 
     std::vector<Param> params(const std::vector<Value> &row) const
     {
-        std::vector<Param> params{owner_.nameParam()};
+        std::vector<Param> params;
+        params.reserve(def_.columns.size() + 2); // and the name withName adds
+        params.push_back(owner_.nameParam());
         for (std::size_t i = 0; i < def_.columns.size(); ++i)
             params.push_back(param(i, row.at(i)));
         return params;
@@ -253,6 +257,9 @@ private:
     bool made_ = false;
     // The id of this program's newest entry, once it has written one.
     std::optional<std::int64_t> lastId_;
+    // The statements written for each entry and search, once written: Find's
+    // outside a transaction and inside one, and the entry's INSERT.
+    std::string findSql_[2], insertSql_;
 };
 
 } // namespace
