@@ -127,6 +127,15 @@ bool readableHash(const std::string &stored, char (&buffer)[crypto_pwhash_STRBYT
     return true;
 }
 
+// Whether `stored` was hashed with exactly `limits`, as libsodium writes its
+// parameters; its own check parses the whole string, at every login.
+bool hashedAtCost(std::string_view stored, const security::CostLimits &limits)
+{
+    const std::string prefix = "$argon2id$v=19$m=" + std::to_string(limits.mem / 1024U)
+                               + ",t=" + std::to_string(limits.ops) + ",p=1$";
+    return stored.starts_with(prefix);
+}
+
 } // namespace
 
 bool IsPasswordHash(std::string_view stored)
@@ -253,6 +262,8 @@ bool TUsersTable::MoveOverAfterLogin(const std::string &typed) const
             // A hash of another cost (the table's was changed since) moves
             // too; one that libsodium cannot read stays as it is.
             const security::CostLimits limits = security::LimitsOf(storage.Cost);
+            if (hashedAtCost(stored, limits))
+                return false;
             char hash[crypto_pwhash_STRBYTES];
             if (!readableHash(stored, hash)
                 || crypto_pwhash_str_needs_rehash(hash, limits.ops, limits.mem) != 1)
