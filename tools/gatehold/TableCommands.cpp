@@ -72,7 +72,12 @@ std::string policyReport(const TUsersTable &users, const std::string &name)
     return name + ": password policy " + policy.Text()
            + (policy == TPasswordPolicy{} ? " (the default)" : "")
            + " for new passwords: not little more than the user's names, nor a common"
-             " password";
+             " password; "
+           + (policy.MaxAgeDays > 0
+                  ? "each expires " + std::to_string(policy.MaxAgeDays)
+                        + " days after it was set, warned about "
+                        + std::to_string(policy.WarnDays) + " days ahead"
+                  : std::string("passwords do not expire"));
 }
 
 // What a table on a server that all seats open with one login allows them.
