@@ -399,7 +399,7 @@ protected:
             return;
         }
         ASSERT_TRUE(RawSession(staff_->AdminUri())
-                        .exec("UPDATE \"staff$people\" SET password_set = password_set - interval '"
+                        .exec("UPDATE \"staff$passwords\" SET set_at = set_at - interval '"
                               + std::to_string(days) + " days' WHERE role = 'amy'::regrole")
                         .ok);
     }

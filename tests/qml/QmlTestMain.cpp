@@ -136,7 +136,7 @@ private:
             .SetPasswordPolicy(kExpiring);
         RawSession super(secured_->AdminUri());
         for (const auto &[name, days] : kAged)
-            if (!super.exec("UPDATE \"" + secured_->Table() + "$people\" SET password_set = now()"
+            if (!super.exec("UPDATE \"" + secured_->Table() + "$passwords\" SET set_at = now()"
                             " - interval '" + std::to_string(days) + " days' WHERE role = '"
                             + name + "'::regrole")
                      .ok)

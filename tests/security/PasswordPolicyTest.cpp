@@ -230,7 +230,7 @@ protected:
             return;
         }
         ASSERT_TRUE(RawSession(staff_->AdminUri())
-                        .exec("UPDATE \"staff$people\" SET password_set = password_set - interval '"
+                        .exec("UPDATE \"staff$passwords\" SET set_at = set_at - interval '"
                               + std::to_string(days) + " days'")
                         .ok);
     }
@@ -593,7 +593,7 @@ TEST_F(ServerPolicyTest, APersonPastTheAgeHoldsNoLevelFromTheNextLoginThroughThe
     TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
         .Users()
         .SetPasswordPolicy({8, 128, 30, 7});
-    ASSERT_TRUE(super.exec("UPDATE \"staff$people\" SET password_set = now() - interval '31 days'"
+    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
                            " WHERE role = 'amy'::regrole")
                     .ok);
     PsqlSession psqlOnly(staff_->UriAs(amy.UserName, amy.Password), "amy-psql",
@@ -622,7 +622,7 @@ TEST_F(ServerPolicyTest, APersonPastTheAgeHoldsNoLevelFromTheNextLoginThroughThe
         ASSERT_TRUE(later.exec("SET TIME ZONE 'Pacific/Kiritimati'").ok);
         EXPECT_EQ(later.value("SELECT \"staff$expire_passwords\"()"), "0");
         EXPECT_FALSE(later.exec("SELECT pay FROM payroll").ok);
-        EXPECT_FALSE(later.exec("UPDATE \"staff$people\" SET password_set = now()").ok);
+        EXPECT_FALSE(later.exec("UPDATE \"staff$passwords\" SET set_at = now()").ok);
     }
     EXPECT_NE(super.value("SELECT detail FROM \"staff$audit\" WHERE event = 'access-changed'"
                           " AND user_name = 'amy' ORDER BY id DESC LIMIT 1")
@@ -639,6 +639,35 @@ TEST_F(ServerPolicyTest, APersonPastTheAgeHoldsNoLevelFromTheNextLoginThroughThe
                   .value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'master'"),
               "0");
     super.exec("DROP TABLE payroll");
+}
+
+// A person past the age who holds his own role in an unfinished
+// transaction stops nobody's login through the table, and is withheld all
+// the same once it ends.
+TEST_F(ServerPolicyTest, APersonHoldingHisRoleOpenStopsNoLoginAndIsWithheldLater)
+{
+    RawSession super(staff_->AdminUri());
+    const TServerPerson &master = Staff()[0];
+    const TServerPerson &amy = Staff()[1];
+    TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
+        .Users()
+        .SetPasswordPolicy({8, 128, 30, 7});
+    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
+                           " WHERE role = 'amy'::regrole")
+                    .ok);
+    PsqlSession held(staff_->UriAs(amy.UserName, amy.Password), "amy-held", staff_->AdminUri());
+    ASSERT_TRUE(held.run("BEGIN"));
+    ASSERT_TRUE(held.run("ALTER ROLE CURRENT_USER PASSWORD '" + amy.Password + "'"));
+    const auto masterLogsIn = [&] {
+        const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                    std::nullopt);
+        ASSERT_TRUE(table.Users().FindUser("master"));
+        EXPECT_EQ(table.Users().CurrentUser().Access, kStrongestAccess);
+    };
+    masterLogsIn();
+    held.finish(); // his transaction ends, by the sweep's ending his session or by himself
+    masterLogsIn();
+    EXPECT_EQ(super.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "10");
 }
 
 TEST_F(ServerPolicyTest, ATableMadeBeforeExpiryTakesNoAgeAndSaysWhy)

@@ -184,7 +184,8 @@ TEST_P(PolicyTool, SetTurnsExpiryOnAndOffAndRefusesBadAgesSayingWhy)
         expectUsageError(runTool(on({"set"}, {"--password-policy", c.policy})), c.said, "set",
                          "a bad age or warning");
     }
-    EXPECT_NE(text(runTool(on({"check"})).out).find("passwords do not expire"), std::string::npos);
+    EXPECT_EQ(text(runTool(on({"check"})).out).find("expires"), std::string::npos)
+        << "expiry is off by default";
 
     const ToolRun set = runTool(on({"set"}, {"--password-policy", "min=8,age=90,warn=14"}));
     EXPECT_EQ(set.exitCode, 0) << text(set.err);
@@ -197,8 +198,9 @@ TEST_P(PolicyTool, SetTurnsExpiryOnAndOffAndRefusesBadAgesSayingWhy)
                                    " passwords"),
               std::string::npos)
         << text(check.out);
-    EXPECT_NE(text(check.out).find("each expires 90 days after it was set, warned about 14 days"
-                                   " ahead"),
+    EXPECT_NE(text(check.out).find(": each password expires 90 days after it was set (counted"
+                                   " from when expiry was turned on for older ones), warned"
+                                   " about 14 days ahead"),
               std::string::npos)
         << text(check.out);
     // The table keeps it for every program; nobody's password expired by it.
