@@ -77,7 +77,7 @@ struct GATEHOLD_EXPORT TPasswordPolicy {
     ///         their bounds.
     static std::optional<TPasswordPolicy> Parse(std::string_view text);
     /// \brief Parse, and when the text is refused, `problem` says why, in
-    /// English, naming the part that is wrong ("age=-1: the age is a number
+    /// English, naming what is wrong ("age=-1: the age is a number
     /// of days, 0 to 9999").
     static std::optional<TPasswordPolicy> Parse(std::string_view text, std::string &problem);
     /// \return "min=N,max=M", with ",age=D,warn=W" when passwords expire,
