@@ -168,8 +168,8 @@ bool TGatehold::LoginWithDialog()
             }
         }
     }
-    // A temporary password is replaced before anything else, or there is
-    // no login.
+    // A temporary or expired password is replaced before anything else, or
+    // there is no login; one about to expire is offered a change.
     if (success)
         success = ReplaceTemporaryPassword(*d->UsersTable, d->UsersDatabase->Directory(),
                                            d->tableName, attempt);
@@ -253,6 +253,7 @@ bool TGatehold::ChangeOwnPassword()
             d->UsersTable->Post();
         }
         users.SetPasswordTemporary(false); // his own now
+        users.RecordPasswordSet();
         MessageDlg(LoadStr(SPasswordChanged), mtInformation, {mbOK}, 0);
         User().Password = newPassword;
     } catch (const EDatabaseError &) {

@@ -575,5 +575,25 @@
         <comment>32258</comment>
         <translation>&amp;Vorläufig</translation>
     </message>
+    <message>
+        <source>Your password has expired: choose a new one before you go on</source>
+        <comment>32259</comment>
+        <translation>Ihr Passwort ist abgelaufen: Wählen Sie ein neues, bevor Sie fortfahren</translation>
+    </message>
+    <message>
+        <source>Days left before your password expires: %s. Change it now?</source>
+        <comment>32260</comment>
+        <translation>Tage, bis Ihr Passwort abläuft: %s. Jetzt ändern?</translation>
+    </message>
+    <message>
+        <source>&amp;Change now</source>
+        <comment>32261</comment>
+        <translation>Jetzt &amp;ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <comment>32262</comment>
+        <translation>&amp;Später</translation>
+    </message>
 </context>
 </TS>

@@ -575,5 +575,25 @@
         <comment>32258</comment>
         <translation>&amp;Temporal</translation>
     </message>
+    <message>
+        <source>Your password has expired: choose a new one before you go on</source>
+        <comment>32259</comment>
+        <translation>Su contraseña ha caducado: elija una nueva antes de continuar</translation>
+    </message>
+    <message>
+        <source>Days left before your password expires: %s. Change it now?</source>
+        <comment>32260</comment>
+        <translation>Días que faltan para que caduque su contraseña: %s. ¿Cambiarla ahora?</translation>
+    </message>
+    <message>
+        <source>&amp;Change now</source>
+        <comment>32261</comment>
+        <translation>&amp;Cambiar ahora</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <comment>32262</comment>
+        <translation>&amp;Más tarde</translation>
+    </message>
 </context>
 </TS>

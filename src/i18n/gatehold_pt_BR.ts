@@ -575,5 +575,25 @@
         <comment>32258</comment>
         <translation>&amp;Temporária</translation>
     </message>
+    <message>
+        <source>Your password has expired: choose a new one before you go on</source>
+        <comment>32259</comment>
+        <translation>Sua senha expirou: escolha uma nova antes de continuar</translation>
+    </message>
+    <message>
+        <source>Days left before your password expires: %s. Change it now?</source>
+        <comment>32260</comment>
+        <translation>Dias até sua senha expirar: %s. Alterar agora?</translation>
+    </message>
+    <message>
+        <source>&amp;Change now</source>
+        <comment>32261</comment>
+        <translation>&amp;Alterar agora</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <comment>32262</comment>
+        <translation>&amp;Depois</translation>
+    </message>
 </context>
 </TS>

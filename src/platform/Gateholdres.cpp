@@ -266,6 +266,14 @@ constexpr Entry kPasswordPolicyEntries[] = {
                         "32257")},
     {SAdmTemporaryPassword,
      QT_TRANSLATE_NOOP3("gatehold", "&Temporary", "32258")},
+    {SPasswordExpired,
+     QT_TRANSLATE_NOOP3("gatehold", "Your password has expired: choose a new one before you go on",
+                        "32259")},
+    {SPasswordExpiresSoon,
+     QT_TRANSLATE_NOOP3("gatehold", "Days left before your password expires: %s. Change it now?",
+                        "32260")},
+    {SPasswordChangeNow, QT_TRANSLATE_NOOP3("gatehold", "&Change now", "32261")},
+    {SPasswordChangeLater, QT_TRANSLATE_NOOP3("gatehold", "&Later", "32262")},
 };
 
 static_assert(std::size(kPasswordPolicyEntries)

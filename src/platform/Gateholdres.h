@@ -166,10 +166,14 @@ inline constexpr int SPasswordCheckUnavailable = 32255; ///< "The list of common
 inline constexpr int SPasswordIsTemporary = 32256; ///< "Your password was given to you by someone else: choose a new one of your own before you go on"
 inline constexpr int SPasswordSameAsTemporary = 32257; ///< "The new password must differ from the one you were given"
 inline constexpr int SAdmTemporaryPassword = 32258; ///< "&Temporary"
+inline constexpr int SPasswordExpired = 32259; ///< "Your password has expired: choose a new one before you go on"
+inline constexpr int SPasswordExpiresSoon = 32260; ///< "Days left before your password expires: %s. Change it now?"
+inline constexpr int SPasswordChangeNow = 32261; ///< "&Change now"
+inline constexpr int SPasswordChangeLater = 32262; ///< "&Later"
 /// The first identifier of the password refusals' range.
 inline constexpr int SFirstPasswordPolicyString = SPasswordTooShort;
 /// The last identifier of the password refusals' range.
-inline constexpr int SLastPasswordPolicyString = SAdmTemporaryPassword;
+inline constexpr int SLastPasswordPolicyString = SPasswordChangeLater;
 
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;

@@ -98,6 +98,10 @@ struct LoginResult {
     // The password is right but was given by someone else: the person must
     // choose his own before the login holds.
     bool temporary = false;
+    // Past the table's maximum age: replaced as a temporary one is.
+    bool expired = false;
+    // Days left before it expires, within the warning period; -1 otherwise.
+    int daysLeft = -1;
     QString error;
     TUserRow user;
 };
@@ -137,9 +141,15 @@ public:
             switch (attempt.Outcome) {
             case TLoginOutcome::LoggedIn:
                 result.user = attempt.User;
-                result.temporary = isTemporary(userName, attempt.User.Access);
+                if (const TUsersTable users(*table_); users.FindUser(userName)) {
+                    const TPasswordExpiry expiry = users.PasswordExpiry();
+                    result.expired = expiry.Expired;
+                    result.daysLeft = expiry.DaysLeft;
+                }
+                result.temporary = result.expired || isTemporary(userName, attempt.User.Access);
                 if (result.temporary)
-                    result.error = QString::fromStdString(LoadStr(SPasswordIsTemporary));
+                    result.error = QString::fromStdString(
+                        LoadStr(result.expired ? SPasswordExpired : SPasswordIsTemporary));
                 result.success = !result.temporary;
                 break;
             case TLoginOutcome::LockedOut:
@@ -204,6 +214,7 @@ public:
                         table_->Post();
                     }
                     users.SetPasswordTemporary(false);
+                    users.RecordPasswordSet();
                 });
             } catch (...) {
                 if (table_->State() == dsEdit || table_->State() == dsInsert)
@@ -314,6 +325,8 @@ struct GateholdSession::Private {
     std::string password; // plain: the own change checks the old one against it
     // Who logged in with a temporary password, until he replaces it.
     bool passwordChangeRequired = false;
+    bool pendingExpired = false; // rather than temporary
+    int passwordExpiresInDays = -1;
     QString pendingName;
     TUserRow pending;
     std::string pendingPassword;
@@ -351,6 +364,10 @@ bool GateholdSession::loggedIn() const noexcept { return d->loggedIn; }
 bool GateholdSession::passwordChangeRequired() const noexcept
 {
     return d->passwordChangeRequired;
+}
+int GateholdSession::passwordExpiresInDays() const noexcept
+{
+    return d->passwordExpiresInDays;
 }
 QString GateholdSession::userName() const { return d->userName; }
 QString GateholdSession::realName() const { return d->realName; }
@@ -399,6 +416,11 @@ QVariantMap GateholdSession::texts()
         {QStringLiteral("passwordAgain"), text(SChngPwdPasswordAgain)},
         {QStringLiteral("passwordsDiffer"), text(SPasswordsDiffer)},
         {QStringLiteral("changePassword"), text(SChangePasswordCaption)},
+        {QStringLiteral("passwordExpiresSoon"),
+         QString::fromStdString(LoadStr(SPasswordExpiresSoon)).replace(QLatin1String("%s"),
+                                                                      QLatin1String("%1"))},
+        {QStringLiteral("changeNow"), text(SPasswordChangeNow)},
+        {QStringLiteral("later"), text(SPasswordChangeLater)},
     };
 }
 
@@ -429,6 +451,8 @@ bool GateholdSession::login(const QString &userName, const QString &password)
                 }
                 session->setPending(result.temporary ? &result.user : nullptr,
                                     QString::fromStdString(user), typed);
+                session->d->pendingExpired = result.expired;
+                session->setPasswordExpiresInDays(result.success ? result.daysLeft : -1);
                 std::fill(typed.begin(), typed.end(), '\0');
                 session->finish(result.error);
                 if (result.success)
@@ -469,9 +493,18 @@ void GateholdSession::setPending(const TUserRow *user, const QString &name,
         emit passwordChangeRequiredChanged();
 }
 
+void GateholdSession::setPasswordExpiresInDays(int days)
+{
+    if (days == d->passwordExpiresInDays)
+        return;
+    d->passwordExpiresInDays = days;
+    emit passwordExpiresInDaysChanged();
+}
+
 void GateholdSession::logout()
 {
     setPending(nullptr, {}, {});
+    setPasswordExpiresInDays(-1);
     if (!d->loggedIn)
         return;
     std::fill(d->password.begin(), d->password.end(), '\0');
@@ -513,6 +546,7 @@ bool GateholdSession::changePassword(const QString &oldPassword, const QString &
             userChanged = true;
         }
         if (changed) {
+            session->setPasswordExpiresInDays(-1); // a new password, a new age
             std::fill(session->d->password.begin(), session->d->password.end(), '\0');
             session->d->password = fresh;
             if (result.access >= 0 && result.access != session->d->accessLevel) {
@@ -537,7 +571,7 @@ bool GateholdSession::changePassword(const QString &oldPassword, const QString &
         refusal = SInvalidPassword;
     else if (fresh.empty())
         refusal = SPasswordNotChanged;
-    else if (completing && fresh == current)
+    else if (completing && !d->pendingExpired && fresh == current)
         refusal = SPasswordSameAsTemporary; // known to whoever gave it
     if (refusal) {
         const ChangeResult result{QString::fromStdString(LoadStr(refusal))};

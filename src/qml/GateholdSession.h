@@ -61,10 +61,18 @@ class GATEHOLD_QML_EXPORT GateholdSession : public QObject {
     /// Whether a login succeeded and no logout() has ended it since.
     Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY currentUserChanged)
     /// The last login's password was right but given by someone else (an
-    /// administrator's temporary one): the login holds only once
-    /// changePassword() has replaced it, and loginFinished() then says so.
+    /// administrator's temporary one) or past the table's maximum age: the
+    /// login holds only once changePassword() has replaced it, and
+    /// loginFinished() then says so.
     Q_PROPERTY(bool passwordChangeRequired READ passwordChangeRequired
                 NOTIFY passwordChangeRequiredChanged)
+    /// Days left before the logged-in user's password passes the table's
+    /// maximum age, when the login fell within the policy's warning period
+    /// (1 in its last day): the form tells him and offers changePassword().
+    /// -1 otherwise, and after a change. A password already past its age is
+    /// replaced before the login holds, as #passwordChangeRequired says.
+    Q_PROPERTY(int passwordExpiresInDays READ passwordExpiresInDays
+                NOTIFY passwordExpiresInDaysChanged)
     /// The logged-in user's name, as typed at the login; empty for nobody.
     Q_PROPERTY(QString userName READ userName NOTIFY currentUserChanged)
     /// The logged-in user's real name.
@@ -79,7 +87,8 @@ class GATEHOLD_QML_EXPORT GateholdSession : public QObject {
     Q_PROPERTY(QString errorString READ errorString NOTIFY errorStringChanged)
     /// The login form's texts, in the person's language: "caption",
     /// "userName", "password", "ok", "cancel", "oldPassword",
-    /// "newPassword", "passwordAgain", "passwordsDiffer", "changePassword".
+    /// "newPassword", "passwordAgain", "passwordsDiffer", "changePassword",
+    /// "passwordExpiresSoon" (with "%1" for the days), "changeNow", "later".
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -107,6 +116,8 @@ public:
     bool loggedIn() const noexcept;
     /// \return The #passwordChangeRequired property.
     bool passwordChangeRequired() const noexcept;
+    /// \return The #passwordExpiresInDays property.
+    int passwordExpiresInDays() const noexcept;
     /// \return The #userName property.
     QString userName() const;
     /// \return The #realName property.
@@ -154,6 +165,8 @@ signals:
     void busyChanged();
     /// The #passwordChangeRequired property changed.
     void passwordChangeRequiredChanged();
+    /// The #passwordExpiresInDays property changed.
+    void passwordExpiresInDaysChanged();
     /// Someone logged in or out: the user's properties changed.
     void currentUserChanged();
     /// The #errorString property changed.
@@ -170,6 +183,7 @@ private:
     // Holds `user` (none: nobody) back until his temporary password is
     // replaced.
     void setPending(const TUserRow *user, const QString &name, const std::string &password);
+    void setPasswordExpiresInDays(int days);
 
     struct Private;
     std::unique_ptr<Private> const d;

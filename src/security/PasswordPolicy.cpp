@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "PasswordPolicy.h"
+#include "PasswordClock_p.h"
 
 #include "Gateholdres.h"
 #include "Strings.h"
@@ -12,7 +13,10 @@
 #include <pwquality.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <charconv>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -116,39 +120,107 @@ TPasswordProblem commonOrSimple(std::string_view password)
 
 std::optional<TPasswordPolicy> TPasswordPolicy::Parse(std::string_view text)
 {
+    std::string problem;
+    return Parse(text, problem);
+}
+
+std::optional<TPasswordPolicy> TPasswordPolicy::Parse(std::string_view text,
+                                                      std::string &problem)
+{
     TPasswordPolicy policy;
+    problem.clear();
     if (text == "default")
         return policy;
-    if (text.empty())
+    if (text.empty()) {
+        problem = "it is empty";
         return std::nullopt;
-    bool minSeen = false, maxSeen = false;
+    }
+    const struct {
+        std::string_view key;
+        int *value;
+        const char *what;
+    } parts[] = {
+        {"min=", &policy.MinLength, "the least length is a number of characters"},
+        {"max=", &policy.MaxLength, "the most length is a number of characters"},
+        {"age=", &policy.MaxAgeDays, "the age is a number of days, 0 to 9999"},
+        {"warn=", &policy.WarnDays, "the warning is a number of days, 0 to the age"},
+    };
+    bool seen[std::size(parts)] = {};
+    bool warnSeen = false;
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-        if (comma != std::string_view::npos && text.empty())
-            return std::nullopt; // a trailing comma
-        if (item.starts_with("min=") && !minSeen) {
-            minSeen = true;
-            if (!readLength(item.substr(4), policy.MinLength))
-                return std::nullopt;
-        } else if (item.starts_with("max=") && !maxSeen) {
-            maxSeen = true;
-            if (!readLength(item.substr(4), policy.MaxLength))
-                return std::nullopt;
-        } else {
+        if (comma != std::string_view::npos && text.empty()) {
+            problem = "it ends with a comma";
+            return std::nullopt;
+        }
+        std::size_t i = 0;
+        while (i < std::size(parts) && !item.starts_with(parts[i].key))
+            ++i;
+        if (i == std::size(parts)) {
+            problem = "'" + std::string(item) + "' is none of min=, max=, age=, warn=";
+            return std::nullopt;
+        }
+        if (seen[i]) {
+            problem = std::string(parts[i].key) + " is given twice";
+            return std::nullopt;
+        }
+        seen[i] = true;
+        warnSeen = warnSeen || parts[i].value == &policy.WarnDays;
+        if (!readLength(item.substr(parts[i].key.size()), *parts[i].value)) {
+            problem = std::string(item) + ": " + parts[i].what;
             return std::nullopt;
         }
     }
-    if (policy.MinLength < kLeastMinPasswordLength || policy.MaxLength < kLeastMaxPasswordLength
-        || policy.MaxLength > kMostMaxPasswordLength || policy.MinLength > policy.MaxLength)
+    if (policy.MinLength < kLeastMinPasswordLength)
+        problem = "min=" + std::to_string(policy.MinLength) + ": the least length is "
+                  + std::to_string(kLeastMinPasswordLength) + " or more";
+    else if (policy.MaxLength < kLeastMaxPasswordLength || policy.MaxLength > kMostMaxPasswordLength)
+        problem = "max=" + std::to_string(policy.MaxLength) + ": the most length is "
+                  + std::to_string(kLeastMaxPasswordLength) + " to "
+                  + std::to_string(kMostMaxPasswordLength);
+    else if (policy.MinLength > policy.MaxLength)
+        problem = "min=" + std::to_string(policy.MinLength) + " is above max="
+                  + std::to_string(policy.MaxLength);
+    else if (policy.MaxAgeDays < 0 || policy.MaxAgeDays > kMostPasswordAgeDays)
+        problem = "age=" + std::to_string(policy.MaxAgeDays) + ": " + parts[2].what;
+    else if (policy.WarnDays < 0)
+        problem = "warn=" + std::to_string(policy.WarnDays) + ": " + parts[3].what;
+    else if (warnSeen && policy.MaxAgeDays > 0 && policy.WarnDays > policy.MaxAgeDays)
+        problem = "warn=" + std::to_string(policy.WarnDays) + " is above age="
+                  + std::to_string(policy.MaxAgeDays);
+    if (!problem.empty())
         return std::nullopt;
+    // Without expiry the warning means nothing; kept at its default, two
+    // texts that mean the same read as the same policy.
+    if (policy.MaxAgeDays == 0)
+        policy.WarnDays = kDefaultPasswordWarnDays;
+    // The default warning is at most the age, so "age=7" alone is taken.
+    else if (!warnSeen)
+        policy.WarnDays = std::min(policy.WarnDays, policy.MaxAgeDays);
     return policy;
 }
 
 std::string TPasswordPolicy::Text() const
 {
-    return "min=" + std::to_string(MinLength) + ",max=" + std::to_string(MaxLength);
+    std::string text = "min=" + std::to_string(MinLength) + ",max=" + std::to_string(MaxLength);
+    if (MaxAgeDays > 0)
+        text += ",age=" + std::to_string(MaxAgeDays) + ",warn=" + std::to_string(WarnDays);
+    return text;
+}
+
+TPasswordExpiry PasswordExpiry(const TPasswordPolicy &policy, std::int64_t setAt,
+                               std::int64_t now)
+{
+    if (policy.MaxAgeDays <= 0)
+        return {};
+    const std::int64_t age = std::max<std::int64_t>(now - setAt, 0);
+    const std::int64_t left = std::int64_t(policy.MaxAgeDays) * kSecondsPerDay - age;
+    if (left <= 0)
+        return {true, -1};
+    const std::int64_t days = (left + kSecondsPerDay - 1) / kSecondsPerDay;
+    return {false, days <= policy.WarnDays ? int(days) : -1};
 }
 
 TPasswordProblem CheckPassword(const TPasswordPolicy &policy, std::string_view password,
@@ -179,5 +251,24 @@ std::string PasswordProblemText(TPasswordProblem problem, const TPasswordPolicy 
     }
     return {};
 }
+
+namespace security {
+
+namespace {
+std::atomic<std::int64_t> clockMoved{0};
+} // namespace
+
+std::int64_t PasswordClockNow()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(since).count() + clockMoved.load();
+}
+
+void MovePasswordClock(std::int64_t seconds)
+{
+    clockMoved.store(seconds);
+}
+
+} // namespace security
 
 } // namespace gatehold

@@ -16,6 +16,7 @@
 
 #include "gatehold_export.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ inline constexpr int kLeastMaxPasswordLength = 64;
 /// The most characters any policy takes: as many as the bytes that the tool
 /// reads and the legacy cipher keeps whole (kMaxPasswordBytes).
 inline constexpr int kMostMaxPasswordLength = 255;
+/// The days before expiry from which a login warns, when a policy with a
+/// maximum age does not say.
+inline constexpr int kDefaultPasswordWarnDays = 14;
+/// The longest maximum age a policy may give, in days (about 27 years): more
+/// is no expiry at all, and the count must fit where the server keeps it.
+inline constexpr int kMostPasswordAgeDays = 9999;
 
 /// The table setting that holds the policy, as TPasswordPolicy::Text writes
 /// it; a table without it has the default policy.
@@ -57,12 +64,24 @@ struct GATEHOLD_EXPORT TPasswordPolicy {
     /// The most number of characters, from kLeastMaxPasswordLength to
     /// kMostMaxPasswordLength, and not below MinLength.
     int MaxLength = kDefaultMaxPasswordLength;
+    /// The most days a password is used before its owner must replace it,
+    /// up to kMostPasswordAgeDays; 0, the default, for no expiry.
+    int MaxAgeDays = 0;
+    /// How many days before it expires a login tells the person so, from 0
+    /// to MaxAgeDays; without a maximum age it means nothing.
+    int WarnDays = kDefaultPasswordWarnDays;
 
-    /// \return The policy of "min=N,max=M" (either may be left out, and
-    ///         takes its default), or of "default"; none for anything else,
-    ///         or for lengths outside their bounds.
+    /// \return The policy of "min=N,max=M,age=D,warn=W" (each may be left
+    ///         out, and takes its default; age=0 is no expiry), or of
+    ///         "default"; none for anything else, or for numbers outside
+    ///         their bounds.
     static std::optional<TPasswordPolicy> Parse(std::string_view text);
-    /// \return "min=N,max=M", as Parse reads it.
+    /// \brief Parse, and when the text is refused, `problem` says why, in
+    /// English, naming what is wrong ("age=-1: the age is a number
+    /// of days, 0 to 9999").
+    static std::optional<TPasswordPolicy> Parse(std::string_view text, std::string &problem);
+    /// \return "min=N,max=M", with ",age=D,warn=W" when passwords expire,
+    ///         as Parse reads it.
     std::string Text() const;
 
     /// The same policy.
@@ -90,5 +109,30 @@ GATEHOLD_EXPORT TPasswordProblem CheckPassword(const TPasswordPolicy &policy,
 ///         filled in; "" for TPasswordProblem::None.
 GATEHOLD_EXPORT std::string PasswordProblemText(TPasswordProblem problem,
                                                 const TPasswordPolicy &policy);
+
+/// Seconds in a day of a password's age: days are counted in whole 86400
+/// seconds, whatever the calendar or the time zone.
+inline constexpr std::int64_t kSecondsPerDay = 86400;
+
+/// \brief Where a password stands against a policy's maximum age.
+struct TPasswordExpiry {
+    /// Past its age: its owner must replace it before anything else.
+    bool Expired = false;
+    /// Whole days until it expires, counted up (1 in its last day), when
+    /// within the policy's warning period; -1 otherwise (no expiry, far from
+    /// it, or already past it).
+    int DaysLeft = -1;
+
+    /// The same standing.
+    friend bool operator==(const TPasswordExpiry &, const TPasswordExpiry &) = default;
+};
+
+/// \brief The standing of a password set at `setAt` when the time is `now`
+/// (both seconds since 1970, UTC), under `policy`.
+///
+/// It expires MaxAgeDays whole days after it was set. A time set in the
+/// future (a clock put back) counts as set now.
+GATEHOLD_EXPORT TPasswordExpiry PasswordExpiry(const TPasswordPolicy &policy,
+                                               std::int64_t setAt, std::int64_t now);
 
 } // namespace gatehold

@@ -9,6 +9,7 @@
 
 #include "ServerSecured.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -38,8 +39,15 @@ bool SecuredPasswordIsTemporary(TTable &table, const std::string &userName);
 // keeps; none when it keeps none (the default), or when the table was made
 // before there were policies.
 std::optional<std::string> SecuredPasswordPolicy(TTable &table);
-// Writes it, as a level-0 person; none: the default.
-void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &policy);
+// Writes it, as a level-0 person; none: the default. `expires`: the policy
+// has a maximum age, which a table made before there were ages refuses.
+void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &policy,
+                              bool expires = false);
+// The seconds left before the password of the person `userName` passes the
+// table's maximum age, by the server's clock (0 or less: past it, and his
+// level is withheld at the next login through the table); none when the
+// table's passwords do not expire. Called outside any transaction.
+std::optional<std::int64_t> SecuredPasswordSecondsLeft(TTable &table, const std::string &userName);
 
 } // namespace security
 

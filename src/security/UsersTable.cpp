@@ -8,6 +8,7 @@
 #include "Engine.h"
 #include "FieldDefs_p.h"
 #include "PasswordCipher.h"
+#include "PasswordClock_p.h"
 #include "PasswordCost_p.h"
 #include "SecuredSchema_p.h"
 #include "Table.h"
@@ -17,6 +18,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -507,8 +509,12 @@ void TUsersTable::AddUser(const TUserEntry &user) const
     table_.FieldByName(UsersField::UserName).SetAsString(user.UserName);
     table_.FieldByName(UsersField::RealName).SetAsString(user.RealName);
     table_.FieldByName(UsersField::Access).SetAsInteger(user.Access);
-    WritePassword(user.Password);
-    table_.Post();
+    // The row, its UserId and the time its password was set land together.
+    table_.Transaction([&] {
+        WritePassword(user.Password);
+        table_.Post();
+        RecordPasswordSet();
+    });
 }
 
 void TUsersTable::ChangePassword(const std::string &plain) const
@@ -532,6 +538,7 @@ void TUsersTable::ChangePassword(const std::string &plain, bool temporary) const
         WritePassword(plain);
         table_.Post();
         SetPasswordTemporary(temporary);
+        RecordPasswordSet();
     });
 }
 
@@ -566,6 +573,71 @@ void TUsersTable::SetPasswordTemporary(bool temporary) const
         table_.SetSetting(key, std::nullopt);
 }
 
+namespace {
+
+std::string setTimeKey(const TTable &table)
+{
+    return kPasswordSetSetting
+           + std::to_string(table.FieldByName(UsersField::UserId).AsLargeInt());
+}
+
+std::optional<std::int64_t> secondsSetting(const TTable &table, const std::string &key)
+{
+    const std::optional<std::string> value = table.Setting(key);
+    if (!value)
+        return std::nullopt;
+    std::int64_t seconds = 0;
+    const char *end = value->data() + value->size();
+    const auto [stop, error] = std::from_chars(value->data(), end, seconds);
+    // A time no program wrote counts as none: the password then counts from
+    // now, which never expires anybody by damage.
+    if (value->empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return seconds;
+}
+
+} // namespace
+
+void TUsersTable::RecordPasswordSet() const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        return;
+    table_.SetSetting(setTimeKey(table_), std::to_string(security::PasswordClockNow()));
+}
+
+std::optional<std::int64_t> TUsersTable::PasswordAgeStart() const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
+        return std::nullopt;
+    const std::optional<std::int64_t> set = secondsSetting(table_, setTimeKey(table_));
+    const std::optional<std::int64_t> since = secondsSetting(table_, kPasswordExpirySinceSetting);
+    if (set && since)
+        return std::max(*set, *since);
+    return set ? set : since;
+}
+
+TPasswordExpiry TUsersTable::PasswordExpiry() const
+{
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords)) {
+        // One question to the server when passwords do not expire.
+        const std::optional<std::int64_t> left = security::SecuredPasswordSecondsLeft(
+            table_, table_.FieldByName(UsersField::UserName).AsString());
+        if (!left)
+            return {};
+        const TPasswordPolicy policy = PasswordPolicy();
+        if (policy.MaxAgeDays <= 0)
+            return {*left <= 0, -1};
+        // The server's reckoning, put as an age on a clock of its own.
+        const std::int64_t maxAge = std::int64_t(policy.MaxAgeDays) * kSecondsPerDay;
+        return gatehold::PasswordExpiry(policy, 0, maxAge - *left);
+    }
+    const TPasswordPolicy policy = PasswordPolicy();
+    if (policy.MaxAgeDays <= 0)
+        return {};
+    const std::int64_t now = security::PasswordClockNow();
+    return gatehold::PasswordExpiry(policy, PasswordAgeStart().value_or(now), now);
+}
+
 TPasswordPolicy TUsersTable::PasswordPolicy() const
 {
     std::optional<std::string> value;
@@ -579,15 +651,23 @@ TPasswordPolicy TUsersTable::PasswordPolicy() const
         return *policy;
     throw EDatabaseError("Table '" + table_.FileName() + "': the setting '"
                          + kPasswordPolicySetting + "' holds '" + *value
-                         + "', which is no password policy (min=N,max=M)");
+                         + "', which is no password policy (min=N,max=M,age=D,warn=W)");
 }
 
 void TUsersTable::SetPasswordPolicy(const TPasswordPolicy &policy) const
 {
-    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords))
-        security::SetSecuredPasswordPolicy(table_, policy.Text());
-    else
+    if (table_.Active() && table_.HasFeature(TTableFeature::ServerChecksPasswords)) {
+        security::SetSecuredPasswordPolicy(table_, policy.Text(), policy.MaxAgeDays > 0);
+        return;
+    }
+    // Expiry turned on counts from now for the passwords set before; the
+    // policy and that moment land together.
+    table_.Transaction([&] {
+        if (policy.MaxAgeDays > 0 && PasswordPolicy().MaxAgeDays <= 0)
+            table_.SetSetting(kPasswordExpirySinceSetting,
+                              std::to_string(security::PasswordClockNow()));
         table_.SetSetting(kPasswordPolicySetting, policy.Text());
+    });
 }
 
 TPasswordProblem TUsersTable::CheckNewPassword(const std::string &plain,

@@ -12,6 +12,8 @@
 #include "TableFile.h"
 #include "gatehold_export.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +100,19 @@ inline constexpr char kNoLegacyRows[] = "none";
 ///
 /// By UserId, which a rename keeps and no other user is given.
 inline constexpr char kTemporaryPasswordSetting[] = "temporary-password:";
+/// \brief The prefix of the setting that records when a user's password was
+/// set: followed by his UserId in decimal, with the value in seconds since
+/// 1970 (UTC), in decimal.
+///
+/// Written whenever a password is set, so that a maximum age can be
+/// enforced from the day it is turned on.
+inline constexpr char kPasswordSetSetting[] = "password-set:";
+/// \brief The setting that records when the table's policy last turned
+/// expiry on, in seconds since 1970 (UTC), in decimal.
+///
+/// A password counts its age from the later of this and its own time, so
+/// that turning expiry on never expires anybody at once.
+inline constexpr char kPasswordExpirySinceSetting[] = "password-expiry-since";
 
 /// \return Whether a stored "Password" is a hash rather than a cipher form.
 GATEHOLD_EXPORT bool IsPasswordHash(std::string_view stored);
@@ -231,6 +246,26 @@ public:
     ///         a password with ChangePassword and clears the mark itself at
     ///         the person's own change.
     void SetPasswordTemporary(bool temporary) const;
+    /// \brief Records that the current row's password was set now
+    /// (kPasswordSetSetting), on a file or shared-login table.
+    ///
+    /// AddUser and ChangePassword call it; a program that writes a password
+    /// with WritePassword calls it after the post. A server-secured table's
+    /// server records the time itself, so there it does nothing.
+    void RecordPasswordSet() const;
+    /// \return When the age of the current row's password counts from, in
+    ///         seconds since 1970 (UTC): the later of when it was set and when
+    ///         expiry was turned on; none when nothing is recorded (expiry was
+    ///         never on, and the password was set by an older program), or on
+    ///         a server-secured table, whose server keeps the times.
+    std::optional<std::int64_t> PasswordAgeStart() const;
+    /// \brief Where the current row's password stands against the table's
+    /// maximum age, now.
+    ///
+    /// On a file or shared-login table, by this process's clock from
+    /// PasswordAgeStart (a password with no time counts as set now); on a
+    /// server-secured table, as its server reckons by its own clock.
+    TPasswordExpiry PasswordExpiry() const;
     /// Edits the current row and posts its new level.
     void ChangeAccess(int level) const;
 
@@ -243,9 +278,12 @@ public:
     TPasswordPolicy PasswordPolicy() const;
     /// Writes the table's password policy; on a server-secured table through
     /// its server, which takes it from a level-0 person only. Stored
-    /// passwords are not checked again: the policy is for new ones.
+    /// passwords are not checked again: the policy is for new ones. A
+    /// maximum age turned on counts from now for every password set before
+    /// (kPasswordExpirySinceSetting; the server likewise).
     /// \throws EDatabaseError for a server-secured table made before there
-    ///         were policies (it has no place for one).
+    ///         were policies (it has no place for one), or before passwords
+    ///         could expire, given a policy with a maximum age.
     void SetPasswordPolicy(const TPasswordPolicy &policy) const;
     /// \brief Checks `plain` as a new password of the user `userName`, whose
     /// real name is `realName`, against the table's policy.

@@ -9,6 +9,7 @@
 #include "GateholdFixture.h"
 #include "PasswordCases.h"
 #include "SecuredServer.h"
+#include "TableKinds.h"
 
 #include <Chngpwd.h>
 #include <DBGrid.h>
@@ -16,11 +17,14 @@
 #include <Strings.h>
 #include <Newuser.h>
 #include <PasswordCipher.h>
+#include <PasswordClock_p.h>
 #include <Session.h>
 #include <SessionPassword.h>
+#include <SharedPgServer.h>
 #include <Table.h>
 #include <Translations.h>
 #include <UsersTable.h>
+#include <UsersTableFile.h>
 #include <Usersadm.h>
 
 #include <QApplication>
@@ -325,6 +329,253 @@ TEST_P(PolicyDialogsTest, TheAdministratorsCheckBoxMakesTheNewPasswordTemporary)
 
 INSTANTIATE_TEST_SUITE_P(Engines, PolicyDialogsTest,
                          ::testing::Values(Engine::File, Engine::Server), EngineName);
+
+// A password past the table's maximum age, and one about to pass it, at a
+// login through the real dialogs, on each kind of table: amy (level 3) logs
+// in; master (level 0) administers.
+class ExpiryDialogsTest : public GateholdTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    void place() override
+    {
+        if (GetParam() == Kind::SharedLogin)
+            connect(SharedPgServer().CreateDatabase());
+        if (GetParam() == Kind::ServerSecured)
+            staff_ = std::make_unique<SecuredUsers>(Staff());
+    }
+    void TearDown() override
+    {
+        security::MovePasswordClock(0);
+        GateholdTest::TearDown();
+        staff_.reset();
+    }
+
+    bool server() const { return GetParam() == Kind::ServerSecured; }
+
+    // amy's password at the start.
+    std::string amyPassword() const { return server() ? Staff()[1].Password : "pw-amy"; }
+
+    std::unique_ptr<TGatehold> component()
+    {
+        if (!server())
+            return bound();
+        auto gatehold = std::make_unique<TGatehold>();
+        gatehold->SetName("Gatehold1");
+        gatehold->SetDatabaseName("dbUsers");
+        gatehold->SetTableDir(staff_->Uri());
+        gatehold->SetTableName(staff_->Table());
+        return gatehold;
+    }
+
+    // Runs `use` on the table as its administrator opens it in a program of
+    // his own.
+    void asAdministrator(const std::function<void(const TUsersTable &)> &use)
+    {
+        if (server()) {
+            const TServerPerson &master = Staff()[0];
+            const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password),
+                                         staff_->Table()},
+                                        std::nullopt);
+            use(table.Users());
+            return;
+        }
+        const SessionPassword key(EncipherPassword(kTablePassword));
+        auto table = openUsers();
+        use(TUsersTable(*table));
+    }
+
+    void setPolicy(const TPasswordPolicy &policy)
+    {
+        asAdministrator([&](const TUsersTable &users) { users.SetPasswordPolicy(policy); });
+    }
+
+    // amy's password grows `days` older: this process's clock moves ahead,
+    // or the superuser moves back the time her server recorded, which no
+    // client can.
+    void passDays(int days)
+    {
+        if (!server()) {
+            moved_ += std::int64_t(days) * kSecondsPerDay;
+            security::MovePasswordClock(moved_);
+            return;
+        }
+        ASSERT_TRUE(RawSession(staff_->AdminUri())
+                        .exec("UPDATE \"staff$passwords\" SET set_at = set_at - interval '"
+                              + std::to_string(days) + " days' WHERE role = 'amy'::regrole")
+                        .ok);
+    }
+
+    TPasswordExpiry amysExpiry()
+    {
+        TPasswordExpiry expiry;
+        asAdministrator([&](const TUsersTable &users) {
+            EXPECT_TRUE(users.FindUser("amy"));
+            expiry = users.PasswordExpiry();
+        });
+        return expiry;
+    }
+
+    bool amyLogsInWith(const std::string &password)
+    {
+        if (server())
+            return CanConnect(staff_->UriAs("amy", password));
+        bool matches = false;
+        asAdministrator([&](const TUsersTable &users) {
+            matches = users.FindUser("amy") && users.PasswordMatches(password);
+        });
+        return matches;
+    }
+
+    // amy's level as her server grants it now.
+    std::string serverLevel(const std::string &password)
+    {
+        return RawSession(staff_->UriAs("amy", password))
+            .value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'");
+    }
+
+    std::unique_ptr<SecuredUsers> staff_;
+    std::int64_t moved_ = 0;
+};
+
+TEST_P(ExpiryDialogsTest, AnExpiredPasswordIsReplacedAtLoginOrThereIsNoLogin)
+{
+    const std::string old = amyPassword();
+    setPolicy({8, 128, 30, 7});
+    passDays(31);
+    {
+        // Cancelled: no login, and nothing changed.
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", q(old)).answer(QMessageBox::Ok);
+        person.waitFor("MudaPwd").key(Qt::Key_Escape);
+        EXPECT_FALSE(LoginAs(*gatehold, person));
+        EXPECT_FALSE(gatehold->IsLoggedIn());
+        EXPECT_FALSE(gatehold->AccessLevelOK(kNoAccess - 1));
+        EXPECT_EQ(texts(person), std::vector<std::string>{LoadStr(SPasswordExpired)});
+        ASSERT_FALSE(person.boxes().empty());
+        EXPECT_EQ(person.boxes()[0].icon, QMessageBox::Information);
+    }
+    EXPECT_TRUE(amyLogsInWith(old));
+    EXPECT_TRUE(amysExpiry().Expired);
+    if (server()) {
+        EXPECT_EQ(serverLevel(old), "10") << "withheld by the server meanwhile";
+    }
+    // Accepted: a common one first, then one of her own.
+    {
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", q(old)).answer(QMessageBox::Ok);
+        typeChange(person, q(old), "sunshine").answer(QMessageBox::Ok);
+        // The dialog stays, its new entries empty for another try.
+        person.waitFor("MudaPwd")
+            .type("tea at four by the sea")
+            .key(Qt::Key_Return)
+            .type("tea at four by the sea")
+            .key(Qt::Key_Return)
+            .key(Qt::Key_Return)
+            .answer(QMessageBox::Ok);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_EQ(texts(person),
+                  (std::vector<std::string>{LoadStr(SPasswordExpired),
+                                            PasswordProblemText(TPasswordProblem::Common, {}),
+                                            "Password changed"}));
+        EXPECT_TRUE(gatehold->IsLoggedIn());
+        EXPECT_EQ(gatehold->CurrentUser().Password, "tea at four by the sea");
+        EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 3);
+        EXPECT_TRUE(gatehold->AccessLevelOK(3));
+        EXPECT_TRUE(amyLogsInWith("tea at four by the sea"));
+        EXPECT_FALSE(amyLogsInWith(old));
+        // Its age starts anew.
+        EXPECT_EQ(amysExpiry(), (TPasswordExpiry{false, -1}));
+        if (server()) {
+            EXPECT_EQ(serverLevel("tea at four by the sea"), "3");
+        }
+    }
+    // The next login asks nothing.
+    auto again = component();
+    DialogScript next;
+    typeLogin(next, "amy", "tea at four by the sea");
+    EXPECT_TRUE(LoginAs(*again, next));
+    EXPECT_EQ(texts(next), std::vector<std::string>{});
+}
+
+TEST_P(ExpiryDialogsTest, WithinTheWarningALoginTellsTheDaysLeftAndOffersTheChange)
+{
+    const std::string old = amyPassword();
+    setPolicy({8, 128, 30, 7});
+    passDays(25);
+    const std::string warning = FmtStr(LoadStr(SPasswordExpiresSoon), {"5"});
+    {
+        // Later: the login holds as it is.
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", q(old)).answer(QMessageBox::No);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_EQ(texts(person), std::vector<std::string>{warning});
+        ASSERT_EQ(person.boxes().size(), 1u);
+        std::vector<std::string> buttons;
+        for (const QString &b : person.boxes()[0].buttonTexts)
+            buttons.push_back(b.toStdString());
+        EXPECT_EQ(buttons, (std::vector<std::string>{LoadStr(SPasswordChangeNow),
+                                                     LoadStr(SPasswordChangeLater)}));
+        EXPECT_EQ(person.boxes()[0].defaultButton, QMessageBox::Yes);
+        EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 3);
+        EXPECT_EQ(gatehold->CurrentUser().Password, old);
+    }
+    {
+        // Change now, then cancelled: the login still holds.
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", q(old)).answer(QMessageBox::Yes);
+        person.waitFor("MudaPwd").key(Qt::Key_Escape);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_EQ(texts(person), std::vector<std::string>{warning});
+        EXPECT_TRUE(gatehold->IsLoggedIn());
+    }
+    EXPECT_TRUE(amyLogsInWith(old));
+    EXPECT_EQ(amysExpiry(), (TPasswordExpiry{false, 5}));
+    // Change now, through the dialog.
+    auto gatehold = component();
+    DialogScript person;
+    typeLogin(person, "amy", q(old)).answer(QMessageBox::Yes);
+    typeChange(person, q(old), "tea at four by the sea").answer(QMessageBox::Ok);
+    EXPECT_TRUE(LoginAs(*gatehold, person));
+    EXPECT_EQ(texts(person), (std::vector<std::string>{warning, "Password changed"}));
+    EXPECT_EQ(gatehold->CurrentUser().Password, "tea at four by the sea");
+    EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 3);
+    EXPECT_TRUE(amyLogsInWith("tea at four by the sea"));
+    EXPECT_EQ(amysExpiry(), (TPasswordExpiry{false, -1}));
+}
+
+TEST_P(ExpiryDialogsTest, ALoginAsksNothingWithExpiryOffNorOutsideTheWarning)
+{
+    const std::string old = amyPassword();
+    // What a login says; a box that comes unasked fails the script.
+    const auto loginSays = [&](bool warned) {
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", q(old));
+        if (warned)
+            person.answer(QMessageBox::No);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_TRUE(gatehold->IsLoggedIn());
+        return texts(person);
+    };
+    // Off, the default, however old the password.
+    passDays(3000);
+    EXPECT_EQ(loginSays(false), std::vector<std::string>{});
+    // Turned on: the old password counts from now.
+    setPolicy({8, 128, 30, 7});
+    EXPECT_EQ(loginSays(false), std::vector<std::string>{});
+    passDays(22);
+    EXPECT_EQ(loginSays(false), std::vector<std::string>{}) << "8 days left, outside the warning";
+    passDays(1);
+    EXPECT_EQ(loginSays(true),
+              std::vector<std::string>{FmtStr(LoadStr(SPasswordExpiresSoon), {"7"})});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ExpiryDialogsTest,
+                         ::testing::Values(Kind::File, Kind::SharedLogin, Kind::ServerSecured),
+                         KindName);
 
 // On a server-secured table the person's own change is checked against the
 // policy that the server keeps.

@@ -4,7 +4,9 @@
 // Qt Quick Test's runner for the QML module, with a fixture that makes real
 // users tables of every kind before the QML tests run: a table file, a
 // shared-login table and a server-secured one on the test program's own
-// PostgreSQL server, and a table file whose hashes are slow to check.
+// PostgreSQL server, and a table file whose hashes are slow to check. Each
+// of the three has passwords that expire after 30 days, warned about 10
+// days ahead: eve's is 31 days old, wes's and wyn's 25.
 
 #include <SecuredServer.h>
 #include <SharedPgServer.h>
@@ -24,6 +26,7 @@
 #include <QVariantMap>
 #include <QtQuickTest>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -34,6 +37,9 @@ using namespace gatehold::testing;
 
 const char kTablePassword[] = "t4ble-pw";
 const char kGiven[] = "Given-by-master-1";
+const TPasswordPolicy kExpiring{8, 128, 30, 10};
+// How old each aged password is, in days.
+const std::pair<const char *, int> kAged[] = {{"eve", 31}, {"wes", 25}, {"wyn", 25}};
 
 // What the QML tests read as `fixture`.
 class Fixture : public QObject {
@@ -59,6 +65,9 @@ public:
             {"pat", "Pat, Pat", "Pat-start-1", 4},
             {"tim", "Tim, Tim", kGiven, 6},
             {"tia", "Tia, Tia", kGiven, 6},
+            {"eve", "Eve, Eve", "Eve-start-1", 5},
+            {"wes", "Wes, Wes", "Wes-start-1", 5},
+            {"wyn", "Wyn, Wyn", "Wyn-start-1", 5},
         };
         const auto users = [](const std::vector<TUserEntry> &rows) {
             QVariantList list;
@@ -95,12 +104,17 @@ public:
         persons.push_back({"pat", "Pat, Pat", "Pat-start-1", 0, 4});
         persons.push_back({"tim", "Tim, Tim", kGiven, 0, 6, true});
         persons.push_back({"tia", "Tia, Tia", kGiven, 0, 6, true});
+        for (const char *aged : {"eve", "wes", "wyn"})
+            for (const TUserEntry &u : people)
+                if (u.UserName == aged)
+                    persons.push_back({u.UserName, u.RealName, u.Password, 0, u.Access});
         secured_ = std::make_unique<SecuredUsers>(persons);
         std::vector<TUserEntry> staff;
         for (const TServerPerson &p : persons)
             staff.push_back({p.UserName, p.RealName, p.Password, p.Access});
         tables_ << table("server-secured", secured_->Uri(), secured_->Table(), QString(),
                          users(staff));
+        ageOnServer();
 
         // Argon2id at its moderate cost: long enough for a timer to tick many
         // times while a login checks it.
@@ -111,7 +125,27 @@ public:
     }
 
 private:
-    // tim's and tia's passwords become ones an administrator gave them.
+    // The server's own clock is not the test's to move: the superuser moves
+    // the times it recorded back instead.
+    void ageOnServer()
+    {
+        const TServerPerson &master = Staff()[0];
+        TUsersTableFile({secured_->UriAs(master.UserName, master.Password), secured_->Table()},
+                        std::nullopt)
+            .Users()
+            .SetPasswordPolicy(kExpiring);
+        RawSession super(secured_->AdminUri());
+        for (const auto &[name, days] : kAged)
+            if (!super.exec("UPDATE \"" + secured_->Table() + "$passwords\" SET set_at = now()"
+                            " - interval '" + std::to_string(days) + " days' WHERE role = '"
+                            + name + "'::regrole")
+                     .ok)
+                throw std::runtime_error(std::string("the fixture could not age ") + name);
+    }
+
+    // tim's and tia's passwords become ones an administrator gave them, and
+    // eve's, wes's and wyn's are made old: the recorded times of when they
+    // were set, and of when expiry was turned on, moved back.
     static void giveTemporary(const std::string &dir, const std::string &name)
     {
         const TSessionPassword key(EncipherPassword(kTablePassword));
@@ -131,6 +165,20 @@ private:
                 if (!users.FindUser(person))
                     throw std::runtime_error(std::string("the fixture's table lost ") + person);
                 users.ChangePassword(kGiven, true);
+            }
+            users.SetPasswordPolicy(kExpiring);
+            const auto daysAgo = [](int days) {
+                const auto now = std::chrono::system_clock::now().time_since_epoch();
+                return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()
+                                      - std::int64_t(days) * kSecondsPerDay);
+            };
+            table.SetSetting(kPasswordExpirySinceSetting, daysAgo(100));
+            for (const auto &[name, days] : kAged) {
+                if (!users.FindUser(name))
+                    throw std::runtime_error(std::string("the fixture's table lost ") + name);
+                table.SetSetting(kPasswordSetSetting
+                                     + std::to_string(users.CurrentUser().UserId),
+                                 daysAgo(days));
             }
         }
         database.SetConnected(false);

@@ -325,4 +325,130 @@ TestCase {
         compare(session.userName, "tia")
         verify(!fresh.visible)
     }
+
+    // A password past the table's maximum age: right, yet no login until the
+    // person has chosen a new one; then the login holds at his level.
+    function test_anExpiredPasswordIsReplacedBeforeTheLoginHolds_data() { return tableKinds() }
+    function test_anExpiredPasswordIsReplacedBeforeTheLoginHolds(data) {
+        const session = sessionOn(data.table)
+        const eve = user(data.table, "eve")
+        let [ok, message] = loginAndWait(session, "eve", eve.password)
+        verify(!ok)
+        verify(message.indexOf("expired") >= 0, message)
+        verify(session.passwordChangeRequired)
+        verify(!session.loggedIn)
+        compare(session.passwordExpiresInDays, -1)
+        verify(!session.accessLevelOK(10))
+
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "passwordChangeFinished"})
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        verify(session.changePassword(eve.password, "Warm tea at seven"))
+        changed.wait(20000)
+        compare(changed.signalArguments[0][0], true, changed.signalArguments[0][1])
+        compare(finished.count, 1)
+        verify(session.loggedIn)
+        verify(!session.passwordChangeRequired)
+        compare(session.accessLevel, eve.level, "his own level, given back")
+        compare(session.passwordExpiresInDays, -1)
+
+        // Another program: the new password is not expired.
+        const again = sessionOn(data.table)
+        verify(loginAndWait(again, "eve", "Warm tea at seven")[0])
+        verify(!again.passwordChangeRequired)
+        compare(again.passwordExpiresInDays, -1)
+    }
+
+    // Within the warning period the login holds and says how many days are
+    // left, until a change; outside it, nothing.
+    function test_aPasswordAboutToExpireIsToldAndMayBeChanged_data() { return tableKinds() }
+    function test_aPasswordAboutToExpireIsToldAndMayBeChanged(data) {
+        const session = sessionOn(data.table)
+        const wes = user(data.table, "wes")
+        const days = createTemporaryObject(signalSpyComponent, testCase,
+                                           {target: session, signalName: "passwordExpiresInDaysChanged"})
+        verify(loginAndWait(session, "wes", wes.password)[0])
+        verify(session.loggedIn)
+        verify(!session.passwordChangeRequired)
+        compare(session.passwordExpiresInDays, 5)
+        compare(days.count, 1)
+        compare(session.accessLevel, wes.level)
+
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "passwordChangeFinished"})
+        verify(session.changePassword(wes.password, "Warm tea at eight"))
+        changed.wait(20000)
+        compare(changed.signalArguments[0][0], true, changed.signalArguments[0][1])
+        compare(session.passwordExpiresInDays, -1)
+        compare(days.count, 2)
+        session.logout()
+        verify(loginAndWait(session, "wes", "Warm tea at eight")[0])
+        compare(session.passwordExpiresInDays, -1, "a new password, a new age")
+
+        const amy = user(data.table, "amy")
+        const other = sessionOn(data.table)
+        verify(loginAndWait(other, "amy", amy.password)[0])
+        compare(other.passwordExpiresInDays, -1, "far from her date")
+    }
+
+    // The form tells the days left and offers the change: later lets the
+    // login hold as it is; change now asks for the new password first.
+    function test_theLoginFormWarnsOfAPasswordAboutToExpire() {
+        const table = fixture.tables[0]
+        const wyn = user(table, "wyn")
+        const typeLogin = (form, name, password) => {
+            waitForRendering(form)
+            mouseClick(findChild(form, "userName"))
+            for (const c of name) keyClick(c)
+            keyClick(Qt.Key_Return)
+            for (const c of password) keyClick(c)
+            keyClick(Qt.Key_Return)
+        }
+        const makeForm = () => {
+            const session = sessionOn(table)
+            const form = createTemporaryObject(formComponent, testCase.Window.contentItem,
+                                               {session: session})
+            const loggedIn = createTemporaryObject(signalSpyComponent, testCase,
+                                                   {target: form, signalName: "loggedIn"})
+            const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                                   {target: session, signalName: "loginFinished"})
+            return [session, form, loggedIn, finished]
+        }
+
+        let [session, form, loggedIn, finished] = makeForm()
+        const warning = findChild(form, "expiryWarning")
+        verify(!warning.visible)
+        typeLogin(form, "wyn", wyn.password)
+        finished.wait(20000)
+        tryVerify(() => warning.visible)
+        compare(warning.text, session.texts.passwordExpiresSoon.arg(5))
+        verify(warning.text.indexOf("5") >= 0, warning.text)
+        compare(loggedIn.count, 0, "not before he has answered")
+        compare(findChild(form, "changeNow").text, session.texts.changeNow)
+        mouseClick(findChild(form, "later"))
+        compare(loggedIn.count, 1)
+        verify(!warning.visible)
+        verify(session.loggedIn)
+        form.destroy()
+
+        ;[session, form, loggedIn, finished] = makeForm()
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "passwordChangeFinished"})
+        typeLogin(form, "wyn", wyn.password)
+        finished.wait(20000)
+        tryVerify(() => findChild(form, "expiryWarning").visible)
+        mouseClick(findChild(form, "changeNow"))
+        const fresh = findChild(form, "newPassword")
+        tryVerify(() => fresh.visible && fresh.activeFocus)
+        for (const c of "Warm tea at nine") keyClick(c)
+        keyClick(Qt.Key_Return)
+        for (const c of "Warm tea at nine") keyClick(c)
+        keyClick(Qt.Key_Return)
+        changed.wait(20000)
+        verify(changed.signalArguments[0][0], changed.signalArguments[0][1])
+        tryCompare(loggedIn, "count", 1)
+        compare(session.passwordExpiresInDays, -1)
+        verify(!fresh.visible)
+    }
 }

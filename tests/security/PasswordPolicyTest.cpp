@@ -12,6 +12,7 @@
 
 #include <DBErrors.h>
 #include <PasswordCipher.h>
+#include <PasswordClock_p.h>
 #include <Gateholdres.h>
 #include <PasswordPolicy.h>
 #include <SharedPgServer.h>
@@ -91,6 +92,22 @@ TEST(PasswordPolicyText, PolicyTextsReadBackAndBadOnesAreRefused)
         {"min=9x", std::nullopt},
         {"length=9", std::nullopt},
         {"min=99999999999", std::nullopt},
+        // Expiry: off unless an age is given; the warning at most the age.
+        {"min=8,age=90", TPasswordPolicy{8, 128, 90, 14}},
+        {"age=90,warn=7", TPasswordPolicy{8, 128, 90, 7}},
+        {"age=90,warn=0", TPasswordPolicy{8, 128, 90, 0}},
+        {"age=7", TPasswordPolicy{8, 128, 7, 7}}, // the default warning fits the age
+        {"age=9999,warn=9999", TPasswordPolicy{8, 128, 9999, 9999}},
+        {"age=0", TPasswordPolicy{}},
+        {"age=0,warn=3", TPasswordPolicy{}},
+        {"age=-1", std::nullopt},
+        {"age=x", std::nullopt},
+        {"age=", std::nullopt},
+        {"age=10000", std::nullopt},
+        {"age=10,warn=11", std::nullopt},
+        {"warn=15", TPasswordPolicy{}}, // a warning without an age means nothing
+        {"age=30,warn=-2", std::nullopt},
+        {"age=30,age=40", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -100,6 +117,64 @@ TEST(PasswordPolicyText, PolicyTextsReadBackAndBadOnesAreRefused)
         }
     }
     EXPECT_EQ(TPasswordPolicy{}.Text(), "min=8,max=128");
+    EXPECT_EQ((TPasswordPolicy{10, 64, 90, 7}.Text()), "min=10,max=64,age=90,warn=7");
+}
+
+TEST(PasswordPolicyText, ARefusedTextSaysWhichPartIsWrong)
+{
+    const struct {
+        const char *text, *said;
+    } cases[] = {
+        {"age=-1", "age=-1: the age is a number of days, 0 to 9999"},
+        {"age=x", "age=x: the age is a number of days"},
+        {"age=10000", "age=10000: the age is a number of days, 0 to 9999"},
+        {"age=10,warn=11", "warn=11 is above age=10"},
+        {"warn=30,age=20", "warn=30 is above age=20"},
+        {"age=30,warn=-2", "warn=-2: the warning is a number of days"},
+        {"min=7", "min=7: the least length is 8 or more"},
+        {"max=300", "max=300: the most length is 64 to 255"},
+        {"length=9", "'length=9' is none of min=, max=, age=, warn="},
+        {"age=5,age=6", "age= is given twice"},
+        {"min=9,", "it ends with a comma"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string problem;
+        EXPECT_EQ(TPasswordPolicy::Parse(c.text, problem), std::nullopt);
+        EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+    }
+    std::string problem = "left from before";
+    EXPECT_TRUE(TPasswordPolicy::Parse("age=90", problem));
+    EXPECT_EQ(problem, "");
+}
+
+TEST(PasswordExpiryCheck, AgeAndWarningCountWholeDaysFromTheTimeSet)
+{
+    constexpr std::int64_t day = kSecondsPerDay;
+    constexpr std::int64_t set = 1'800'000'000; // any moment
+    const TPasswordPolicy ninety{8, 128, 90, 14};
+    const struct {
+        const char *what;
+        TPasswordPolicy policy;
+        std::int64_t now;
+        TPasswordExpiry expected;
+    } cases[] = {
+        {"just set", ninety, set, {false, -1}},
+        {"a second before the warning", ninety, set + 76 * day - 1, {false, -1}},
+        {"the warning's first moment", ninety, set + 76 * day, {false, 14}},
+        {"in the last day", ninety, set + 89 * day + 1, {false, 1}},
+        {"a second before the age", ninety, set + 90 * day - 1, {false, 1}},
+        {"at the age", ninety, set + 90 * day, {true, -1}},
+        {"long past", ninety, set + 4000 * day, {true, -1}},
+        {"set in the future (a clock put back)", ninety, set - 500 * day, {false, -1}},
+        {"no warning", {8, 128, 90, 0}, set + 89 * day + 1, {false, -1}},
+        {"expiry off, however old", {}, set + 100'000 * day, {false, -1}},
+        {"a warning as long as the age", {8, 128, 3, 3}, set, {false, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PasswordExpiry(c.policy, set, c.now), c.expected);
+    }
 }
 
 TEST(PasswordPolicyText, EachProblemSaysWhatWasWrongFromTheStringTable)
@@ -138,10 +213,36 @@ protected:
     }
     void TearDown() override
     {
+        security::MovePasswordClock(0);
         database_.reset();
         DataTest::TearDown();
         staff_.reset();
     }
+
+    // Every password of the table grows `days` older: this process's clock
+    // moves ahead, or on a server, whose clock no client moves, the
+    // superuser moves the times the server recorded back.
+    void passDays(int days)
+    {
+        if (GetParam() != Kind::ServerSecured) {
+            moved_ += std::int64_t(days) * kSecondsPerDay;
+            security::MovePasswordClock(moved_);
+            return;
+        }
+        ASSERT_TRUE(RawSession(staff_->AdminUri())
+                        .exec("UPDATE \"staff$passwords\" SET set_at = set_at - interval '"
+                              + std::to_string(days) + " days'")
+                        .ok);
+    }
+
+    // Where the password of `user` stands, read by `users`.
+    static TPasswordExpiry expiryOf(const TUsersTable &users, const std::string &user)
+    {
+        EXPECT_TRUE(users.FindUser(user)) << user;
+        return users.PasswordExpiry();
+    }
+
+    std::int64_t moved_ = 0;
 
     std::string asPerson(const std::string &user) const
     {
@@ -227,6 +328,77 @@ TEST_P(PasswordPolicyTableTest, ATemporaryPasswordIsMarkedUntilAPasswordOfHisOwn
     }
     ASSERT_TRUE(users.FindUser("amy"));
     EXPECT_FALSE(users.PasswordIsTemporary());
+}
+
+TEST_P(PasswordPolicyTableTest, ExpiryIsOffByDefaultWhateverThePasswordsAge)
+{
+    auto table = openUsers(table_);
+    const TUsersTable users(*table);
+    ASSERT_TRUE(users.FindUser("amy"));
+    users.ChangePassword("Amy-set-long-ago-1");
+    passDays(5000);
+    for (const char *user : {"amy", "master"})
+        EXPECT_EQ(expiryOf(users, user), TPasswordExpiry{}) << user;
+    users.SetPasswordPolicy({12, 64});
+    EXPECT_EQ(expiryOf(users, "amy"), TPasswordExpiry{});
+}
+
+TEST_P(PasswordPolicyTableTest, TurningExpiryOnExpiresNobodyAtOnceAndPasswordsAgeFromThen)
+{
+    {
+        auto table = openUsers(table_);
+        const TUsersTable users(*table);
+        // amy's password is recorded 400 days old; master's time is not
+        // recorded at all on a table of older programs.
+        ASSERT_TRUE(users.FindUser("amy"));
+        users.ChangePassword("Amy-set-long-ago-1");
+        passDays(400);
+        users.SetPasswordPolicy({8, 128, 90, 14});
+        EXPECT_EQ(users.PasswordPolicy(), (TPasswordPolicy{8, 128, 90, 14}));
+    }
+    // Another program opening the table later.
+    auto table = openUsers(table_);
+    const TUsersTable users(*table);
+    for (const char *user : {"amy", "master"})
+        EXPECT_EQ(expiryOf(users, user), (TPasswordExpiry{false, -1})) << user;
+    passDays(80);
+    for (const char *user : {"amy", "master"})
+        EXPECT_EQ(expiryOf(users, user), (TPasswordExpiry{false, 10})) << user;
+    passDays(10);
+    for (const char *user : {"amy", "master"})
+        EXPECT_TRUE(expiryOf(users, user).Expired) << user;
+    // Turning it on again while it is on starts nothing anew.
+    users.SetPasswordPolicy({8, 128, 120, 14});
+    EXPECT_EQ(expiryOf(users, "amy"), (TPasswordExpiry{false, -1}))
+        << "30 of 120 days left, outside the warning";
+    passDays(20);
+    EXPECT_EQ(expiryOf(users, "amy"), (TPasswordExpiry{false, 10}));
+}
+
+TEST_P(PasswordPolicyTableTest, ANewPasswordStartsItsAgeAnewTemporaryOrNot)
+{
+    auto table = openUsers(table_);
+    const TUsersTable users(*table);
+    users.SetPasswordPolicy({8, 128, 30, 7});
+    passDays(31);
+    ASSERT_TRUE(expiryOf(users, "amy").Expired);
+    ASSERT_TRUE(users.FindUser("amy"));
+    users.ChangePassword("Amy-new-pw-1");
+    EXPECT_EQ(expiryOf(users, "amy"), (TPasswordExpiry{false, -1}));
+    EXPECT_TRUE(expiryOf(users, "master").Expired) << "amy's time is hers alone";
+    passDays(31);
+    ASSERT_TRUE(users.FindUser("amy"));
+    users.ChangePassword("Given-by-master-1", true);
+    EXPECT_EQ(expiryOf(users, "amy"), (TPasswordExpiry{false, -1}));
+    EXPECT_TRUE(users.PasswordIsTemporary());
+    if (GetParam() != Kind::ServerSecured) {
+        // A user added now starts now, and the time is kept by UserId.
+        users.AddUser({"bea", "Bea", "Bea-first-pw-1", 5});
+        EXPECT_EQ(expiryOf(users, "bea"), (TPasswordExpiry{false, -1}));
+        ASSERT_TRUE(users.FindUser("bea"));
+        EXPECT_TRUE(table->Setting(kPasswordSetSetting
+                                   + std::to_string(users.CurrentUser().UserId)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PasswordPolicyTableTest,
@@ -406,6 +578,117 @@ TEST_F(ServerPolicyTest, APersonInPsqlRegainsHisLevelOnlyThroughTheOwnChangeTheT
                           " AND event = 'own-password-changed'"),
               "1");
     super.exec("DROP TABLE payroll");
+}
+
+// A person past the table's maximum age holds no level from the next login
+// through the table by anyone, whatever client he uses himself, until his
+// own change. Until that login a person who only ever uses psql keeps it:
+// PostgreSQL runs nothing of the table's when he connects.
+TEST_F(ServerPolicyTest, APersonPastTheAgeHoldsNoLevelFromTheNextLoginThroughTheTable)
+{
+    RawSession super(staff_->AdminUri());
+    makePayroll(super);
+    const TServerPerson &master = Staff()[0];
+    const TServerPerson &amy = Staff()[1];
+    TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
+        .Users()
+        .SetPasswordPolicy({8, 128, 30, 7});
+    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
+                           " WHERE role = 'amy'::regrole")
+                    .ok);
+    PsqlSession psqlOnly(staff_->UriAs(amy.UserName, amy.Password), "amy-psql",
+                         staff_->AdminUri());
+    ASSERT_TRUE(psqlOnly.run("SELECT pay FROM payroll"));
+    // Anybody's login through the table: master's.
+    {
+        const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                    std::nullopt);
+        ASSERT_TRUE(table.Users().FindUser("amy"));
+        EXPECT_EQ(table.Users().CurrentUser().Access, kNoAccess);
+        EXPECT_TRUE(table.Users().PasswordExpiry().Expired);
+        ASSERT_TRUE(table.Users().FindUser("master"));
+        EXPECT_EQ(table.Users().CurrentUser().Access, kStrongestAccess);
+    }
+    // His psql session ended with it; a new one reads nothing of his level.
+    EXPECT_FALSE(psqlOnly.run("SELECT 1", 5));
+    EXPECT_NE(psqlOnly.finish().find("3100"), std::string::npos) << "read before the login";
+    {
+        RawSession later(staff_->UriAs(amy.UserName, amy.Password));
+        const Outcome refused = later.exec("SELECT pay FROM payroll");
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.state, "42501");
+        EXPECT_LE(std::stoll(later.value("SELECT \"staff$expiry\"('amy')")), 0);
+        // Neither a setting of his session nor a second sweep gives it back.
+        ASSERT_TRUE(later.exec("SET TIME ZONE 'Pacific/Kiritimati'").ok);
+        EXPECT_EQ(later.value("SELECT \"staff$expire_passwords\"()"), "0");
+        EXPECT_FALSE(later.exec("SELECT pay FROM payroll").ok);
+        EXPECT_FALSE(later.exec("UPDATE \"staff$passwords\" SET set_at = now()").ok);
+    }
+    EXPECT_NE(super.value("SELECT detail FROM \"staff$audit\" WHERE event = 'access-changed'"
+                          " AND user_name = 'amy' ORDER BY id DESC LIMIT 1")
+                  .find("password expired"),
+              std::string::npos);
+    // His own change gives his level back, and his password a new age.
+    ChangeOwnServerPassword(staff_->Uri(), "staff", "amy", amy.Password, "Amy-own-pw-2");
+    RawSession own(staff_->UriAs("amy", "Amy-own-pw-2"));
+    EXPECT_EQ(own.value("SELECT pay FROM payroll"), "3100");
+    EXPECT_GT(std::stoll(own.value("SELECT \"staff$expiry\"('amy')")), 29 * kSecondsPerDay);
+    // master was never past the age, and keeps his level.
+    EXPECT_TRUE(CanConnect(staff_->UriAs(master.UserName, master.Password)));
+    EXPECT_EQ(RawSession(staff_->UriAs(master.UserName, master.Password))
+                  .value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'master'"),
+              "0");
+    super.exec("DROP TABLE payroll");
+}
+
+// A person past the age who holds his own role in an unfinished
+// transaction stops nobody's login through the table, and is withheld all
+// the same once it ends.
+TEST_F(ServerPolicyTest, APersonHoldingHisRoleOpenStopsNoLoginAndIsWithheldLater)
+{
+    RawSession super(staff_->AdminUri());
+    const TServerPerson &master = Staff()[0];
+    const TServerPerson &amy = Staff()[1];
+    TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
+        .Users()
+        .SetPasswordPolicy({8, 128, 30, 7});
+    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
+                           " WHERE role = 'amy'::regrole")
+                    .ok);
+    PsqlSession held(staff_->UriAs(amy.UserName, amy.Password), "amy-held", staff_->AdminUri());
+    ASSERT_TRUE(held.run("BEGIN"));
+    ASSERT_TRUE(held.run("ALTER ROLE CURRENT_USER PASSWORD '" + amy.Password + "'"));
+    const auto masterLogsIn = [&] {
+        const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                    std::nullopt);
+        ASSERT_TRUE(table.Users().FindUser("master"));
+        EXPECT_EQ(table.Users().CurrentUser().Access, kStrongestAccess);
+    };
+    masterLogsIn();
+    held.finish(); // his transaction ends, by the sweep's ending his session or by himself
+    masterLogsIn();
+    EXPECT_EQ(super.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "10");
+}
+
+TEST_F(ServerPolicyTest, ATableMadeBeforeExpiryTakesNoAgeAndSaysWhy)
+{
+    // What an older version made: no place for the times.
+    ASSERT_TRUE(RawSession(staff_->AdminUri()).exec("DROP FUNCTION \"staff$expiry\"(text)").ok);
+    const TServerPerson &master = Staff()[0];
+    const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                std::nullopt);
+    try {
+        table.Users().SetPasswordPolicy({8, 128, 90, 14});
+        ADD_FAILURE() << "an age was set where nothing enforces it";
+    } catch (const EDatabaseError &e) {
+        EXPECT_NE(e.Message().find("before passwords could expire"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_EQ(table.Users().PasswordPolicy(), TPasswordPolicy{});
+    table.Users().SetPasswordPolicy({12, 64});
+    EXPECT_EQ(table.Users().PasswordPolicy(), (TPasswordPolicy{12, 64}));
+    ASSERT_TRUE(table.Users().FindUser("master"));
+    EXPECT_EQ(table.Users().PasswordExpiry(), TPasswordExpiry{});
 }
 
 TEST_F(ServerPolicyTest, TheLastLevelZeroPersonCannotBeGivenATemporaryPassword)

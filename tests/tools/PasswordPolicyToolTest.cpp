@@ -169,6 +169,62 @@ TEST_P(PolicyTool, SetChangesThePolicyAndCheckShowsIt)
               std::string::npos);
 }
 
+TEST_P(PolicyTool, SetTurnsExpiryOnAndOffAndRefusesBadAgesSayingWhy)
+{
+    const struct {
+        const char *policy, *said;
+    } bad[] = {
+        {"age=-1", "age=-1: the age is a number of days, 0 to 9999"},
+        {"age=x", "age=x: the age is a number of days"},
+        {"min=8,age=10,warn=11", "warn=11 is above age=10"},
+        {"age=10000", "age=10000: the age is a number of days, 0 to 9999"},
+    };
+    for (const auto &c : bad) {
+        SCOPED_TRACE(c.policy);
+        expectUsageError(runTool(on({"set"}, {"--password-policy", c.policy})), c.said, "set",
+                         "a bad age or warning");
+    }
+    EXPECT_EQ(text(runTool(on({"check"})).out).find("expires"), std::string::npos)
+        << "expiry is off by default";
+
+    const ToolRun set = runTool(on({"set"}, {"--password-policy", "min=8,age=90,warn=14"}));
+    EXPECT_EQ(set.exitCode, 0) << text(set.err);
+    EXPECT_NE(text(set.out).find("password-policy min=8,max=128,age=90,warn=14"),
+              std::string::npos)
+        << text(set.out);
+    const ToolRun check = runTool(on({"check"}));
+    EXPECT_EQ(check.exitCode, 0) << text(check.err);
+    EXPECT_NE(text(check.out).find(": password policy min=8,max=128,age=90,warn=14 for new"
+                                   " passwords"),
+              std::string::npos)
+        << text(check.out);
+    EXPECT_NE(text(check.out).find(": each password expires 90 days after it was set (counted"
+                                   " from when expiry was turned on for older ones), warned"
+                                   " about 14 days ahead"),
+              std::string::npos)
+        << text(check.out);
+    // The table keeps it for every program; nobody's password expired by it.
+    const TTableLocation location =
+        GetParam() == Kind::File
+            ? TableFileLocation(table_[0].toStdString())
+            : TTableLocation{table_[0].toStdString(), table_[2].toStdString()};
+    {
+        const TUsersTableFile opened(location, GetParam() == Kind::ServerSecured
+                                                   ? std::nullopt
+                                                   : std::optional<std::string>(kTablePassword));
+        EXPECT_EQ(opened.Users().PasswordPolicy(), (TPasswordPolicy{8, 128, 90, 14}));
+        ASSERT_TRUE(opened.Users().FindUser("master"));
+        EXPECT_EQ(opened.Users().PasswordExpiry(), (TPasswordExpiry{false, -1}));
+    }
+    // age=0 turns it off again.
+    const ToolRun off = runTool(on({"set"}, {"--password-policy", "min=8,age=0"}));
+    EXPECT_EQ(off.exitCode, 0) << text(off.err);
+    EXPECT_NE(text(off.out).find("password-policy min=8,max=128\n"), std::string::npos)
+        << text(off.out);
+    EXPECT_NE(text(runTool(on({"check"})).out).find("min=8,max=128 (the default)"),
+              std::string::npos);
+}
+
 TEST_P(PolicyTool, PasswdTemporaryMarksAPasswordItsOwnerMustReplace)
 {
     ok(on({"users", "add"}, {q(kPolicyUser), "--real-name", q(kPolicyRealName), "--access", "3",

@@ -216,12 +216,16 @@ const std::vector<Command> &Commands()
         "are its server's roles.\n\n"
         "Options:\n"
         + std::string(kSettingsHelp) + "\n"
-        "  --password-policy min=N,max=M|default\n"
+        "  --password-policy min=N,max=M,age=D,warn=W|default\n"
         "                          what new passwords must be: N characters or more (8\n"
         "                          or more; 8), M or fewer (64 to 255; 128), not\n"
         "                          little more than the user's name or real name, and\n"
         "                          not in libpwquality's list of common passwords.\n"
-        "                          Stored passwords keep logging in\n"
+        "                          Stored passwords keep logging in. With an age D (1\n"
+        "                          to 9999 days; 0 or none: no expiry) a password must\n"
+        "                          be replaced at the first login D days after it was\n"
+        "                          set, counted from now for those set before, and a\n"
+        "                          login W days ahead says so (0 to D; 14)\n"
         "  --table NAME            with a URI: the table's name on the server (users)\n"
         "  --table-password TEXT   the table password (asked on a terminal, or read from\n"
         "                          standard input, when not given)\n"
@@ -422,7 +426,7 @@ const std::vector<Command> &Commands()
          "file to a server or back, or to a server-secured table",
          RunCopy, copyDetails},
         {"set", "FILE|URI [--table NAME] [--lockout N/MINUTES|off] [--audit on|off] "
-                "[--password-policy min=N,max=M|default] [--table-password TEXT]",
+                "[--password-policy min=N,max=M,age=D,warn=W|default] [--table-password TEXT]",
          "change the lockout, audit and password-policy settings of a users table", RunSet,
          setDetails},
         {"audit", "FILE|URI [--table NAME] [--since TIME] [--table-password TEXT]",

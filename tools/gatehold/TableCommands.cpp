@@ -65,14 +65,21 @@ std::string storageReport(const TUsersTable &users, const std::string &name)
            + (legacy ? ", moving over at their next login or password change" : "");
 }
 
-// The password policy that new passwords must meet.
+// The password policy that new passwords must meet, and how long they last.
 std::string policyReport(const TUsersTable &users, const std::string &name)
 {
     const TPasswordPolicy policy = users.PasswordPolicy();
-    return name + ": password policy " + policy.Text()
-           + (policy == TPasswordPolicy{} ? " (the default)" : "")
-           + " for new passwords: not little more than the user's names, nor a common"
-             " password";
+    std::string report = name + ": password policy " + policy.Text()
+                         + (policy == TPasswordPolicy{} ? " (the default)" : "")
+                         + " for new passwords: not little more than the user's names, nor a"
+                           " common password";
+    // Expiry is off unless asked for, and then says what it means.
+    if (policy.MaxAgeDays > 0)
+        report += "\n" + name + ": each password expires " + std::to_string(policy.MaxAgeDays)
+                  + " days after it was set (counted from when expiry was turned on for older"
+                    " ones), warned about "
+                  + std::to_string(policy.WarnDays) + " days ahead";
+    return report;
 }
 
 // What a table on a server that all seats open with one login allows them.

@@ -108,13 +108,16 @@ std::optional<TPasswordPolicy> PasswordPolicyOption(const CommandLine &line)
     const auto given = line.Option("--password-policy");
     if (!given)
         return std::nullopt;
-    if (const auto policy = TPasswordPolicy::Parse(*given))
+    std::string problem;
+    if (const auto policy = TPasswordPolicy::Parse(*given, problem))
         return policy;
     throw UsageError("--password-policy '" + std::string(*given)
-                     + "' is not min=N,max=M (N from " + std::to_string(kLeastMinPasswordLength)
-                     + ", M from " + std::to_string(kLeastMaxPasswordLength) + " to "
-                     + std::to_string(kMostMaxPasswordLength)
-                     + " and not below N; either may be left out) nor default");
+                     + "' is not min=N,max=M,age=D,warn=W (N from "
+                     + std::to_string(kLeastMinPasswordLength) + ", M from "
+                     + std::to_string(kLeastMaxPasswordLength) + " to "
+                     + std::to_string(kMostMaxPasswordLength) + " and not below N, D days up to "
+                     + std::to_string(kMostPasswordAgeDays) + " with 0 for no expiry, W days"
+                     " up to D; each may be left out) nor default: " + problem);
 }
 
 std::optional<std::string> GivenTablePassword(const CommandLine &line)
