@@ -55,6 +55,9 @@ constexpr int kMaxScramRounds = 1000000;
 // How long a function waits for a lock before it gives up and says why: an
 // administrator's change waits only for another's, which takes milliseconds.
 constexpr const char *kLockWait = "1s";
+// How long the sweep of expired passwords, which runs in every login, waits
+// for one person's role before leaving him to the next login.
+constexpr const char *kSweepLockWait = "100ms";
 
 bool plainName(const std::string &name)
 {
@@ -136,6 +139,7 @@ struct Objects {
             {"min_rounds", std::to_string(kMinScramRounds)},
             {"max_rounds", std::to_string(kMaxScramRounds)},
             {"wait", kLockWait},
+            {"sweep_wait", kSweepLockWait},
             {"strongest", std::to_string(kStrongestAccess)},
             {"weakest", std::to_string(kNoAccess)},
             {"most_age", std::to_string(kMostPasswordAgeDays)},
@@ -657,10 +661,12 @@ const char *const kObjectsSql[] = {
     // sessions. Every login through the table runs it (PostgreSQL has no
     // trigger on connecting), and anyone may: it applies the server's own
     // rule by the server's own clock, and takes nothing from its caller.
-    // A person that an unfinished change holds is left to the next run.
+    // A person that an unfinished change holds is left to the next run,
+    // after a short wait: a person who holds his own role open to keep his
+    // level would otherwise make every login wait the full lock wait.
     R"(CREATE FUNCTION {expire_passwords}() RETURNS integer
         LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-        SET lock_timeout = '{wait}' AS $fn$
+        SET lock_timeout = '{sweep_wait}' AS $fn$
         DECLARE age integer := (SELECT s.password_age FROM {settings} s);
           t record; level integer; withheld integer := 0;
         BEGIN
