@@ -142,8 +142,7 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     cbTemporary->hide();
     edtNovaSenha->hide();
     sbRevealPassword->hide();
-    sbRevealPassword->setText({});
-    sbRevealPassword->setIcon(EyeIcon(palette()));
+    sbRevealPassword->setText({}); // its icon is drawn when it first shows
     // The toolbar's keys press its buttons at once (a disabled one does
     // nothing). The buttons take no focus, so a command given from the
     // keyboard leaves the focus, and a row being edited, where it was, as a
@@ -218,9 +217,11 @@ void TUsersAdministration::Call(TNotifyEvent onShowAcessLevels, TTable &table)
 {
     table_ = &table;
     const TUsersAudit audit(table); // what is changed here is on the record
-    dstblUsers->SetDataSet(&table);
+    // The filter first: the controls then read the rows they show once,
+    // not the whole table and then the filtered rows again.
     table.SetFiltered(true);
     table.SetFilter("[User Name]<>'master'");
+    dstblUsers->SetDataSet(&table);
     FOnShowAcessLevels = std::move(onShowAcessLevels);
     cbIndice->setCurrentIndex(0);
     ApplyEnablingRule();
@@ -252,8 +253,14 @@ void TUsersAdministration::FormActivate()
     SetCaption(lblIndex, SAdmIndex);
     const int titles[] = {SAdmColUserName, SAdmColRealName, SAdmColPassword, SAdmColUserId,
                           SAdmColAccess};
-    for (int column = 0; column < 5; ++column)
-        DBGrid1->SetColumnTitle(column, QString::fromStdString(LoadStr(titles[column])));
+    // A title as it stands is not set again: each one set makes the grid
+    // measure its header anew.
+    const QStringList shown = DBGrid1->ColumnTitles();
+    for (int column = 0; column < 5; ++column) {
+        const QString title = QString::fromStdString(LoadStr(titles[column]));
+        if (shown.value(column) != title)
+            DBGrid1->SetColumnTitle(column, title);
+    }
     pc->setTabText(pc->indexOf(tbshtUsersData), QString::fromStdString(LoadStr(SAdmTabUsersData)));
     pc->setTabText(pc->indexOf(tbshtUsersList), QString::fromStdString(LoadStr(SAdmTabUsersList)));
     SetCaption(lblUserName, SAdmUserName);
@@ -396,7 +403,8 @@ bool TUsersAdministration::Compact()
 void TUsersAdministration::changeEvent(QEvent *event)
 {
     TForm::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        && !sbRevealPassword->icon().isNull())
         sbRevealPassword->setIcon(EyeIcon(palette()));
 }
 
@@ -602,6 +610,8 @@ void TUsersAdministration::btnChangePasswordClick()
         // first shows: a style sheet costs the window's opening otherwise.
         if (edtNovaSenha->styleSheet().isEmpty())
             edtNovaSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+        if (sbRevealPassword->icon().isNull())
+            sbRevealPassword->setIcon(EyeIcon(palette()));
         lblNewPassword->show();
         edtNovaSenha->show();
         sbRevealPassword->show();
