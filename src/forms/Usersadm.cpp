@@ -253,14 +253,8 @@ void TUsersAdministration::FormActivate()
     SetCaption(lblIndex, SAdmIndex);
     const int titles[] = {SAdmColUserName, SAdmColRealName, SAdmColPassword, SAdmColUserId,
                           SAdmColAccess};
-    // A title as it stands is not set again: each one set makes the grid
-    // measure its header anew.
-    const QStringList shown = DBGrid1->ColumnTitles();
-    for (int column = 0; column < 5; ++column) {
-        const QString title = QString::fromStdString(LoadStr(titles[column]));
-        if (shown.value(column) != title)
-            DBGrid1->SetColumnTitle(column, title);
-    }
+    for (int column = 0; column < 5; ++column)
+        DBGrid1->SetColumnTitle(column, QString::fromStdString(LoadStr(titles[column])));
     pc->setTabText(pc->indexOf(tbshtUsersData), QString::fromStdString(LoadStr(SAdmTabUsersData)));
     pc->setTabText(pc->indexOf(tbshtUsersList), QString::fromStdString(LoadStr(SAdmTabUsersList)));
     SetCaption(lblUserName, SAdmUserName);
