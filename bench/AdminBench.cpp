@@ -2,14 +2,22 @@
 // SPDX-License-Identifier: MIT
 
 // The users administration window on tables of 100,000 and 1,000,000 users,
-// beside what a Qt developer would write for the same list: a QTableView over
-// a QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
-// columns. Opening the window must paint its first rows about as soon as the
-// peer does at either size (the peer never counts its rows; the window's grid
-// finds those beyond its first ones only after that paint, a short step at a
-// time), scrolling to the last user must not cost
-// more memory than the peer, and a change of order must repaint about as fast
-// as the window opens.
+// beside two peers on the same file, with the same filter, order and columns:
+// - the bare list (PeerWindow): a QTableView over a QSqlTableModel (QSQLITE)
+//   alone in a QDialog. It is less work than the window, which shows more
+//   than its list: the floor of the list itself.
+// - the same window written by hand (PeerForm): what a competent Qt developer
+//   would write for the same work, that view inside a QDialog with the
+//   controls the window has, its commands, pages, navigator, order list and
+//   data page's edits (bound by a QDataWidgetMapper). The first paint is
+//   set beside both (BM_AdminFirstPaint); the scroll to the end beside the
+//   bare list, whose scrolling is the same as the hand-written window's.
+// Opening the window must paint its first rows about as soon as the peers
+// do at either size (they never count their rows; the window's grid finds
+// those beyond its first ones only after that paint, a short step at a
+// time), scrolling to the last user must not cost more memory than the
+// peer, and a change of order must repaint about as fast as the window
+// opens.
 //
 // Times are from what starts the action to the end of the viewport's paint
 // that shows its result, measured by a filter on the application (the window
@@ -17,12 +25,15 @@
 // the file is open before each run, for both: the component's OpenTable, the
 // peer's QSqlDatabase::open. Each benchmark runs once untimed first, so that
 // fonts, styles and SQLite's page cache are warm for both. The first paints
-// are paired: the window and the peer open in turn, the first to go changing
-// each time, and the run reports the ratio of their medians ("ratio") and the
-// median of the ratios of each pair ("paired_ratio"); the same for the moment
-// each is free for input again ("free_ratio", "paired_free_ratio"): the
-// event loop reaching a call queued at the end of that paint, after what
-// was queued before it, as a key pressed then would be. With
+// are paired: the window and the two peers open in turn, the first to go
+// changing each time, and the run reports the ratio of their medians
+// ("ratio" beside the bare list, "form_ratio" beside the hand-written window)
+// and the median of the ratios of each opening ("paired_ratio",
+// "paired_form_ratio"); the same for the moment each is free for input again
+// ("free_ratio", "form_free_ratio" and their paired medians): the event loop
+// reaching a call queued at the end of that paint, after what was queued
+// before it, as a key pressed then would be. GATEHOLD_BENCH_ROUNDS sets how
+// many openings of the three there are (20 by default). With
 // --benchmark_repetitions, the median over the repetitions is the figure.
 //
 // Each size's table is filled once, on first use. GATEHOLD_BENCH_ROWS runs
