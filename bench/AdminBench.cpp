@@ -744,6 +744,8 @@ void BM_AdminFirstPaint(benchmark::State &state)
         };
         // Free for input: the first paint and what the event loop had
         // queued before a key pressed then.
+        // The window's own median: the benchmark's time is the mean.
+        state.counters["ms"] = Median(ours.paint) * 1e3;
         state.counters["free_ms"] = Median(ours.free) * 1e3;
         report("peer", "ratio", "free_ratio", bare);
         report("form", "form_ratio", "form_free_ratio", hand);

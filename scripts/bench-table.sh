@@ -147,7 +147,7 @@ admin_table() {
       delete v
       for (i = 2; i <= NF; i++) if (split($i, kv, "=") == 2) v[kv[1]] = kv[2]
       printf "| %s | %s | %.1f / %.1f | %.2f (%.2f) | %.1f / %.1f | %.2f (%.2f) |\n", users, $6,
-             $2, v[peer "_ms"], v[ratio], v["paired_" ratio], v["free_ms"], v[peer "_free_ms"],
+             ("ms" in v ? v["ms"] : $2), v[peer "_ms"], v[ratio], v["paired_" ratio], v["free_ms"], v[peer "_free_ms"],
              v[free_ratio], v["paired_" free_ratio]
     }' "$file"
 }
