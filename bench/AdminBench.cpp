@@ -2,14 +2,22 @@
 // SPDX-License-Identifier: MIT
 
 // The users administration window on tables of 100,000 and 1,000,000 users,
-// beside what a Qt developer would write for the same list: a QTableView over
-// a QSqlTableModel (QSQLITE) on the same file, with the same filter, order and
-// columns. Opening the window must paint its first rows about as soon as the
-// peer does at either size (the peer never counts its rows; the window's grid
-// finds those beyond its first ones only after that paint, a short step at a
-// time), scrolling to the last user must not cost
-// more memory than the peer, and a change of order must repaint about as fast
-// as the window opens.
+// beside two peers on the same file, with the same filter, order and columns:
+// - the bare list (PeerWindow): a QTableView over a QSqlTableModel (QSQLITE)
+//   alone in a QDialog. It is less work than the window, which shows more
+//   than its list: the floor of the list itself.
+// - the same window written by hand (PeerForm): what a competent Qt developer
+//   would write for the same work, that view inside a QDialog with the
+//   controls the window has, its commands, pages, navigator, order list and
+//   data page's edits (bound by a QDataWidgetMapper). The first paint is
+//   set beside both (BM_AdminFirstPaint); the scroll to the end beside the
+//   bare list, whose scrolling is the same as the hand-written window's.
+// Opening the window must paint its first rows about as soon as the peers
+// do at either size (they never count their rows; the window's grid finds
+// those beyond its first ones only after that paint, a short step at a
+// time), scrolling to the last user must not cost more memory than the
+// peer, and a change of order must repaint about as fast as the window
+// opens.
 //
 // Times are from what starts the action to the end of the viewport's paint
 // that shows its result, measured by a filter on the application (the window
@@ -17,12 +25,15 @@
 // the file is open before each run, for both: the component's OpenTable, the
 // peer's QSqlDatabase::open. Each benchmark runs once untimed first, so that
 // fonts, styles and SQLite's page cache are warm for both. The first paints
-// are paired: the window and the peer open in turn, the first to go changing
-// each time, and the run reports the ratio of their medians ("ratio") and the
-// median of the ratios of each pair ("paired_ratio"); the same for the moment
-// each is free for input again ("free_ratio", "paired_free_ratio"): the
-// event loop reaching a call queued at the end of that paint, after what
-// was queued before it, as a key pressed then would be. With
+// are paired: the window and the two peers open in turn, the first to go
+// changing each time, and the run reports the ratio of their medians
+// ("ratio" beside the bare list, "form_ratio" beside the hand-written window)
+// and the median of the ratios of each opening ("paired_ratio",
+// "paired_form_ratio"); the same for the moment each is free for input again
+// ("free_ratio", "form_free_ratio" and their paired medians): the event loop
+// reaching a call queued at the end of that paint, after what was queued
+// before it, as a key pressed then would be. GATEHOLD_BENCH_ROUNDS sets how
+// many openings of the three there are (20 by default). With
 // --benchmark_repetitions, the median over the repetitions is the figure.
 //
 // Each size's table is filled once, on first use. GATEHOLD_BENCH_ROWS runs
@@ -37,6 +48,7 @@
 #include <Usersadm.h>
 
 #include "Guarded.h"
+#include "PairedReporter.h"
 #include "UsersFill.h"
 
 #include <benchmark/benchmark.h>
@@ -45,17 +57,27 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDataWidgetMapper>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <malloc.h>
@@ -487,7 +509,148 @@ public:
     QTableView *view = nullptr;
 };
 
+// What a Qt developer would write for the same window, by hand: the same
+// table's rows in a QTableView over a QSqlTableModel, as PeerWindow, inside a
+// QDialog with the controls this window shows: a row of six command buttons
+// with their keys, two tabbed pages, the list's page with a navigator of
+// four buttons and the order's label and list, and the data page's labels,
+// edits (a QDataWidgetMapper on the same model), password button and level
+// list. It does what the window does before its first paint, and no more.
+class PeerForm : public QDialog {
+public:
+    PeerForm() : model(nullptr, PeerConnection::Database())
+    {
+        setWindowTitle(QStringLiteral("Users"));
+        setFixedSize(624, 448);
+        model.setTable(QStringLiteral("data"));
+        model.setFilter(QStringLiteral("\"User Name\" <> 'master'"));
+        model.setSort(model.fieldIndex(QStringLiteral("User Name")), Qt::AscendingOrder);
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        if (!model.select())
+            throw std::runtime_error("QSqlTableModel: " + model.lastError().text().toStdString());
+
+        auto *top = new QVBoxLayout(this);
+        auto *commands = new QHBoxLayout;
+        const char *const names[] = {"New User", "Change Data", "Change Access",
+                                     "Delete User", "Access Levels", "Exit"};
+        const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::Key_F2),
+                                     QKeySequence(Qt::CTRL | Qt::Key_L),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+                                     QKeySequence(Qt::Key_Escape)};
+        for (int i = 0; i < 6; ++i) {
+            auto *button = new QToolButton(this);
+            button->setText(QString::fromLatin1(names[i]));
+            button->setShortcut(keys[i]);
+            button->setToolTip(button->text() + QStringLiteral(" (")
+                               + keys[i].toString(QKeySequence::NativeText) + QLatin1Char(')'));
+            button->setAutoRaise(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            commands->addWidget(button);
+        }
+        commands->addStretch();
+        top->addLayout(commands);
+
+        auto *pages = new QTabWidget(this);
+        auto *list = new QWidget;
+        auto *listLayout = new QVBoxLayout(list);
+        auto *bar = new QHBoxLayout;
+        view = new QTableView;
+        const char *const moves[] = {"|<", "<", ">", ">|"};
+        for (int i = 0; i < 4; ++i) {
+            auto *move = new QToolButton;
+            move->setText(QString::fromLatin1(moves[i]));
+            bar->addWidget(move);
+            connect(move, &QToolButton::clicked, this, [this, i] {
+                const int last = model.rowCount() - 1, row = view->currentIndex().row();
+                const int to[] = {0, std::max(row - 1, 0), std::min(row + 1, last), last};
+                view->selectRow(to[i]);
+            });
+        }
+        auto *orderLabel = new QLabel(QStringLiteral("&Order"));
+        auto *order = new QComboBox;
+        order->addItems({QStringLiteral("by User Name"), QStringLiteral("by Real Name"),
+                         QStringLiteral("by Access Level")});
+        orderLabel->setBuddy(order);
+        connect(order, &QComboBox::activated, this, [this](int item) {
+            const char *const fields[] = {"User Name", "Real Name", "Access"};
+            model.setSort(model.fieldIndex(QLatin1StringView(fields[item])), Qt::AscendingOrder);
+            model.select();
+        });
+        bar->addWidget(orderLabel);
+        bar->addWidget(order);
+        bar->addStretch();
+        listLayout->addLayout(bar);
+        view->setModel(&model);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        const char *const columns[] = {"User Name", "Real Name", "Password", "UserId", "Access"};
+        const int widths[] = {126, 169, 133, 46, 105};
+        for (int i = 0; i < 5; ++i)
+            view->setColumnWidth(model.fieldIndex(QLatin1StringView(columns[i])), widths[i]);
+        listLayout->addWidget(view);
+        pages->addTab(list, QStringLiteral("Users List"));
+
+        auto *data = new QWidget;
+        auto *dataLayout = new QFormLayout(data);
+        mapper.setModel(&model);
+        mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+        for (const char *column : {"User Name", "Real Name", "Password", "UserId"}) {
+            auto *edit = new QLineEdit;
+            if (QLatin1StringView(column) == QLatin1StringView("Password"))
+                edit->setReadOnly(true);
+            dataLayout->addRow(QString::fromLatin1(column), edit);
+            mapper.addMapping(edit, model.fieldIndex(QLatin1StringView(column)));
+        }
+        dataLayout->addRow(QString(), new QPushButton(QStringLiteral("Change Password")));
+        auto *levels = new QComboBox;
+        for (int level = 0; level <= 9; ++level)
+            levels->addItem(QStringLiteral("Level %1").arg(level));
+        levels->addItem(QStringLiteral("No access"));
+        dataLayout->addRow(QStringLiteral("Access Level"), levels);
+        pages->addTab(data, QStringLiteral("User Data"));
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, &mapper,
+                &QDataWidgetMapper::setCurrentModelIndex);
+        top->addWidget(pages);
+        mapper.toFirst();
+    }
+    ~PeerForm() override { view->setModel(nullptr); }
+
+    QSqlTableModel model;
+    QDataWidgetMapper mapper;
+    QTableView *view = nullptr;
+};
+
 PeerWindow *peerWindow = nullptr;
+PeerForm *peerForm = nullptr;
+
+QAbstractItemView *PeerFormGrid()
+{
+    return peerForm ? peerForm->view : nullptr;
+}
+
+// As RunPeer, for the hand-written window.
+Clock::duration RunPeerForm(PaintWatch &watch, std::function<void()> then,
+                            Clock::duration *free = nullptr)
+{
+    Rescue rescue;
+    Clock::time_point freeAt{};
+    watch.Expect(HasRows, [&freeAt, then = std::move(then)] {
+        freeAt = Clock::now();
+        then();
+    });
+    const Clock::time_point start = Clock::now();
+    PeerForm window;
+    peerForm = &window;
+    window.exec();
+    peerForm = nullptr;
+    if (!watch.Seen())
+        throw std::runtime_error("the hand-written window never painted its rows");
+    if (free)
+        *free = freeAt - start;
+    return *watch.Seen() - start;
+}
 
 QAbstractItemView *PeerGrid()
 {
@@ -516,17 +679,20 @@ Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then,
     return *watch.Seen() - start;
 }
 
-// The window and the peer open in turn on the same table, the first to go
-// changing each time; the time is the window's, the counters set it beside
-// the peer's.
+// The window and its two peers open in turn on the same table, the first to
+// go changing each time (each of the three goes first, second and third in
+// turn); the time is the window's, the counters set it beside each peer's:
+// "peer_*", "ratio" and "paired_ratio" beside the bare QTableView, "form_*"
+// beside the hand-written window (PeerForm). GATEHOLD_BENCH_ROUNDS sets how
+// many such openings of the three there are (20 by default).
 void BM_AdminFirstPaint(benchmark::State &state)
 {
     bench::Guarded(state, [&] {
         const int rows = int(state.range(0));
         Component c(rows);
         PeerConnection connection(rows);
-        PaintWatch adminWatch(AdminGrid), peerWatch(PeerGrid);
-        Clock::duration adminFree{}, peerFree{};
+        PaintWatch adminWatch(AdminGrid), peerWatch(PeerGrid), formWatch(PeerFormGrid);
+        Clock::duration adminFree{}, peerFree{}, formFree{};
         const auto admin = [&] {
             return seconds(
                 RunAdmin(c, adminWatch, [] { CloseLater(UsersAdministration); }, &adminFree));
@@ -534,39 +700,55 @@ void BM_AdminFirstPaint(benchmark::State &state)
         const auto peer = [&] {
             return seconds(RunPeer(peerWatch, [] { CloseLater(peerWindow); }, &peerFree));
         };
+        const auto form = [&] {
+            return seconds(RunPeerForm(formWatch, [] { CloseLater(peerForm); }, &formFree));
+        };
         admin();
         peer();
-        std::vector<double> ours, theirs, ratios, oursFree, theirsFree, freeRatios;
-        bool peerFirst = false;
+        form();
+        struct Side {
+            std::vector<double> paint, free, ratios, freeRatios;
+        } ours, bare, hand;
+        int turn = 0;
         for (auto _ : state) {
-            double mine = 0, its = 0;
-            if (peerFirst) {
-                its = peer();
-                mine = admin();
-            } else {
-                mine = admin();
-                its = peer();
+            double times[3] = {};
+            for (int k = 0; k < 3; ++k) {
+                switch ((turn + k) % 3) {
+                case 0: times[0] = admin(); break;
+                case 1: times[1] = peer(); break;
+                default: times[2] = form(); break;
+                }
             }
-            peerFirst = !peerFirst;
-            ours.push_back(mine);
-            theirs.push_back(its);
-            ratios.push_back(mine / its);
-            oursFree.push_back(seconds(adminFree));
-            theirsFree.push_back(seconds(peerFree));
-            freeRatios.push_back(oursFree.back() / theirsFree.back());
-            state.SetIterationTime(mine);
+            turn = (turn + 1) % 3;
+            ours.paint.push_back(times[0]);
+            ours.free.push_back(seconds(adminFree));
+            const auto note = [&](Side &side, double paint, Clock::duration free) {
+                side.paint.push_back(paint);
+                side.free.push_back(seconds(free));
+                side.ratios.push_back(times[0] / paint);
+                side.freeRatios.push_back(ours.free.back() / side.free.back());
+            };
+            note(bare, times[1], peerFree);
+            note(hand, times[2], formFree);
+            state.SetIterationTime(times[0]);
         }
-        const double peerMedian = Median(theirs);
-        state.counters["peer_ms"] = peerMedian * 1e3;
-        state.counters["ratio"] = peerMedian > 0 ? Median(ours) / peerMedian : 0;
-        state.counters["paired_ratio"] = Median(ratios);
+        const auto report = [&](const std::string &prefix, const std::string &ratio,
+                                const std::string &freeRatio, const Side &side) {
+            const double paint = Median(side.paint), free = Median(side.free);
+            state.counters[prefix + "_ms"] = paint * 1e3;
+            state.counters[ratio] = paint > 0 ? Median(ours.paint) / paint : 0;
+            state.counters["paired_" + ratio] = Median(side.ratios);
+            state.counters[prefix + "_free_ms"] = free * 1e3;
+            state.counters[freeRatio] = free > 0 ? Median(ours.free) / free : 0;
+            state.counters["paired_" + freeRatio] = Median(side.freeRatios);
+        };
         // Free for input: the first paint and what the event loop had
         // queued before a key pressed then.
-        const double peerFreeMedian = Median(theirsFree);
-        state.counters["free_ms"] = Median(oursFree) * 1e3;
-        state.counters["peer_free_ms"] = peerFreeMedian * 1e3;
-        state.counters["free_ratio"] = peerFreeMedian > 0 ? Median(oursFree) / peerFreeMedian : 0;
-        state.counters["paired_free_ratio"] = Median(freeRatios);
+        // The window's own median: the benchmark's time is the mean.
+        state.counters["ms"] = Median(ours.paint) * 1e3;
+        state.counters["free_ms"] = Median(ours.free) * 1e3;
+        report("peer", "ratio", "free_ratio", bare);
+        report("form", "form_ratio", "form_free_ratio", hand);
     });
 }
 
@@ -688,7 +870,7 @@ void RegisterAll()
                 ->Iterations(times)
                 ->Unit(kMs);
         };
-        add("BM_AdminFirstPaint", BM_AdminFirstPaint, 20);
+        add("BM_AdminFirstPaint", BM_AdminFirstPaint, bench::Rounds(20));
         add("BM_AdminScrollToEnd_Gatehold", BM_AdminScrollToEnd_Gatehold, 10);
         add("BM_AdminLongestBusy_Gatehold", BM_AdminLongestBusy_Gatehold, 5);
         add("BM_AdminScrollToEnd_Peer", BM_AdminScrollToEnd_Peer, rows < 1'000'000 ? 3 : 1);

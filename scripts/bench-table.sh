@@ -119,23 +119,37 @@ table() {
   fi
   if [ -f "$out/bench_admin.txt" ]; then
     echo
-    echo "**The administration window** (\`bench_admin\`): beside a QTableView over a"
-    echo "QSqlTableModel on the same file, the medians of 20 openings in turn: to the"
-    echo "first paint of its rows, and to the moment it is free for input again (what"
-    echo "the event loop had queued at that paint, the grid's count of its rows"
-    echo "included, is done)."
+    echo "**The administration window** (\`bench_admin\`): the medians of its openings"
+    echo "in turn with two peers on the same file: to the first paint of its rows, and"
+    echo "to the moment it is free for input again (what the event loop had queued at"
+    echo "that paint, the grid's first step of finding its rows included, is done)."
+    echo "First beside a bare QTableView over a QSqlTableModel (the list alone):"
     echo
-    echo "| users | first paint, Gatehold / peer ms | ratio (paired) | free for input, Gatehold / peer ms | ratio (paired) |"
-    echo "|---|---|---|---|---|"
-    awk '/^BM_AdminFirstPaint\/[0-9]+/ {
-        split($1, part, "/"); users = part[2]
-        delete v
-        for (i = 2; i <= NF; i++) if (split($i, kv, "=") == 2) v[kv[1]] = kv[2]
-        printf "| %s | %.1f / %.1f | %.2f (%.2f) | %.1f / %.1f | %.2f (%.2f) |\n", users,
-               $2, v["peer_ms"], v["ratio"], v["paired_ratio"], v["free_ms"], v["peer_free_ms"],
-               v["free_ratio"], v["paired_free_ratio"]
-      }' "$out/bench_admin.txt"
+    admin_table peer ratio free_ratio "$out/bench_admin.txt"
+    echo
+    echo "Then beside the same window written by hand (a QDialog with that view, the"
+    echo "commands, the navigator, the order list and the data page):"
+    echo
+    admin_table form form_ratio form_free_ratio "$out/bench_admin.txt"
   fi
+}
+
+# One table of bench_admin's first paints against the peer whose counters
+# are named by $1 (its times), $2 and $3 (the ratios; "paired_" before them
+# for the medians of the paired ratios).
+admin_table() {
+  local peer=$1 ratio=$2 free_ratio=$3 file=$4
+  echo "| users | openings | first paint, Gatehold / peer ms | ratio (paired) | free for input, Gatehold / peer ms | ratio (paired) |"
+  echo "|---|---|---|---|---|---|"
+  awk -v peer="$peer" -v ratio="$ratio" -v free_ratio="$free_ratio" '
+    /^BM_AdminFirstPaint\/[0-9]+/ {
+      split($1, part, "/"); users = part[2]
+      delete v
+      for (i = 2; i <= NF; i++) if (split($i, kv, "=") == 2) v[kv[1]] = kv[2]
+      printf "| %s | %s | %.1f / %.1f | %.2f (%.2f) | %.1f / %.1f | %.2f (%.2f) |\n", users, $6,
+             ("ms" in v ? v["ms"] : $2), v[peer "_ms"], v[ratio], v["paired_" ratio], v["free_ms"], v[peer "_free_ms"],
+             v[free_ratio], v["paired_" free_ratio]
+    }' "$file"
 }
 
 update() {

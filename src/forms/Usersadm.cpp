@@ -142,8 +142,7 @@ TUsersAdministration::TUsersAdministration(QWidget *owner) : TForm(owner)
     cbTemporary->hide();
     edtNovaSenha->hide();
     sbRevealPassword->hide();
-    sbRevealPassword->setText({});
-    sbRevealPassword->setIcon(EyeIcon(palette()));
+    sbRevealPassword->setText({}); // its icon is drawn when it first shows
     // The toolbar's keys press its buttons at once (a disabled one does
     // nothing). The buttons take no focus, so a command given from the
     // keyboard leaves the focus, and a row being edited, where it was, as a
@@ -218,9 +217,11 @@ void TUsersAdministration::Call(TNotifyEvent onShowAcessLevels, TTable &table)
 {
     table_ = &table;
     const TUsersAudit audit(table); // what is changed here is on the record
-    dstblUsers->SetDataSet(&table);
+    // The filter first: the controls then read the rows they show once,
+    // not the whole table and then the filtered rows again.
     table.SetFiltered(true);
     table.SetFilter("[User Name]<>'master'");
+    dstblUsers->SetDataSet(&table);
     FOnShowAcessLevels = std::move(onShowAcessLevels);
     cbIndice->setCurrentIndex(0);
     ApplyEnablingRule();
@@ -396,7 +397,8 @@ bool TUsersAdministration::Compact()
 void TUsersAdministration::changeEvent(QEvent *event)
 {
     TForm::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        && !sbRevealPassword->icon().isNull())
         sbRevealPassword->setIcon(EyeIcon(palette()));
 }
 
@@ -602,6 +604,8 @@ void TUsersAdministration::btnChangePasswordClick()
         // first shows: a style sheet costs the window's opening otherwise.
         if (edtNovaSenha->styleSheet().isEmpty())
             edtNovaSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+        if (sbRevealPassword->icon().isNull())
+            sbRevealPassword->setIcon(EyeIcon(palette()));
         lblNewPassword->show();
         edtNovaSenha->show();
         sbRevealPassword->show();
