@@ -212,12 +212,14 @@ bool TGatehold::ChangeOwnPassword()
     if (d->opening)
         OpenUsersTable(); // a setter left it to open at first use
     std::string newPassword;
+    std::optional<TPasswordPolicy> policy;
     {
         HeldForm<TMudaPwd> dialog(uMudaPwd);
         dialog->OldPassword = CurrentUser().Password;
         // A closed table fails below, once the dialog is gone, as before.
         if (d->UsersTable->Active())
-            dialog->Policy = TUsersTable(*d->UsersTable).PasswordPolicy();
+            policy = TUsersTable(*d->UsersTable).PasswordPolicy();
+        dialog->Policy = policy;
         dialog->UserName = CurrentUser().UserName;
         dialog->RealName = CurrentUser().RealName;
         if (dialog->ShowModal() == mrOk)
@@ -225,6 +227,12 @@ bool TGatehold::ChangeOwnPassword()
     }
     if (CompareStr(newPassword, "") == 0)
         return false;
+    // Where passwords expire, the same one again would only start its age
+    // anew.
+    if (policy && policy->MaxAgeDays > 0 && newPassword == CurrentUser().Password) {
+        MessageDlg(LoadStr(SPasswordSameAsCurrent), mtWarning, {mbOK}, 0);
+        return false;
+    }
     if (TAuthenticator::ServerChecks(*d->UsersTable)) {
         // The server takes the old password again, on a session of its own,
         // before it takes the new one's verifier.

@@ -119,8 +119,13 @@ bool ReplaceTemporaryPassword(TTable &table, const std::string &location,
     if (!expiry.Expired && !temporary) {
         // A login within the warning period stands whatever he answers.
         if (expiry.DaysLeft >= 0 && offerChange(expiry.DaysLeft))
-            if (std::optional<std::string> fresh = askNewPassword(users, user))
-                writeOwnPassword(table, users, location, tableName, user, *fresh);
+            if (std::optional<std::string> fresh = askNewPassword(users, user)) {
+                // The same password again would only start its age anew.
+                if (*fresh == user.Password)
+                    MessageDlg(LoadStr(SPasswordSameAsCurrent), mtWarning, {mbOK}, 0);
+                else
+                    writeOwnPassword(table, users, location, tableName, user, *fresh);
+            }
         return true;
     }
     MessageDlg(LoadStr(expiry.Expired ? SPasswordExpired : SPasswordIsTemporary), mtInformation,
@@ -130,10 +135,12 @@ bool ReplaceTemporaryPassword(TTable &table, const std::string &location,
         fresh = askNewPassword(users, user);
         if (!fresh)
             return false;
-        // The one he was given is known to whoever gave it.
-        if (expiry.Expired || *fresh != user.Password)
+        // The one he was given is known to whoever gave it; the one that
+        // expired would only start its age anew.
+        if (*fresh != user.Password)
             break;
-        MessageDlg(LoadStr(SPasswordSameAsTemporary), mtWarning, {mbOK}, 0);
+        MessageDlg(LoadStr(expiry.Expired ? SPasswordSameAsCurrent : SPasswordSameAsTemporary),
+                   mtWarning, {mbOK}, 0);
     }
     return writeOwnPassword(table, users, location, tableName, user, *fresh);
 }

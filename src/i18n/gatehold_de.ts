@@ -595,5 +595,10 @@
         <comment>32262</comment>
         <translation>&amp;Später</translation>
     </message>
+    <message>
+        <source>The new password must differ from the current one</source>
+        <comment>32263</comment>
+        <translation>Das neue Passwort muss sich vom bisherigen unterscheiden</translation>
+    </message>
 </context>
 </TS>

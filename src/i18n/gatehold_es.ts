@@ -595,5 +595,10 @@
         <comment>32262</comment>
         <translation>&amp;Más tarde</translation>
     </message>
+    <message>
+        <source>The new password must differ from the current one</source>
+        <comment>32263</comment>
+        <translation>La nueva contraseña debe ser distinta de la actual</translation>
+    </message>
 </context>
 </TS>

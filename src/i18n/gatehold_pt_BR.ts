@@ -595,5 +595,10 @@
         <comment>32262</comment>
         <translation>&amp;Depois</translation>
     </message>
+    <message>
+        <source>The new password must differ from the current one</source>
+        <comment>32263</comment>
+        <translation>A nova senha deve ser diferente da atual</translation>
+    </message>
 </context>
 </TS>

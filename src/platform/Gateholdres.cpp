@@ -274,6 +274,9 @@ constexpr Entry kPasswordPolicyEntries[] = {
                         "32260")},
     {SPasswordChangeNow, QT_TRANSLATE_NOOP3("gatehold", "&Change now", "32261")},
     {SPasswordChangeLater, QT_TRANSLATE_NOOP3("gatehold", "&Later", "32262")},
+    {SPasswordSameAsCurrent,
+     QT_TRANSLATE_NOOP3("gatehold", "The new password must differ from the current one",
+                        "32263")},
 };
 
 static_assert(std::size(kPasswordPolicyEntries)

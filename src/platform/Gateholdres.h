@@ -170,10 +170,11 @@ inline constexpr int SPasswordExpired = 32259; ///< "Your password has expired: 
 inline constexpr int SPasswordExpiresSoon = 32260; ///< "Days left before your password expires: %s. Change it now?"
 inline constexpr int SPasswordChangeNow = 32261; ///< "&Change now"
 inline constexpr int SPasswordChangeLater = 32262; ///< "&Later"
+inline constexpr int SPasswordSameAsCurrent = 32263; ///< "The new password must differ from the current one"
 /// The first identifier of the password refusals' range.
 inline constexpr int SFirstPasswordPolicyString = SPasswordTooShort;
 /// The last identifier of the password refusals' range.
-inline constexpr int SLastPasswordPolicyString = SPasswordChangeLater;
+inline constexpr int SLastPasswordPolicyString = SPasswordSameAsCurrent;
 
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;

@@ -192,6 +192,10 @@ public:
                     CheckPassword(policy, newPassword, userName, realName);
                 problem != TPasswordProblem::None)
                 return refused(PasswordProblemText(problem, policy));
+            // Where passwords expire, the same one again would only start
+            // its age anew.
+            if (policy.MaxAgeDays > 0 && newPassword == oldPassword)
+                return refused(LoadStr(SPasswordSameAsCurrent));
             if (TAuthenticator::ServerChecks(*table_)) {
                 ChangeOwnServerPassword(database_->Directory(), table_->TableName(), userName,
                                         oldPassword, newPassword);

@@ -546,6 +546,55 @@ TEST_P(ExpiryDialogsTest, WithinTheWarningALoginTellsTheDaysLeftAndOffersTheChan
     EXPECT_EQ(amysExpiry(), (TPasswordExpiry{false, -1}));
 }
 
+// The same password again would only start its age anew: refused when it
+// has expired, in the change the warning offers and in his own change.
+TEST_P(ExpiryDialogsTest, TheSamePasswordAgainIsNoChangeWherePasswordsExpire)
+{
+    const QString mine = QStringLiteral("tea at four by the sea");
+    setPolicy({8, 128, 30, 7});
+    {
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", q(amyPassword()));
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        DialogScript change;
+        typeChange(change, q(amyPassword()), mine).answer(QMessageBox::Ok);
+        EXPECT_TRUE(change.run([&] { return gatehold->ChangeUserPassword(); }));
+        // Her own change to the same one.
+        DialogScript again;
+        typeChange(again, mine, mine).answer(QMessageBox::Ok);
+        EXPECT_FALSE(again.run([&] { return gatehold->ChangeUserPassword(); }));
+        EXPECT_TRUE(again.completed()) << again.report().toStdString();
+        EXPECT_EQ(texts(again), std::vector<std::string>{LoadStr(SPasswordSameAsCurrent)});
+    }
+    passDays(25);
+    {
+        // The change the warning offers.
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", mine).answer(QMessageBox::Yes);
+        typeChange(person, mine, mine).answer(QMessageBox::Ok);
+        EXPECT_TRUE(LoginAs(*gatehold, person));
+        EXPECT_EQ(texts(person), (std::vector<std::string>{FmtStr(LoadStr(SPasswordExpiresSoon), {"5"}),
+                                                           LoadStr(SPasswordSameAsCurrent)}));
+    }
+    EXPECT_EQ(amysExpiry(), (TPasswordExpiry{false, 5})) << "its age goes on";
+    passDays(6);
+    {
+        // Expired: asked again until he gives another one, or no login.
+        auto gatehold = component();
+        DialogScript person;
+        typeLogin(person, "amy", mine).answer(QMessageBox::Ok);
+        typeChange(person, mine, mine).answer(QMessageBox::Ok);
+        person.waitFor("MudaPwd").key(Qt::Key_Escape);
+        EXPECT_FALSE(LoginAs(*gatehold, person));
+        EXPECT_EQ(texts(person), (std::vector<std::string>{LoadStr(SPasswordExpired),
+                                                           LoadStr(SPasswordSameAsCurrent)}));
+    }
+    EXPECT_TRUE(amysExpiry().Expired);
+    EXPECT_TRUE(amyLogsInWith(mine.toStdString()));
+}
+
 TEST_P(ExpiryDialogsTest, ALoginAsksNothingWithExpiryOffNorOutsideTheWarning)
 {
     const std::string old = amyPassword();

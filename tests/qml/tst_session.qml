@@ -377,9 +377,16 @@ TestCase {
 
         const changed = createTemporaryObject(signalSpyComponent, testCase,
                                               {target: session, signalName: "passwordChangeFinished"})
-        verify(session.changePassword(wes.password, "Warm tea at eight"))
+        // The same password again would only start its age anew.
+        verify(session.changePassword(wes.password, wes.password))
         changed.wait(20000)
-        compare(changed.signalArguments[0][0], true, changed.signalArguments[0][1])
+        compare(changed.signalArguments[0][0], false)
+        compare(changed.signalArguments[0][1], "The new password must differ from the current one")
+        compare(session.passwordExpiresInDays, 5)
+
+        verify(session.changePassword(wes.password, "Warm tea at eight"))
+        tryCompare(changed, "count", 2, 20000)
+        compare(changed.signalArguments[1][0], true, changed.signalArguments[1][1])
         compare(session.passwordExpiresInDays, -1)
         compare(days.count, 2)
         session.logout()
