@@ -630,9 +630,12 @@ QAbstractItemView *PeerFormGrid()
     return peerForm ? peerForm->view : nullptr;
 }
 
-// As RunPeer, for the hand-written window.
-Clock::duration RunPeerForm(PaintWatch &watch, std::function<void()> then,
-                            Clock::duration *free = nullptr)
+// As RunAdmin, for a peer window of type `Window` (which shows itself modal
+// with exec()): from its making to its first rows. `current` points to it
+// while it is open, for the grid its watch looks at.
+template <class Window>
+Clock::duration RunPeerWindow(Window *&current, const char *name, PaintWatch &watch,
+                              std::function<void()> then, Clock::duration *free)
 {
     Rescue rescue;
     Clock::time_point freeAt{};
@@ -641,15 +644,22 @@ Clock::duration RunPeerForm(PaintWatch &watch, std::function<void()> then,
         then();
     });
     const Clock::time_point start = Clock::now();
-    PeerForm window;
-    peerForm = &window;
+    Window window;
+    current = &window;
     window.exec();
-    peerForm = nullptr;
+    current = nullptr;
     if (!watch.Seen())
-        throw std::runtime_error("the hand-written window never painted its rows");
+        throw std::runtime_error(std::string(name) + " never painted its rows");
     if (free)
         *free = freeAt - start;
     return *watch.Seen() - start;
+}
+
+// The hand-written window.
+Clock::duration RunPeerForm(PaintWatch &watch, std::function<void()> then,
+                            Clock::duration *free = nullptr)
+{
+    return RunPeerWindow(peerForm, "the hand-written window", watch, std::move(then), free);
 }
 
 QAbstractItemView *PeerGrid()
@@ -657,26 +667,11 @@ QAbstractItemView *PeerGrid()
     return peerWindow ? peerWindow->view : nullptr;
 }
 
-// As RunAdmin, for the peer: from the window's making to its first rows.
+// The bare view.
 Clock::duration RunPeer(PaintWatch &watch, std::function<void()> then,
                         Clock::duration *free = nullptr)
 {
-    Rescue rescue;
-    Clock::time_point freeAt{};
-    watch.Expect(HasRows, [&freeAt, then = std::move(then)] {
-        freeAt = Clock::now();
-        then();
-    });
-    const Clock::time_point start = Clock::now();
-    PeerWindow window;
-    peerWindow = &window;
-    window.exec();
-    peerWindow = nullptr;
-    if (!watch.Seen())
-        throw std::runtime_error("the peer never painted its rows");
-    if (free)
-        *free = freeAt - start;
-    return *watch.Seen() - start;
+    return RunPeerWindow(peerWindow, "the peer", watch, std::move(then), free);
 }
 
 // The window and its two peers open in turn on the same table, the first to

@@ -431,6 +431,19 @@ protected:
                         .ok);
     }
 
+    // Passwords good for 30 days, set by master; amy's set 31 days ago by
+    // the server's record, which is the server's clock moved on.
+    void expireAmy(RawSession &super)
+    {
+        const TServerPerson &master = Staff()[0];
+        TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
+            .Users()
+            .SetPasswordPolicy({8, 128, 30, 7});
+        ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
+                               " WHERE role = 'amy'::regrole")
+                        .ok);
+    }
+
     std::unique_ptr<SecuredUsers> staff_;
 };
 
@@ -590,12 +603,7 @@ TEST_F(ServerPolicyTest, APersonPastTheAgeHoldsNoLevelFromTheNextLoginThroughThe
     makePayroll(super);
     const TServerPerson &master = Staff()[0];
     const TServerPerson &amy = Staff()[1];
-    TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
-        .Users()
-        .SetPasswordPolicy({8, 128, 30, 7});
-    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
-                           " WHERE role = 'amy'::regrole")
-                    .ok);
+    expireAmy(super);
     PsqlSession psqlOnly(staff_->UriAs(amy.UserName, amy.Password), "amy-psql",
                          staff_->AdminUri());
     ASSERT_TRUE(psqlOnly.run("SELECT pay FROM payroll"));
@@ -649,12 +657,7 @@ TEST_F(ServerPolicyTest, APersonHoldingHisRoleOpenStopsNoLoginAndIsWithheldLater
     RawSession super(staff_->AdminUri());
     const TServerPerson &master = Staff()[0];
     const TServerPerson &amy = Staff()[1];
-    TUsersTableFile({staff_->UriAs(master.UserName, master.Password), "staff"}, std::nullopt)
-        .Users()
-        .SetPasswordPolicy({8, 128, 30, 7});
-    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
-                           " WHERE role = 'amy'::regrole")
-                    .ok);
+    expireAmy(super);
     PsqlSession held(staff_->UriAs(amy.UserName, amy.Password), "amy-held", staff_->AdminUri());
     ASSERT_TRUE(held.run("BEGIN"));
     ASSERT_TRUE(held.run("ALTER ROLE CURRENT_USER PASSWORD '" + amy.Password + "'"));
