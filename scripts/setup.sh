@@ -20,6 +20,9 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qttest
   clang libclang-rt-14-dev # libFuzzer, for scripts/fuzz.sh
+  # Sign-on: a Kerberos realm and an LDAP directory that the tests make for
+  # themselves, and the client programs (kinit, ldapadd) they fill them with
+  krb5-kdc krb5-admin-server krb5-user slapd ldap-utils
 )
 
 missing=()
