@@ -155,6 +155,17 @@ void TGatehold::SetUseAppDir(bool value) noexcept
     emit useAppDirChanged();
 }
 
+TGatehold::SignOnMode TGatehold::SignOn() const noexcept { return d->signOn; }
+void TGatehold::SetSignOn(SignOnMode value) noexcept
+{
+    if (value == d->signOn)
+        return;
+    d->signOn = value;
+    emit signOnChanged();
+}
+
+bool TGatehold::SignedOn() const noexcept { return d->loggedIn && d->signedOn; }
+
 bool TGatehold::AutoLogin() const noexcept { return d->autoLogin; }
 void TGatehold::SetAutoLogin(bool value) noexcept
 {
@@ -361,7 +372,10 @@ void TGatehold::OpenUsersTable()
 bool TGatehold::Login()
 {
     bool success = false;
-    Attempt([&] { success = LoginWithDialog(); });
+    Attempt([&] {
+        success = (d->signOn != SignOnMode::NoSignOn && SignOnWithTicket())
+                  || (d->signOn != SignOnMode::TicketOnly && LoginWithDialog());
+    });
     return success;
 }
 

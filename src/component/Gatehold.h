@@ -121,6 +121,11 @@ class GATEHOLD_WIDGETS_EXPORT TGatehold : public TComponent {
                 NOTIFY tablePasswordChanged)
     /// The users table's name in TableDir.
     Q_PROPERTY(std::string TableName READ TableName WRITE SetTableName NOTIFY tableNameChanged)
+    /// Whether Login() first signs the person on with his Kerberos ticket,
+    /// without the dialog, on a server-secured table whose server takes
+    /// tickets (NoSignOn by default).
+    Q_PROPERTY(gatehold::TGatehold::SignOnMode SignOn READ SignOn WRITE SetSignOn
+                NOTIFY signOnChanged)
     /// Whether a failed call raises its exception (the default) or only
     /// leaves the error in error() and errorString(). Set in code, never
     /// kept in descriptions.
@@ -145,8 +150,20 @@ public:
         TableNotOpen,       ///< UsersAdm() before the table was opened
         DatabaseError,      ///< the table refused a read or a write
         UnknownError,       ///< anything else
+        SignOnRefused,      ///< with #SignOn at TicketOnly: no ticket, an expired one, or one
+                            ///< the server did not take for a person of the table
     };
     Q_ENUM(Error)
+
+    /// How Login() uses the person's Kerberos ticket (KerberosTicket()).
+    enum class SignOnMode {
+        NoSignOn,       ///< never: the login dialog asks for a name and a password
+        TicketOrDialog, ///< the ticket first; without one, or when the server refuses
+                        ///< it, the login dialog as without sign-on
+        TicketOnly,     ///< the ticket alone: without one, or when the server refuses it,
+                        ///< Login() fails with SignOnRefused, saying why
+    };
+    Q_ENUM(SignOnMode)
 
     /// \param parent The object that destroys this one (a window, a data
     ///        module), or null. A TComponent parent is also its owner
@@ -162,6 +179,14 @@ public:
     bool AutoLogin() const noexcept;
     /// Sets the #AutoLogin property.
     void SetAutoLogin(bool value) noexcept;
+    /// \return The #SignOn property.
+    SignOnMode SignOn() const noexcept;
+    /// Sets the #SignOn property.
+    void SetSignOn(SignOnMode value) noexcept;
+    /// \return Whether the logged-in person was signed on with his Kerberos
+    ///         ticket: he typed no password, and CurrentUser().Password is
+    ///         empty.
+    bool SignedOn() const noexcept;
     /// \return The #DatabaseName property.
     std::string DatabaseName() const;
     /// Sets the #DatabaseName property, and reconnects; "" gives the
@@ -294,6 +319,8 @@ signals:
     void useAppDirChanged();
     /// The #AutoLogin property changed.
     void autoLoginChanged();
+    /// The #SignOn property changed.
+    void signOnChanged();
     /// The #DatabaseName property changed.
     void databaseNameChanged();
     /// The #TableDir property changed (also when a new TableName moved the
@@ -346,6 +373,9 @@ private:
     void ApplyTablePassword(const std::string &value);
     void OpenUsersTable();
     bool LoginWithDialog();
+    bool SignOnWithTicket();
+    // The person in `user` is logged in from now on.
+    void Admit(const TUser &user, bool signedOn);
     bool ChangeOwnPassword();
     void ShowUsersAdm();
     // Runs `work`, recording in error() what it raised; raises it again when

@@ -173,14 +173,51 @@ bool TGatehold::LoginWithDialog()
     if (success)
         success = ReplaceTemporaryPassword(*d->UsersTable, d->UsersDatabase->Directory(),
                                            d->tableName, attempt);
-    if (success) {
-        User() = attempt;
-        d->loggedIn = true;
-        d->loggedOut = false;
-        emit loggedIn();
-        emit currentUserChanged();
-    }
+    if (success)
+        Admit(attempt, false);
     return success;
+}
+
+bool TGatehold::SignOnWithTicket()
+{
+    OpenUsersTable();
+    std::string why;
+    TLoginAttempt result;
+    try {
+        result = TAuthenticator(*d->UsersTable).SignOn(&why);
+    } catch (const EDBEngineError &e) {
+        // Too many connections, a role that may not log in: the server's
+        // reason, which the dialog would meet too.
+        if (e.ErrorCode() != TDBErrorCode::ConnectionRefused)
+            throw;
+        why = e.Message();
+    }
+    if (result.Outcome != TLoginOutcome::LoggedIn) {
+        if (d->signOn == SignOnMode::TicketOnly)
+            throw EKindOfGateholdError(Error::SignOnRefused,
+                                       FmtStr(LoadStr(SSignOnRefused), {why}));
+        return false;
+    }
+    // The server checked who he is; it keeps what is his (a temporary
+    // password, one past its age, withholds his level there), and he has no
+    // password here to replace one with.
+    TUser user;
+    user.UserName = result.User.UserName;
+    user.RealName = result.User.RealName;
+    user.UserId = result.User.UserId;
+    user.AccessLevel = result.User.Access;
+    Admit(user, true);
+    return true;
+}
+
+void TGatehold::Admit(const TUser &user, bool signedOn)
+{
+    User() = user;
+    d->loggedIn = true;
+    d->loggedOut = false;
+    d->signedOn = signedOn;
+    emit loggedIn();
+    emit currentUserChanged();
 }
 
 void TGatehold::Logout()
@@ -211,6 +248,16 @@ bool TGatehold::ChangeOwnPassword()
 {
     if (d->opening)
         OpenUsersTable(); // a setter left it to open at first use
+    // A password the directory keeps is changed there: one set here would be
+    // one the server never asks for.
+    if (d->loggedIn && TAuthenticator::ServerChecks(*d->UsersTable) && d->UsersTable->Active()) {
+        const TUsersTable users(*d->UsersTable);
+        if (d->signedOn
+            || (users.FindUser(CurrentUser().UserName) && users.PasswordIsDirectorys())) {
+            MessageDlg(LoadStr(SPasswordIsDirectorys), mtInformation, {mbOK}, 0);
+            return false;
+        }
+    }
     std::string newPassword;
     std::optional<TPasswordPolicy> policy;
     {

@@ -36,6 +36,9 @@ struct GATEHOLD_WIDGETS_NO_EXPORT TGatehold::Private {
     TDatabase *UsersDatabase = nullptr; // owned
     bool useAppDir = false;
     bool autoLogin = false;
+    TGatehold::SignOnMode signOn = TGatehold::SignOnMode::NoSignOn;
+    // The logged-in person was signed on with his ticket, not a password.
+    bool signedOn = false;
     TNotifyEvent onShowAcessLevels;
     // A table that a setter bound while its table password's check waits
     // for the login dialog (or for the first use that needs it open).

@@ -169,7 +169,10 @@ public:
 struct Credentials {
     std::string user;     // empty: the location's own (or libpq's default)
     std::string password;
-    bool Given() const noexcept { return !user.empty() || !password.empty(); }
+    // Signed on with the person's Kerberos ticket: no password is sent, and
+    // a server that asks for one refuses him.
+    bool ticket = false;
+    bool Given() const noexcept { return !user.empty() || !password.empty() || ticket; }
 };
 
 struct OpenOptions {

@@ -139,8 +139,17 @@ bool TTable::HasFeature(TTableFeature feature) const
 
 void TTable::OpenAs(const std::string &user, const std::string &password)
 {
+    openWith({user, password});
+}
+
+void TTable::OpenWithTicket(const std::string &user)
+{
+    openWith({user, {}, true});
+}
+
+void TTable::openWith(const engine::Credentials &login)
+{
     CheckInactive("login");
-    const engine::Credentials login{user, password};
     d->login = &login;
     try {
         Open();

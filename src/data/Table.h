@@ -18,6 +18,7 @@ namespace gatehold {
 
 class TDatabase;
 namespace engine {
+struct Credentials;
 struct TableAddress;
 }
 
@@ -129,8 +130,15 @@ public:
     ///         (NotSupported) for a location without a server to check them,
     ///         and as Open() does.
     void OpenAs(const std::string &user, const std::string &password);
+    /// \brief Opens the table as the person `user`, signed on with his
+    /// Kerberos ticket (KerberosTicket()): no password is sent.
+    /// \throws EDBEngineError (LoginRefused) when the server does not take
+    ///         the ticket for him (none, expired, another person's, or a
+    ///         server that asks for a password), and as OpenAs() does.
+    void OpenWithTicket(const std::string &user);
 
 private:
+    void openWith(const engine::Credentials &login);
     std::unique_ptr<engine::Table> OpenTable() override;
     std::vector<int> OrderFields(const engine::Table &table) const override;
     void TableClosed() noexcept override;

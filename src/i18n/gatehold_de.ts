@@ -600,5 +600,15 @@
         <comment>32263</comment>
         <translation>Das neue Passwort muss sich vom bisherigen unterscheiden</translation>
     </message>
+    <message>
+        <source>You could not be signed on with your Kerberos ticket: %s</source>
+        <comment>32270</comment>
+        <translation>Sie konnten mit Ihrem Kerberos-Ticket nicht angemeldet werden: %s</translation>
+    </message>
+    <message>
+        <source>Your password is the one your office&apos;s directory keeps: change it where you change the password you log in to your computer with</source>
+        <comment>32271</comment>
+        <translation>Ihr Passwort ist das, welches das Verzeichnis Ihres Büros führt: ändern Sie es dort, wo Sie das Passwort ändern, mit dem Sie sich an Ihrem Computer anmelden</translation>
+    </message>
 </context>
 </TS>

@@ -600,5 +600,15 @@
         <comment>32263</comment>
         <translation>La nueva contraseña debe ser distinta de la actual</translation>
     </message>
+    <message>
+        <source>You could not be signed on with your Kerberos ticket: %s</source>
+        <comment>32270</comment>
+        <translation>No se pudo iniciar su sesión con su ticket de Kerberos: %s</translation>
+    </message>
+    <message>
+        <source>Your password is the one your office&apos;s directory keeps: change it where you change the password you log in to your computer with</source>
+        <comment>32271</comment>
+        <translation>Su contraseña es la que guarda el directorio de su oficina: cámbiela donde cambia la contraseña con la que inicia sesión en su ordenador</translation>
+    </message>
 </context>
 </TS>

@@ -600,5 +600,15 @@
         <comment>32263</comment>
         <translation>A nova senha deve ser diferente da atual</translation>
     </message>
+    <message>
+        <source>You could not be signed on with your Kerberos ticket: %s</source>
+        <comment>32270</comment>
+        <translation>Não foi possível entrar com o seu tíquete Kerberos: %s</translation>
+    </message>
+    <message>
+        <source>Your password is the one your office&apos;s directory keeps: change it where you change the password you log in to your computer with</source>
+        <comment>32271</comment>
+        <translation>Sua senha é a que o diretório do seu escritório guarda: altere-a onde você altera a senha com que entra no seu computador</translation>
+    </message>
 </context>
 </TS>

@@ -8,6 +8,8 @@
 #include "Exceptions.h"
 
 #include <QFile>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -79,6 +81,11 @@ EncodedValue encode(const QMetaProperty &prop, const QVariant &value)
         return {value.toBool() ? QStringLiteral("true") : QStringLiteral("false")};
     if (type == QMetaType::fromType<int>())
         return {QString::number(value.toInt())};
+    // By its name, which a reader of the description understands and a
+    // reordered enumeration keeps.
+    if (prop.isEnumType())
+        if (const char *key = prop.enumerator().valueToKey(value.toInt()))
+            return {QString::fromLatin1(key)};
     if (type == QMetaType::fromType<std::string>()) {
         const auto bytes = value.value<std::string>();
         if (storableAsText(bytes))
@@ -107,6 +114,18 @@ std::variant<QVariant, std::string> decode(const QMetaProperty &prop, const QStr
         const int n = text.toInt(&ok);
         if (!ok)
             return "\"" + text.toStdString() + "\" is not a whole number";
+        return QVariant(n);
+    }
+    if (prop.isEnumType()) {
+        const QMetaEnum names = prop.enumerator();
+        bool ok = false;
+        const int n = names.keyToValue(text.toLatin1().constData(), &ok);
+        if (!ok) {
+            std::string known;
+            for (int i = 0; i < names.keyCount(); ++i)
+                known += std::string(known.empty() ? "" : ", ") + names.key(i);
+            return "\"" + text.toStdString() + "\" is not one of " + known;
+        }
         return QVariant(n);
     }
     if (type == QMetaType::fromType<std::string>()) {

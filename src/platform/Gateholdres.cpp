@@ -283,6 +283,19 @@ static_assert(std::size(kPasswordPolicyEntries)
               == SLastPasswordPolicyString - SFirstPasswordPolicyString + 1);
 static_assert(marksNameTheirIds(kPasswordPolicyEntries));
 
+constexpr Entry kSignOnEntries[] = {
+    {SSignOnRefused,
+     QT_TRANSLATE_NOOP3("gatehold", "You could not be signed on with your Kerberos ticket: %s",
+                        "32270")},
+    {SPasswordIsDirectorys,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "Your password is the one your office's directory keeps: change it where you change the password you log in to your computer with",
+                        "32271")},
+};
+
+static_assert(std::size(kSignOnEntries) == SLastSignOnString - SFirstSignOnString + 1);
+static_assert(marksNameTheirIds(kSignOnEntries));
+
 // The table joins the process-wide one when the library is loaded.
 [[maybe_unused]] const bool registered = [] {
     for (const Entry &e : kEntries)
@@ -300,6 +313,8 @@ static_assert(marksNameTheirIds(kPasswordPolicyEntries));
     for (const Entry &e : kKeysEntries)
         RegisterString(e.id, e.message.text);
     for (const Entry &e : kPasswordPolicyEntries)
+        RegisterString(e.id, e.message.text);
+    for (const Entry &e : kSignOnEntries)
         RegisterString(e.id, e.message.text);
     return true;
 }();

@@ -176,6 +176,14 @@ inline constexpr int SFirstPasswordPolicyString = SPasswordTooShort;
 /// The last identifier of the password refusals' range.
 inline constexpr int SLastPasswordPolicyString = SPasswordSameAsCurrent;
 
+// Signing on with the office's directory (Kerberos, LDAP).
+inline constexpr int SSignOnRefused = 32270; ///< "You could not be signed on with your Kerberos ticket: %s"
+inline constexpr int SPasswordIsDirectorys = 32271; ///< "Your password is the one your office's directory keeps: change it where you change the password you log in to your computer with"
+/// The first identifier of the sign-on range.
+inline constexpr int SFirstSignOnString = SSignOnRefused;
+/// The last identifier of the sign-on range.
+inline constexpr int SLastSignOnString = SPasswordIsDirectorys;
+
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;
 /// The last identifier of the dialogs' range.

@@ -6,9 +6,13 @@
 #include "AuditTrail.h"
 #include "DBErrors.h"
 #include "Engine.h"
+#include "KerberosTicket.h"
 #include "Lockout.h"
 #include "NameDigest.h"
 #include "Table.h"
+
+#include <functional>
+#include <optional>
 
 namespace gatehold {
 
@@ -30,9 +34,13 @@ bool checkCostsAHash(const TUsersTable &users)
 
 TLoginAttempt attemptHere(TTable &table, const std::string &userName, const std::string &password);
 
-// Where the server checks each person: the table opened again as him.
-TLoginAttempt attemptOnServer(TTable &table, const std::string &userName,
-                              const std::string &password)
+// Where the server checks each person: the table opened again as him, by
+// `open`. `why` is given the reason of a refusal, for a sign-on. Nothing
+// when he got in but the table is one its programs check (a server whose
+// roles merely reach it): its own rules apply, on the table left open.
+std::optional<TLoginAttempt> attemptOnServer(TTable &table, const std::string &userName,
+                                             const std::function<void()> &open,
+                                             std::string *why = nullptr)
 {
     TLoginAttempt attempt;
     attempt.Outcome = TLoginOutcome::InvalidPassword;
@@ -40,18 +48,18 @@ TLoginAttempt attemptOnServer(TTable &table, const std::string &userName,
     // is opened again as this one.
     table.Close();
     try {
-        table.OpenAs(userName, password);
+        open();
     } catch (const EDBEngineError &e) {
         // The server does not say whether the name or the password was
         // wrong, and neither does this.
         if (e.ErrorCode() != TDBErrorCode::LoginRefused)
             throw;
+        if (why)
+            *why = e.Message();
         return attempt;
     }
-    // He got in, but the table is one its programs check (a server whose
-    // roles merely reach it): its own rules apply.
     if (!TAuthenticator::ServerChecks(table))
-        return attemptHere(table, userName, password);
+        return std::nullopt;
     // The server let him in; he is one of the table's people only when the
     // table lists him (a superuser, say, is not).
     const TUsersTable users(table);
@@ -60,6 +68,8 @@ TLoginAttempt attemptOnServer(TTable &table, const std::string &userName,
         attempt.User = users.CurrentUser();
     } else {
         table.Close();
+        if (why)
+            *why = "the server took " + userName + ", but the users table does not list him";
     }
     return attempt;
 }
@@ -166,9 +176,35 @@ bool TAuthenticator::ServerChecks(const TTable &table)
 TLoginAttempt TAuthenticator::Attempt(const std::string &userName,
                                       const std::string &password) const
 {
-    if (ServerChecks(table_))
-        return attemptOnServer(table_, userName, password);
-    return attemptHere(table_, userName, password);
+    if (!ServerChecks(table_))
+        return attemptHere(table_, userName, password);
+    const std::optional<TLoginAttempt> attempt =
+        attemptOnServer(table_, userName, [&] { table_.OpenAs(userName, password); });
+    return attempt ? *attempt : attemptHere(table_, userName, password);
+}
+
+TLoginAttempt TAuthenticator::SignOn(std::string *why) const
+{
+    TLoginAttempt refused;
+    refused.Outcome = TLoginOutcome::InvalidPassword;
+    if (!ServerChecks(table_)) {
+        if (why)
+            *why = "the users table is not one whose server checks each person";
+        return refused;
+    }
+    const std::optional<TKerberosTicket> ticket = KerberosTicket(why);
+    if (!ticket)
+        return refused;
+    const std::optional<TLoginAttempt> attempt =
+        attemptOnServer(table_, ticket->Name, [&] { table_.OpenWithTicket(ticket->Name); }, why);
+    if (attempt)
+        return *attempt;
+    // A table its programs check has passwords of its own, which a ticket
+    // does not stand for.
+    table_.Close();
+    if (why)
+        *why = "the users table checks passwords itself, not Kerberos tickets";
+    return refused;
 }
 
 } // namespace gatehold

@@ -66,6 +66,20 @@ public:
     ///         record included: lockout and the trail never turn off silently.
     TLoginAttempt Attempt(const std::string &userName, const std::string &password) const;
 
+    /// \brief Signs the person on with his Kerberos ticket (KerberosTicket()),
+    /// without a password: the table is opened again as the role his ticket
+    /// names, and the server checks the ticket.
+    ///
+    /// Only where the server checks each person (ServerChecks()).
+    /// \param why Set, when he is not signed on, to the reason: no ticket, an
+    ///        expired one, a server that refused it or asked for a password
+    ///        instead, a person the table does not list, a table its programs
+    ///        check.
+    /// \return How it ended: LoggedIn, or InvalidPassword with `why` set.
+    /// \throws EDatabaseError what the table raises besides a refused login
+    ///         (a server that cannot be reached, too many connections).
+    TLoginAttempt SignOn(std::string *why = nullptr) const;
+
     /// \return Whether the attempts on `table` are checked by its server,
     ///         each person logging in as himself: the same question Attempt
     ///         asks, for a caller that must know before (to open the table

@@ -95,6 +95,13 @@ std::string levelRole(const std::string &prefix, int level)
     return prefix + "level_" + std::to_string(level);
 }
 
+// The role whose members' passwords are the office directory's: a server's
+// pg_hba.conf names it for the directory's method (gss, ldap).
+std::string directoryRole(const std::string &prefix)
+{
+    return prefix + "directory";
+}
+
 // The name of a table's object `suffix` ("add", "audit"), unquoted.
 std::string objectName(const std::string &table, const std::string &suffix)
 {
@@ -119,13 +126,16 @@ struct Objects {
               "keep_admin", "target", "named", "add_person", "add", "change", "remove", "set_login",
               "set_password", "own_password", "record_login", "login", "settings", "run_on",
               "end_of", "give_level", "end_sessions", "configure", "policy", "set_policy",
-              "set_temporary", "temporary", "expiry", "expire_passwords", "passwords"})
+              "set_temporary", "temporary", "expiry", "expire_passwords", "passwords",
+              "add_directory", "not_directory"})
             names[object] = qualified(schema, objectName(table, object));
         names.insert({
             {"view", qualified(schema, table)},
             {"owner", QuoteIdent(prefix + "owner")},
             {"strongest_role", QuoteIdent(levelRole(prefix, kStrongestAccess))},
             {"weakest_role", QuoteIdent(levelRole(prefix, kNoAccess))},
+            {"directory_role", QuoteIdent(directoryRole(prefix))},
+            {"directory_text", literal(directoryRole(prefix))},
             {"schema", QuoteIdent(schema)},
             {"table_text", literal(table)},
             {"cUser", QuoteIdent(columns.UserName)},
@@ -306,6 +316,18 @@ const char *const kObjectsSql[] = {
              OR octet_length(decode(parts[4], 'base64')) <> 32 THEN
             RAISE EXCEPTION 'a SCRAM-SHA-256 verifier is taken only with {min_rounds} to {max_rounds} iterations, a salt of 16 bytes or more and keys of 32 bytes'
               USING ERRCODE = '22023';
+          END IF;
+        END $fn$)",
+
+    // A password of a person whose password is the directory's would be one
+    // the server never asks for (or, where it falls back to its own, a second
+    // way in that disabling him in the directory leaves open).
+    R"(CREATE FUNCTION {not_directory}(person text) RETURNS void
+        LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+        BEGIN
+          IF pg_has_role(person, {directory_text}, 'MEMBER') THEN
+            RAISE EXCEPTION 'the password of "%" is the directory''s: it is changed there', person
+              USING ERRCODE = '42501';
           END IF;
         END $fn$)",
 
@@ -567,6 +589,7 @@ const char *const kObjectsSql[] = {
         BEGIN
           PERFORM {require_admin}();
           SELECT * INTO t FROM {named}(name);
+          PERFORM {not_directory}(t.name);
           PERFORM {check_verifier}(verifier);
           PERFORM {run_on}(format('ALTER ROLE %I PASSWORD %L', t.name, verifier), t.name);
           UPDATE {passwords} SET set_at = now(), withheld = false WHERE role = t.role;
@@ -628,6 +651,7 @@ const char *const kObjectsSql[] = {
             RAISE EXCEPTION 'role "%" is not a person of %', session_user, {table_text}
               USING ERRCODE = '42501';
           END IF;
+          PERFORM {not_directory}(t.name);
           PERFORM {check_verifier}(verifier);
           PERFORM {run_on}(format('ALTER ROLE %I PASSWORD %L', t.name, verifier), t.name);
           UPDATE {passwords} SET set_at = now(), withheld = false WHERE role = t.role;
@@ -642,7 +666,7 @@ const char *const kObjectsSql[] = {
 
     // The seconds left before the password of the person `name` passes the
     // table's age (0 or less: past it), by the server's clock; NULL when
-    // passwords do not expire. Read as {temporary} is.
+    // passwords do not expire, or his is the directory's. Read as {temporary} is.
     R"(CREATE FUNCTION {expiry}(name text) RETURNS bigint
         LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
         BEGIN
@@ -654,7 +678,8 @@ const char *const kObjectsSql[] = {
           RETURN (SELECT floor(extract(epoch FROM w.set_at
                     + make_interval(days => s.password_age) - now()))::bigint
             FROM {passwords} w JOIN pg_roles r ON r.oid = w.role, {settings} s
-            WHERE r.rolname = name AND s.password_age IS NOT NULL);
+            WHERE r.rolname = name AND s.password_age IS NOT NULL
+              AND NOT pg_has_role(w.role, {directory_text}, 'MEMBER'));
         END $fn$)",
     // Withholds the level of each person whose password is past the table's
     // age, as a temporary password's is, until his own change; ends his
@@ -676,6 +701,7 @@ const char *const kObjectsSql[] = {
           FOR t IN SELECT w.role, r.rolname AS name FROM {passwords} w
               JOIN pg_roles r ON r.oid = w.role
               WHERE NOT w.withheld AND w.set_at <= now() - make_interval(days => age)
+                AND NOT pg_has_role(w.role, {directory_text}, 'MEMBER')
               FOR UPDATE OF w SKIP LOCKED LOOP
             level := (SELECT min(l.level) FROM {levels} l JOIN pg_auth_members m
               ON m.roleid = l.role WHERE m.member = t.role);
@@ -784,6 +810,7 @@ const char *const kObjectsSql[] = {
         BEGIN
           PERFORM {require_admin}();
           SELECT * INTO t FROM {named}(name);
+          PERFORM {not_directory}(t.name);
           PERFORM {check_verifier}(verifier);
           PERFORM {run_on}(format('ALTER ROLE %I PASSWORD %L', t.name, verifier), t.name);
           UPDATE {passwords} SET set_at = now(), withheld = false WHERE role = t.role;
@@ -808,10 +835,27 @@ const char *const kObjectsSql[] = {
           RETURN COALESCE((SELECT p.pending_level IS NOT NULL FROM {people} p
             JOIN pg_roles r ON r.oid = p.role WHERE r.rolname = name), false);
         END $fn$)",
+    // A person who exists in the office's directory, made without a password
+    // of ours: the directory checks him (pg_hba.conf names the directory
+    // role for its method), so disabling him there is enough.
+    R"(CREATE FUNCTION {add_directory}(name text, real_name text, level integer,
+          id bigint DEFAULT NULL) RETURNS bigint
+        LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+        SET lock_timeout = '{wait}' AS $fn$
+        DECLARE made bigint;
+        BEGIN
+          PERFORM {require_admin}();
+          made := {add_person}(name, real_name, level, NULL, id);
+          PERFORM {run_on}(format('GRANT %I TO %I', {directory_text}, name), name);
+          PERFORM {log}({evPasswordSet}, name, 'the directory''s');
+          RETURN made;
+        END $fn$)",
     R"(REVOKE ALL ON FUNCTION {policy}(), {set_policy}(text), {set_temporary}(text, text),
-        {temporary}(text), {expiry}(text), {expire_passwords}() FROM PUBLIC)",
+        {temporary}(text), {expiry}(text), {expire_passwords}(), {not_directory}(text),
+        {add_directory}(text, text, integer, bigint) FROM PUBLIC)",
     R"(GRANT EXECUTE ON FUNCTION {policy}(), {set_policy}(text), {set_temporary}(text, text),
-        {temporary}(text), {expiry}(text), {expire_passwords}() TO {weakest_role})",
+        {temporary}(text), {expiry}(text), {expire_passwords}(),
+        {add_directory}(text, text, integer, bigint) TO {weakest_role})",
 
     // Functions run by anyone unless told otherwise.
     R"(REVOKE ALL ON FUNCTION {log}(text, text, text), {run_on}(text, text), {end_of}(oid),
@@ -837,6 +881,7 @@ std::vector<std::string> roleNames(const std::string &prefix)
     std::vector<std::string> names;
     for (int level = kStrongestAccess; level <= kNoAccess; ++level)
         names.push_back(levelRole(prefix, level));
+    names.push_back(directoryRole(prefix));
     names.push_back(prefix + "owner");
     return names;
 }
@@ -946,6 +991,11 @@ std::string DefaultRolePrefix(const std::string &tableName)
     return tableName + "_";
 }
 
+std::string DirectoryRoleName(const std::string &rolePrefix)
+{
+    return directoryRole(rolePrefix);
+}
+
 void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServerPerson> &persons)
 {
     const std::string display =
@@ -991,14 +1041,20 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
         for (int level = kStrongestAccess; level < kNoAccess; ++level)
             s.Exec("GRANT " + QuoteIdent(levelRole(prefix, level + 1)) + " TO "
                    + QuoteIdent(levelRole(prefix, level)));
+        // Membership gives nothing: it only says whose password is the
+        // directory's, to the server's pg_hba.conf and to the clients.
+        s.Exec(sql("CREATE ROLE {directory_role} NOLOGIN NOINHERIT"));
         // From version 16 on, a role with CREATEROLE grants only the roles it
         // holds with the admin option.
         const Value version =
             s.One("SELECT pg_catalog.current_setting('server_version_num')::int");
-        if (std::get<std::int64_t>(version) >= 160000)
+        if (std::get<std::int64_t>(version) >= 160000) {
             for (int level = kStrongestAccess; level <= kNoAccess; ++level)
                 s.Exec("GRANT " + QuoteIdent(levelRole(prefix, level)) + " TO "
                        + sql("{owner}") + " WITH ADMIN OPTION, INHERIT FALSE, SET FALSE");
+            s.Exec(sql("GRANT {directory_role} TO {owner} WITH ADMIN OPTION, INHERIT FALSE,"
+                       " SET FALSE"));
+        }
         s.Exec(sql("SET LOCAL ROLE {owner}"));
         for (const char *statement : kObjectsSql)
             s.Exec(sql(statement));
@@ -1007,6 +1063,9 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
                   {std::int64_t(level), QuoteIdent(levelRole(prefix, level))});
         s.Exec(sql("COMMENT ON VIEW {view} IS ") + literal(std::string(kMark) + prefix));
         for (const TServerPerson &person : persons) {
+            if (person.FromDirectory && !person.Password.empty())
+                throw EDatabaseError("Cannot make '" + display + "': " + person.UserName
+                                     + "'s password is the directory's; none is given here");
             Value verifier;
             if (!person.Password.empty())
                 verifier = s.Verifier(person.UserName, person.Password);
@@ -1014,6 +1073,11 @@ void CreateSecuredTable(const TSecuredTableSetup &setup, const std::vector<TServ
                   {person.UserName, person.RealName, std::int64_t(person.Access), verifier,
                    person.UserId > 0 ? Value(std::int64_t(person.UserId)) : Value(),
                    std::string(person.MustChangePassword ? "true" : "false")});
+            if (person.FromDirectory) {
+                s.Exec(sql("GRANT {directory_role} TO ") + QuoteIdent(person.UserName));
+                s.Run(sql("SELECT {log}({evPasswordSet}, ?, 'the directory''s')"),
+                      {person.UserName});
+            }
         }
         s.Exec("RESET ROLE");
         // The installer keeps none of the owner's rights: he could write
@@ -1032,7 +1096,11 @@ std::vector<std::string> DropSecuredTable(const std::string &uri, const std::str
         throw EDBEngineError(TDBErrorCode::TableNotFound,
                              "Table '" + s.Name() + "' not found, or not a server-secured table");
     const Objects sql(currentSchema(s), tableName, *prefix, {});
-    const std::vector<std::string> roles = roleNames(*prefix);
+    // A table made before its directory role lacks it.
+    std::vector<std::string> roles;
+    for (const std::string &role : roleNames(*prefix))
+        if (!s.Run("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?", {role}).empty())
+            roles.push_back(role);
     std::vector<std::string> persons;
     s.Transaction([&] {
         const bool superuser = isSuperuser(s);
@@ -1130,6 +1198,21 @@ namespace security {
 
 void AddSecuredPerson(TTable &table, const TServerPerson &person)
 {
+    if (person.FromDirectory) {
+        if (!person.Password.empty())
+            throw EDatabaseError("Table '" + table.FileName() + "': " + person.UserName
+                                 + "'s password is the directory's; none is given here");
+        auto [session, function] = securedCall(table, "add_directory");
+        if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
+                                {function + "(text,text,integer,bigint)"})))
+            throw EDatabaseError("Table '" + table.FileName()
+                                 + "' was made on its server before there were people from the"
+                                   " directory");
+        session->Run("SELECT " + function + "(?, ?, ?::integer, ?::bigint)",
+                     {person.UserName, person.RealName, std::int64_t(person.Access),
+                      person.UserId > 0 ? Value(std::int64_t(person.UserId)) : Value()});
+        return;
+    }
     auto [session, function] = securedCall(table, "add");
     Value verifier;
     if (!person.Password.empty())
@@ -1155,6 +1238,19 @@ void SetSecuredTemporaryPassword(TTable &table, const std::string &userName,
                              + "' was made on its server before there were temporary passwords");
     session->Run("SELECT " + function + "(?, ?)",
                  {userName, session->Verifier(userName, newPassword)});
+}
+
+bool SecuredPasswordIsDirectorys(TTable &table, const std::string &userName)
+{
+    auto [session, function] = securedCall(table, "not_directory");
+    const engine::FunctionView *view = engine::FunctionViewOf(data::EngineOf(table));
+    const std::optional<std::string> prefix = rolePrefix(*session, view->view);
+    // Membership is public; a table made before has no such role.
+    return prefix
+           && truth(session->One(
+               "SELECT COALESCE((SELECT pg_catalog.pg_has_role(?, r.oid, 'MEMBER')"
+               " FROM pg_catalog.pg_roles r WHERE r.rolname = ?), false)::int",
+               {userName, directoryRole(*prefix)}));
 }
 
 bool SecuredPasswordIsTemporary(TTable &table, const std::string &userName)

@@ -20,8 +20,14 @@ class TTable;
 namespace security {
 
 // Adds `person` through the open server-secured `table`, in one call of
-// the server, his password (if any) with him.
+// the server, his password (if any) with him; one from the directory
+// without any.
 void AddSecuredPerson(TTable &table, const TServerPerson &person);
+
+// Whether the password of the person `userName` of the open server-secured
+// `table` is the office directory's; false on a table made before there
+// were people from the directory.
+bool SecuredPasswordIsDirectorys(TTable &table, const std::string &userName);
 
 // Sets the password of the person `userName` of the open server-secured
 // `table`, as a level-0 person of it.

@@ -60,6 +60,11 @@ struct TServerPerson {
     /// own password (ChangeOwnServerPassword); only that, or a level-0 person
     /// setting his level, clears the mark.
     bool MustChangePassword = false;
+    /// \brief Whether his password is the office directory's (LDAP, Kerberos):
+    /// he is made without one of ours (Password must be empty), as a member
+    /// of the table's directory role, which the server's pg_hba.conf names
+    /// for the directory's method, and no function of the table sets one.
+    bool FromDirectory = false;
 };
 
 /// The days a server-secured table's trail keeps an entry unless told otherwise.
@@ -98,6 +103,11 @@ GATEHOLD_EXPORT std::string DefaultRolePrefix(const std::string &tableName);
 ///         digits and "_".
 GATEHOLD_EXPORT void CreateSecuredTable(const TSecuredTableSetup &setup,
                                         const std::vector<TServerPerson> &persons);
+
+/// \return The role whose members' passwords are the office directory's, on
+///         the table whose roles have `rolePrefix`: the name that the server's
+///         pg_hba.conf gives, after a "+", for the directory's method.
+GATEHOLD_EXPORT std::string DirectoryRoleName(const std::string &rolePrefix);
 
 /// Removes everything CreateSecuredTable made, the persons' roles included,
 /// and the rights granted to the level roles.

@@ -500,11 +500,16 @@ void TUsersTable::AddUser(const TUserEntry &user) const
 {
     if (Storage().Server) {
         // One call of the server, the password with the person as a verifier.
-        security::AddSecuredPerson(table_, {user.UserName, user.RealName, user.Password, 0,
-                                            user.Access});
+        TServerPerson person{user.UserName, user.RealName, user.Password, 0, user.Access};
+        person.FromDirectory = user.FromDirectory;
+        security::AddSecuredPerson(table_, person);
         table_.Refresh();
         return;
     }
+    if (user.FromDirectory)
+        throw EDatabaseError("Table '" + table_.FileName()
+                             + "' keeps its own passwords: only a server-secured table takes a"
+                               " person whose password is the directory's");
     table_.Insert();
     table_.FieldByName(UsersField::UserName).SetAsString(user.UserName);
     table_.FieldByName(UsersField::RealName).SetAsString(user.RealName);
@@ -558,6 +563,13 @@ bool TUsersTable::PasswordIsTemporary() const
         return security::SecuredPasswordIsTemporary(
             table_, table_.FieldByName(UsersField::UserName).AsString());
     return table_.Setting(temporaryKey(table_)).has_value();
+}
+
+bool TUsersTable::PasswordIsDirectorys() const
+{
+    return table_.Active() && table_.HasFeature(TTableFeature::PersonalLogins)
+           && security::SecuredPasswordIsDirectorys(
+               table_, table_.FieldByName(UsersField::UserName).AsString());
 }
 
 void TUsersTable::SetPasswordTemporary(bool temporary) const

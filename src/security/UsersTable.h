@@ -123,6 +123,10 @@ struct TUserEntry {
     std::string RealName;   ///< "Real Name"
     std::string Password;   ///< plain; stored in the table's form
     int Access = kNoAccess; ///< "Access", 0 to 10
+    /// His password is the office directory's, and the table keeps none
+    /// (Password empty): only on a server-secured table, whose server's
+    /// pg_hba.conf sends its directory role to the directory.
+    bool FromDirectory = false;
 };
 
 /// \brief The users-table operations, on an open table that someone else owns
@@ -240,6 +244,9 @@ public:
     ///         administrator, or on a server-secured table carried from a
     ///         legacy row, and not yet replaced by its owner.
     bool PasswordIsTemporary() const;
+    /// \return Whether the current row's password is the office directory's
+    ///         (TUserEntry::FromDirectory): nobody sets it through the table.
+    bool PasswordIsDirectorys() const;
     /// Marks the current row's password temporary, or its owner's own, on a
     /// file or shared-login table (kTemporaryPasswordSetting).
     /// \throws EDatabaseError on a server-secured table, whose server marks

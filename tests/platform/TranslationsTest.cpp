@@ -28,7 +28,8 @@ std::vector<int> tableIds()
                                       std::pair{SFirstDBErrorString, SLastDBErrorString},
                                       std::pair{SFirstAdmRefusalString, SLastAdmRefusalString},
                                       std::pair{SFirstServerRefusalString, SLastServerRefusalString},
-                                      std::pair{SFirstPasswordPolicyString, SLastPasswordPolicyString}})
+                                      std::pair{SFirstPasswordPolicyString, SLastPasswordPolicyString},
+                                      std::pair{SFirstSignOnString, SLastSignOnString}})
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
     return ids;

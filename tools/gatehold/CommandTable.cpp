@@ -293,6 +293,9 @@ const std::vector<Command> &Commands()
         "Options:\n"
         "  --real-name TEXT       the user's full name (empty)\n"
         "  --access N             access level, 0 (strongest) to 10 (weakest; the default)\n"
+        "  --from-directory       a person of a server-secured table whose password is\n"
+        "                         the office directory's (Kerberos, LDAP): made without\n"
+        "                         one of ours, so disabling him there is enough\n"
         + passwordHelp("the user's password") + std::string(kAllowEmptyHelp) + std::string(kTablePasswordHelp) + tableHelp;
     static const std::string passwdOptions =
         "Options:\n" + passwordHelp("the new password")
@@ -337,6 +340,19 @@ const std::vector<Command> &Commands()
         "  --allow-empty-password  accept an empty one (refused otherwise): he is then\n"
         "                          made without a usable password, and cannot log in\n"
         "                          until someone sets one\n\n"
+        "  --auth password|gss|ldap\n"
+        "                          how the server checks the administrator: his password\n"
+        "                          here (the default), or the office's directory: a\n"
+        "                          Kerberos ticket (gss) or the directory's password\n"
+        "                          (ldap). With gss or ldap he is made without a\n"
+        "                          password of ours, a member of the role P\"directory\"\n"
+        "                          (as `users add --from-directory` makes others), and\n"
+        "                          the lines to add to pg_hba.conf (and pg_ident.conf)\n"
+        "                          for that role are printed\n"
+        "  --realm REALM           the Kerberos realm, for gss (the one of the ticket\n"
+        "                          gatehold holds, if any)\n"
+        "  --ldap-url URL          the directory's search URL, for ldap, as in\n"
+        "                          ldap://HOST/ou=people,dc=example,dc=org?uid\n\n"
         "The administrator's password, not given, is asked on the terminal or read as\n"
         "a line of standard input. An existing table, or one whose roles are there, is\n"
         "never overwritten.\n\n"
@@ -376,7 +392,8 @@ const std::vector<Command> &Commands()
          "in name order",
          RunUsersList, listOptions},
         {"users add", "FILE|URI NAME [--table NAME] [--real-name TEXT] [--access N] "
-                      "[--password TEXT] [--allow-empty-password] [--table-password TEXT]",
+                      "[--password TEXT] [--allow-empty-password] [--from-directory] "
+                      "[--table-password TEXT]",
          "add the user NAME", RunUsersAdd, addOptions},
         {"users passwd", "FILE|URI NAME [--table NAME] [--password TEXT] [--temporary] "
                          "[--allow-empty-password] [--table-password TEXT]",
@@ -402,7 +419,8 @@ const std::vector<Command> &Commands()
          nullptr, serverDetails},
         {"server init",
          "URI --table NAME [--role-prefix P] --admin NAME [--real-name TEXT] "
-         "[--admin-password TEXT] [--allow-empty-password]",
+         "[--admin-password TEXT] [--allow-empty-password] [--auth password|gss|ldap] "
+         "[--realm REALM] [--ldap-url URL]",
          "make a server-secured users table, whose server enforces levels and passwords, with "
          "its administrator",
          RunServerInit, initDetails},

@@ -9,6 +9,7 @@
 #include "UsersTables.h"
 
 #include <DBErrors.h>
+#include <KerberosTicket.h>
 #include <PasswordCipher.h>
 #include <SecuredUsersTable.h>
 #include <ServerSecured.h>
@@ -60,6 +61,43 @@ NamedTable serverTable(const CommandLine &line, std::string_view usage)
     return table;
 }
 
+// The lines that send the directory role's members to the office's
+// directory: pg_hba.conf lines go before those that match every user (the
+// first line that matches a connection decides).
+void printDirectoryLines(std::string_view auth, const std::string &role, const CommandLine &line)
+{
+    if (auth == "gss") {
+        std::string realm(line.Option("--realm").value_or(""));
+        if (realm.empty())
+            if (const std::optional<TKerberosTicket> ticket = KerberosTicket())
+                realm = ticket->Principal.substr(ticket->Principal.rfind('@') + 1);
+        if (realm.empty())
+            realm = "EXAMPLE.ORG";
+        std::string escaped;
+        for (const char c : realm)
+            escaped += std::string(c == '.' ? "\\" : "") + c;
+        WriteLine("# pg_hba.conf, before the lines that match every user: the members of " + role
+                  + "\n# sign on with a Kerberos ticket of the realm " + realm
+                  + ", over a GSSAPI-encrypted connection\n"
+                    "hostgssenc  all  +" + role + "  all  gss include_realm=1 krb_realm=" + realm
+                  + " map=gatehold\n"
+                    "# pg_ident.conf: each principal of the realm is the role of his name\n"
+                    "gatehold  /^(.*)@" + escaped + "$  \\1\n"
+                    "# postgresql.conf: the server's key, for the principal postgres/HOST@"
+                  + realm + "\n# krb_server_keyfile = '/etc/postgresql/postgres.keytab'");
+        return;
+    }
+    const std::string url(line.Option("--ldap-url")
+                              .value_or("ldap://ldap.example.org/ou=people,dc=example,dc=org?uid"));
+    for (const char c : url)
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20)
+            throw UsageError("--ldap-url may not hold quotes or control characters");
+    WriteLine("# pg_hba.conf, before the lines that match every user: the members of " + role
+              + "\n# log in with the password the directory keeps, which travels to the"
+                " server:\n# over TLS only\n"
+                "hostssl  all  +" + role + "  all  ldap ldapurl=\"" + url + "\"");
+}
+
 std::string plainName(std::string_view text, std::string_view what)
 {
     for (const char c : text)
@@ -74,9 +112,24 @@ int RunServerInit(Args args)
 {
     const std::string usage = Usage("server init");
     const CommandLine line = ParseCommandLine(
-        args, {kTableOption, kRolePrefix, kAdmin, "--real-name", "--admin-password"},
+        args,
+        {kTableOption, kRolePrefix, kAdmin, "--real-name", "--admin-password", "--auth",
+         "--realm", "--ldap-url"},
         {kAllowEmpty});
     ExpectOperands(line, 1, usage);
+    // Where the office's directory checks the people, the administrator is
+    // one of them too.
+    const std::string auth(line.Option("--auth").value_or("password"));
+    if (auth != "password" && auth != "gss" && auth != "ldap")
+        throw UsageError("--auth takes password, gss or ldap, not '" + auth + "'");
+    const bool directory = auth != "password";
+    if (directory && (line.Option("--admin-password") || line.Option("--admin-password-file")))
+        throw UsageError("--auth " + auth + ": the administrator's password is the directory's;"
+                                            " none is given here");
+    if (line.Option("--realm") && auth != "gss")
+        throw UsageError("--realm is for --auth gss");
+    if (line.Option("--ldap-url") && auth != "ldap")
+        throw UsageError("--ldap-url is for --auth ldap");
     NamedTable table = serverTable(line, usage);
     const auto adminGiven = line.Option(kAdmin);
     if (!adminGiven)
@@ -87,22 +140,34 @@ int RunServerInit(Args args)
         throw UsageError("a user name cannot be empty");
     admin.RealName = plainName(line.Option("--real-name").value_or(""), "a real name");
     admin.Access = kStrongestAccess;
-    std::optional<std::string> password = UserPasswordOption(line, "--admin-password");
+    admin.FromDirectory = directory;
+    std::optional<std::string> password;
+    if (!directory)
+        password = UserPasswordOption(line, "--admin-password");
     const std::string prefix(line.Option(kRolePrefix).value_or(""));
 
     return OnTables({&table}, [&] {
         SignIn(table);
         // Before any password is typed for it.
         ExpectNewTable(table, line.operands[0]);
-        admin.Password = password ? *password
-                                  : AskUserPassword(line, "Password for " + admin.UserName + ": ",
-                                                    "password for " + admin.UserName);
-        // The new table's policy is the default one until its administrator
-        // sets another.
-        ExpectPasswordTaken(line, TPasswordPolicy{}, admin.Password, admin.UserName,
-                            admin.RealName);
+        if (!directory) {
+            admin.Password =
+                password ? *password
+                         : AskUserPassword(line, "Password for " + admin.UserName + ": ",
+                                           "password for " + admin.UserName);
+            // The new table's policy is the default one until its
+            // administrator sets another.
+            ExpectPasswordTaken(line, TPasswordPolicy{}, admin.Password, admin.UserName,
+                                admin.RealName);
+        }
         CreateSecuredUsersTable(table.location.Location, table.location.TableName, prefix,
                                 {admin}, table.location.Login);
+        if (directory)
+            printDirectoryLines(auth, DirectoryRoleName(prefix.empty()
+                                                            ? DefaultRolePrefix(
+                                                                  table.location.TableName)
+                                                            : prefix),
+                                line);
         return 0;
     });
 }

@@ -86,8 +86,12 @@ int RunUsersAdd(Args args)
         args,
         {kTableOption, "--real-name", "--access", "--password", "--table-password",
          "--table-password-env"},
-        {kAllowEmpty});
+        {kAllowEmpty, "--from-directory"});
     ExpectOperands(line, 2, Usage("users add"));
+    const bool fromDirectory = line.Flag("--from-directory");
+    if (fromDirectory && (line.Option("--password") || line.Option("--password-file")))
+        throw UsageError("--from-directory: the user's password is the directory's; none is"
+                         " given here");
     TUserEntry user;
     user.UserName = plainText(line.operands[1], "a user name");
     if (user.UserName.empty())
@@ -95,15 +99,25 @@ int RunUsersAdd(Args args)
     user.RealName = plainText(line.Option("--real-name").value_or(""), "a real name");
     const auto access = line.Option("--access");
     user.Access = access ? accessLevel(*access) : kNoAccess;
-    const std::optional<std::string> password = UserPasswordOption(line, "--password");
+    user.FromDirectory = fromDirectory;
+    const std::optional<std::string> password =
+        fromDirectory ? std::nullopt : UserPasswordOption(line, "--password");
 
     NamedTable table = TableOf(line);
+    if (fromDirectory && !table.onServer)
+        throw UsageError("--from-directory: '" + table.name
+                         + "' is a table file, which keeps its own passwords; only a"
+                           " server-secured table takes people from the directory");
     return OnTables({&table}, [&] {
         const UsersFile users(table, line, FileUse::Change);
         // Asked before the password, so that nobody types one for nothing.
         if (users.Users().FindUser(user.UserName))
             throw std::runtime_error("user '" + user.UserName + "' already exists in '"
                                      + table.name + "'");
+        if (fromDirectory) {
+            users.Users().AddUser(user);
+            return 0;
+        }
         const TPasswordPolicy policy = users.Users().PasswordPolicy();
         // Checked before it is asked for, too: a name refused by the policy
         // is not worth typing a password for.

@@ -7,6 +7,7 @@
 #include "ServerUris.h"
 
 #include <DBErrors.h>
+#include <KerberosTicket.h>
 #include <PasswordCipher.h>
 #include <ServerUri.h>
 #include <TableFile.h>
@@ -173,6 +174,15 @@ void SignIn(NamedTable &table)
     if (!table.onServer)
         return;
     const std::string &uri = table.location.Location;
+    // Whoever holds a Kerberos ticket is the person it names, as he is at
+    // his desktop: libpq then presents it where the server asks for one.
+    if (ServerUriUser(uri).empty() && [] {
+            const char *named = std::getenv("PGUSER");
+            return !named || !*named;
+        }()
+        && table.location.Login.User.empty())
+        if (const std::optional<TKerberosTicket> ticket = KerberosTicket())
+            table.location.Login.User = ticket->Name;
     try {
         IsTableProtected(table.location);
         return;
@@ -189,13 +199,15 @@ void SignIn(NamedTable &table)
             return;
         // A password that the URI holds, or a user that libpq chose, was
         // refused as it stands: asking again would not change it.
-        if (!ServerUriPasswords(uri).empty() || ServerUriUser(uri).empty())
+        if (!ServerUriPasswords(uri).empty()
+            || (ServerUriUser(uri).empty() && table.location.Login.User.empty()))
             throw;
     } catch (const Exception &) {
         return;
     }
     // It goes to the server beside the URI, never inside it.
-    const std::string user = ServerUriUser(uri);
+    const std::string user =
+        table.location.Login.User.empty() ? ServerUriUser(uri) : table.location.Login.User;
     table.location.Login = {user, AskPassword("Server password for " + Printable(user) + ": ", false)};
     NotePassword(table.location.Login.Password);
 }

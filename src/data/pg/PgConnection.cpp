@@ -233,7 +233,7 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         keywords.push_back("user");
         values.push_back(login.user.c_str());
     }
-    if (login.Given()) {
+    if (login.Given() && !login.ticket) {
         keywords.push_back("password");
         values.push_back(login.password.c_str());
     }
@@ -254,8 +254,14 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         // server refused after the password (28000 a role that may not log
         // in, 3D000 no such database, 53300 too many connections) is said
         // with the server's own reason.
-        const bool refused = state == "28P01"
-                             || (state.empty() && libpq::PQconnectionNeedsPassword(conn_) != 0);
+        // A ticket that the client could not present (none, expired, not
+        // for this server) is refused too: libpq says so before the server
+        // has a word.
+        const bool refused =
+            state == "28P01"
+            || (state.empty()
+                && (libpq::PQconnectionNeedsPassword(conn_) != 0
+                    || (login.ticket && detail.find("GSSAPI") != std::string::npos)));
         libpq::PQfinish(conn_);
         conn_ = nullptr;
         if (refused)
@@ -268,6 +274,15 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': cannot connect to the server: "
                                          + (timedOut ? "no answer within its connect_timeout"
                                                      : detail));
+    }
+    // A sign-on is the ticket's: a server that took a password instead (one
+    // from the environment or a password file) did not check the ticket.
+    if (login.ticket && libpq::PQconnectionUsedPassword(conn_) != 0) {
+        libpq::PQfinish(conn_);
+        conn_ = nullptr;
+        Raise(TDBErrorCode::LoginRefused, "Table '" + name_
+                                              + "': the server asked for a password, not for the"
+                                                " Kerberos ticket");
     }
     // Notices ("already exists, skipping") are not for the user's terminal.
     libpq::PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
