@@ -405,7 +405,8 @@ const char *const kObjectsSql[] = {
               UNION ALL
               SELECT format('member of %I', g.rolname) FROM pg_auth_members m
                 JOIN pg_roles g ON g.oid = m.roleid
-                WHERE m.member = role AND m.roleid NOT IN (SELECT l.role FROM {levels} l)) p
+                WHERE m.member = role AND m.roleid NOT IN (SELECT l.role FROM {levels} l)
+                  AND g.rolname <> {directory_text}) p
             WHERE power IS NOT NULL;
           IF level IS NULL THEN
             RAISE EXCEPTION 'role "%" is not a person of %', name, {table_text} USING ERRCODE = '42501';

@@ -17,6 +17,7 @@
 #include <UsersTable.h>
 #include <UsersTableFile.h>
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -89,9 +90,6 @@ void printDirectoryLines(std::string_view auth, const std::string &role, const C
     }
     const std::string url(line.Option("--ldap-url")
                               .value_or("ldap://ldap.example.org/ou=people,dc=example,dc=org?uid"));
-    for (const char c : url)
-        if (c == '"' || static_cast<unsigned char>(c) < 0x20)
-            throw UsageError("--ldap-url may not hold quotes or control characters");
     WriteLine("# pg_hba.conf, before the lines that match every user: the members of " + role
               + "\n# log in with the password the directory keeps, which travels to the"
                 " server:\n# over TLS only\n"
@@ -130,6 +128,13 @@ int RunServerInit(Args args)
         throw UsageError("--realm is for --auth gss");
     if (line.Option("--ldap-url") && auth != "ldap")
         throw UsageError("--ldap-url is for --auth ldap");
+    // It is printed inside a quoted pg_hba.conf option.
+    for (const char c : line.Option("--ldap-url").value_or(""))
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20)
+            throw UsageError("--ldap-url may not hold quotes or control characters");
+    for (const char c : line.Option("--realm").value_or(""))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            throw UsageError("--realm takes a realm's name: letters, digits, '.', '-' and '_'");
     NamedTable table = serverTable(line, usage);
     const auto adminGiven = line.Option(kAdmin);
     if (!adminGiven)

@@ -144,6 +144,10 @@ int RunUsersPasswd(Args args)
         const std::string name(line.operands[1]);
         const UsersFile users(table, line, FileUse::Change);
         users.FindUser(name);
+        if (users.Users().PasswordIsDirectorys())
+            throw std::runtime_error(Printable(name) + "'s password is the directory's: it is"
+                                                       " changed there, not in '" + table.name
+                                     + "'");
         const TPasswordPolicy policy = users.Users().PasswordPolicy();
         const std::string realName = users.Users().CurrentUser().RealName;
         if (!password)
