@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -91,8 +92,13 @@ TEST(SignOnFixtures, ATicketFromTheRealmLetsPsqlInOverGssapi)
         GTEST_SKIP() << "Kerberos is not installed: " << missing;
     const auto configBefore = environmentValue("KRB5_CONFIG");
     const auto cacheBefore = environmentValue("KRB5CCNAME");
+    std::string directory;
+    pid_t kdc = 0;
     {
         KerberosRealm realm;
+        directory = realm.Directory();
+        kdc = pid_t(realm.Pid());
+        ASSERT_TRUE(PgServer::IsRunning(kdc));
         EXPECT_EQ(realm.Realm(), "GATEHOLD.TEST");
         EXPECT_EQ(environmentValue("KRB5_CONFIG"), realm.Directory() + "/krb5.conf");
         EXPECT_EQ(environmentValue("KRB5CCNAME"), "FILE:" + realm.CredentialsCache());
@@ -123,6 +129,9 @@ TEST(SignOnFixtures, ATicketFromTheRealmLetsPsqlInOverGssapi)
         server.Psql("CREATE ROLE zed LOGIN");
         PsqlResult other = psqlAs(uri, "zed");
         EXPECT_FALSE(other.ok()) << other.output;
+        EXPECT_NE(other.output.find("GSSAPI authentication failed for user \"zed\""),
+                  std::string::npos)
+            << other.output;
 
         realm.Kdestroy();
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(realm.CredentialsCache())));
@@ -146,6 +155,7 @@ TEST(SignOnFixtures, ATicketFromTheRealmLetsPsqlInOverGssapi)
         std::this_thread::sleep_for(4s);
         PsqlResult expired = psqlAs(uri, "amy");
         EXPECT_FALSE(expired.ok()) << expired.output;
+        EXPECT_NE(expired.output.find("expired"), std::string::npos) << expired.output;
 
         // The server can be switched to the directory's rules and back while
         // it runs.
@@ -154,14 +164,22 @@ TEST(SignOnFixtures, ATicketFromTheRealmLetsPsqlInOverGssapi)
         PsqlResult scram = psqlAs(uri, "amy");
         EXPECT_FALSE(scram.ok()) << scram.output;
         EXPECT_NE(scram.output.find("password"), std::string::npos) << scram.output;
-        EXPECT_THROW(server.ReloadHba({"host all all 127.0.0.1/32 no-such-method"}),
-                     std::runtime_error);
+        try {
+            server.ReloadHba({"host all all 127.0.0.1/32 no-such-method"});
+            ADD_FAILURE() << "a line the server cannot parse was taken";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("no-such-method"), std::string::npos)
+                << e.what();
+        }
         server.ReloadHba({"host all all 127.0.0.1/32 gss include_realm=1 map=gatehold"});
         PsqlResult again = psqlAs(uri, "amy");
         EXPECT_TRUE(again.ok()) << again.output;
         EXPECT_EQ(again.output, "amy");
     }
-    // Gone with the realm: the settings this process had before.
+    // Gone with the realm: its KDC, its files and its settings; this
+    // process has those it had before.
+    EXPECT_FALSE(PgServer::IsRunning(kdc));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(directory)));
     EXPECT_EQ(environmentValue("KRB5_CONFIG"), configBefore);
     EXPECT_EQ(environmentValue("KRB5CCNAME"), cacheBefore);
 }
@@ -170,15 +188,18 @@ TEST(SignOnFixtures, TheDirectorysPasswordLetsPsqlInOverLdap)
 {
     if (const std::string missing = LdapDirectory::Missing(); !missing.empty())
         GTEST_SKIP() << "OpenLDAP is not installed: " << missing;
-    LdapDirectory directory;
-    EXPECT_EQ(directory.Uri(), "ldap://127.0.0.1:" + std::to_string(directory.Port()));
-    EXPECT_EQ(directory.PeopleDn(), "ou=people,dc=gatehold,dc=test");
-    directory.AddPerson("bob", "bob's: right password", "Bob Baker");
+    auto directory = std::make_unique<LdapDirectory>();
+    const pid_t slapd = pid_t(directory->Pid());
+    const std::string files = directory->Directory();
+    ASSERT_TRUE(PgServer::IsRunning(slapd));
+    EXPECT_EQ(directory->Uri(), "ldap://127.0.0.1:" + std::to_string(directory->Port()));
+    EXPECT_EQ(directory->PeopleDn(), "ou=people,dc=gatehold,dc=test");
+    directory->AddPerson("bob", "bob's: right password", "Bob Baker");
 
     PgServerOptions options;
     options.tcp = true;
     options.hbaLines = {"host all all 127.0.0.1/32 ldap ldapserver=127.0.0.1 ldapport="
-                        + std::to_string(directory.Port())
+                        + std::to_string(directory->Port())
                         + " ldapprefix=\"uid=\" ldapsuffix=\",ou=people,dc=gatehold,dc=test\""};
     PgServer server(options);
     // A role without a password of the server's own.
@@ -194,12 +215,45 @@ TEST(SignOnFixtures, TheDirectorysPasswordLetsPsqlInOverLdap)
         << wrong.output;
 
     // The directory's changes count at the next login.
-    directory.SetPassword("bob", "bob's new password");
+    directory->SetPassword("bob", "bob's new password");
     EXPECT_FALSE(psqlAs(uri, "bob", "bob's: right password").ok());
     EXPECT_TRUE(psqlAs(uri, "bob", "bob's new password").ok());
-    directory.RemovePerson("bob");
+    directory->RemovePerson("bob");
     EXPECT_FALSE(psqlAs(uri, "bob", "bob's new password").ok());
-    EXPECT_THROW(directory.RemovePerson("bob"), std::runtime_error);
+    EXPECT_THROW(directory->RemovePerson("bob"), std::runtime_error);
+
+    directory.reset();
+    EXPECT_FALSE(PgServer::IsRunning(slapd));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(files)));
+}
+
+// Should the test die, the watchers stop the KDC and slapd and remove their
+// files.
+TEST(SignOnFixtures, AKilledOwnersKdcAndSlapdAreStoppedByTheirWatchers)
+{
+    if (const std::string missing = KerberosRealm::Missing() + LdapDirectory::Missing();
+        !missing.empty())
+        GTEST_SKIP() << "not installed: " << missing;
+    QProcess owner;
+    owner.start(QStringLiteral(SIGNON_KILLED_OWNER), {});
+    ASSERT_TRUE(owner.waitForFinished(120000)) << "the owner did not finish";
+    EXPECT_EQ(owner.exitStatus(), QProcess::CrashExit);
+    const QList<QByteArray> lines = owner.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 4) << owner.readAllStandardError().toStdString();
+    for (int server = 0; server < 2; ++server) {
+        const pid_t pid = pid_t(lines[2 * server].toLongLong());
+        const QString directory = QString::fromLocal8Bit(lines[2 * server + 1]);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(directory.startsWith(QStringLiteral("/"))) << directory.toStdString();
+        // The watcher works on its own time; a stuck one fails the test after
+        // a minute.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while ((PgServer::IsRunning(pid) || QFileInfo::exists(directory))
+               && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(PgServer::IsRunning(pid)) << directory.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(directory));
+    }
 }
 
 } // namespace

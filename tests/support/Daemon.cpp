@@ -101,6 +101,22 @@ void ReleaseWatcher(int &watcher, bool clean)
     watcher = -1;
 }
 
+std::vector<std::string> KillByPidFile(const std::string &pidFile)
+{
+    return {"/bin/sh", "-c", "pid=$(cat \"$0\" 2>/dev/null) && kill \"$pid\" && sleep 1",
+            pidFile};
+}
+
+void WritePidFile(const std::string &pidFile, long long pid)
+{
+    QFile f(QString::fromStdString(pidFile));
+    const QByteArray text = QByteArray::number(pid) + '\n';
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()
+        || !f.flush())
+        throw std::runtime_error("could not write " + pidFile + ": "
+                                 + f.errorString().toStdString());
+}
+
 namespace {
 
 // Binds a socket of `type` to 127.0.0.1:`port` (0: any) and returns the port

@@ -27,6 +27,13 @@ int StartWatcher(const std::string &root, const std::vector<std::string> &comman
 // anything; otherwise it does its work now. Sets `watcher` to -1.
 void ReleaseWatcher(int &watcher, bool clean);
 
+// A watcher's command that stops the process whose id is in `pidFile`, if
+// any, and gives it a second to go.
+std::vector<std::string> KillByPidFile(const std::string &pidFile);
+
+// Writes `pid` to `pidFile`, for KillByPidFile.
+void WritePidFile(const std::string &pidFile, long long pid);
+
 // A TCP port on 127.0.0.1 that nothing listens on now (and, with `udpToo`, a
 // UDP port of the same number that nothing holds either), for a server that
 // is about to be started on it.

@@ -137,13 +137,13 @@ KerberosRealm::KerberosRealm()
     qputenv(cache_.name, "FILE:" + QFile::encodeName(QString::fromStdString(CredentialsCache())));
     environmentSet_ = true;
 
-    const QString pidFile = root + QStringLiteral("/kdc.pid");
+    // The KDC's own pid file comes when it is ready; the watcher needs one
+    // from the start.
+    const QString pidFile = root + QStringLiteral("/watched.pid");
     try {
         // Should this process die, the watcher stops the KDC that the pid
         // file names.
-        watcher_ = StartWatcher(root_, {"/bin/sh", "-c",
-                                        "pid=$(cat \"$0\" 2>/dev/null) && kill \"$pid\"; sleep 1",
-                                        pidFile.toStdString()});
+        watcher_ = StartWatcher(root_, KillByPidFile(pidFile.toStdString()));
         // The KDC takes the master key from the stash file; -P is the only
         // way to give its password without a terminal, and here it guards
         // nothing.
@@ -158,10 +158,12 @@ KerberosRealm::KerberosRealm()
         kdc_->setStandardInputFile(QProcess::nullDevice());
         kdc_->setProcessChannelMode(QProcess::MergedChannels);
         kdc_->setStandardOutputFile(root + QStringLiteral("/kdc.out"));
-        kdc_->start(program("krb5kdc"), {QStringLiteral("-n"), QStringLiteral("-P"), pidFile,
-                                         QStringLiteral("-r"), QString::fromStdString(realm_)});
+        kdc_->start(program("krb5kdc"), {QStringLiteral("-n"), QStringLiteral("-P"),
+                                         root + QStringLiteral("/kdc.pid"), QStringLiteral("-r"),
+                                         QString::fromStdString(realm_)});
         if (!kdc_->waitForStarted(10000))
             throw std::runtime_error("krb5kdc did not start: " + kdc_->errorString().toStdString());
+        WritePidFile(pidFile.toStdString(), kdc_->processId());
         if (!WaitForPort(port_, 20s, [this] { return kdc_->state() == QProcess::Running; }))
             throw std::runtime_error("krb5kdc did not answer on " + listen
                                      + " within 20 s; " + logTail());
@@ -327,6 +329,11 @@ void KerberosRealm::Kdestroy()
     const std::string said = run("kdestroy", {});
     if (QFileInfo::exists(QString::fromStdString(CredentialsCache())))
         throw std::runtime_error("kdestroy left " + CredentialsCache() + ": " + said);
+}
+
+long long KerberosRealm::Pid() const
+{
+    return kdc_ ? kdc_->processId() : 0;
 }
 
 std::string KerberosRealm::CredentialsCache() const

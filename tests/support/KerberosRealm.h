@@ -48,6 +48,8 @@ public:
     const std::string &Directory() const { return root_; }
     // The KDC's port on 127.0.0.1, UDP and TCP.
     int Port() const { return port_; }
+    // The KDC's process.
+    long long Pid() const;
 
     // A principal name@REALM with that password.
     void AddPrincipal(const std::string &name, const std::string &password);

@@ -141,11 +141,9 @@ LdapDirectory::LdapDirectory()
               "access to attrs=userPassword by self write by anonymous auth by * none\n"
               "access to * by * read\n");
 
-    const QString pidFile = dir_.filePath(QStringLiteral("slapd.pid"));
+    const QString pidFile = dir_.filePath(QStringLiteral("watched.pid"));
     try {
-        watcher_ = StartWatcher(root_, {"/bin/sh", "-c",
-                                        "pid=$(cat \"$0\" 2>/dev/null) && kill \"$pid\"; sleep 1",
-                                        pidFile.toStdString()});
+        watcher_ = StartWatcher(root_, KillByPidFile(pidFile.toStdString()));
         slapd_ = std::make_unique<QProcess>();
         slapd_->setProcessEnvironment(environment());
         slapd_->setWorkingDirectory(dir_.path());
@@ -160,6 +158,7 @@ LdapDirectory::LdapDirectory()
                        QStringLiteral("-d"), QStringLiteral("0")});
         if (!slapd_->waitForStarted(10000))
             throw std::runtime_error("slapd did not start: " + slapd_->errorString().toStdString());
+        WritePidFile(pidFile.toStdString(), slapd_->processId());
         // The port answers before the database is open; a search of the
         // root entry answers once the server serves.
         const auto until = std::chrono::steady_clock::now() + 20s;
@@ -221,6 +220,11 @@ void LdapDirectory::stop()
 std::string LdapDirectory::Uri() const
 {
     return "ldap://127.0.0.1:" + std::to_string(port_);
+}
+
+long long LdapDirectory::Pid() const
+{
+    return slapd_ ? slapd_->processId() : 0;
 }
 
 std::string LdapDirectory::Suffix() const

@@ -39,6 +39,8 @@ public:
     // "ldap://127.0.0.1:PORT"
     std::string Uri() const;
     int Port() const { return port_; }
+    // slapd's process.
+    long long Pid() const;
     // "dc=gatehold,dc=test"
     std::string Suffix() const;
     // "ou=people,dc=gatehold,dc=test"

@@ -580,6 +580,7 @@ int reloads(const QString &log)
 
 void PgServer::ReloadHba(std::vector<std::string> hbaLines)
 {
+    lines(hbaLines); // a line break in one is refused before anything changes
     std::vector<std::string> previous = std::move(options_.hbaLines);
     options_.hbaLines = std::move(hbaLines);
     try {
@@ -592,10 +593,11 @@ void PgServer::ReloadHba(std::vector<std::string> hbaLines)
              "FROM pg_hba_file_rules WHERE error IS NOT NULL; "
              "IF faults IS NOT NULL THEN RAISE EXCEPTION 'pg_hba.conf: %', faults; END IF; "
              "END $$");
-    } catch (...) {
+    } catch (const std::exception &e) {
         options_.hbaLines = std::move(previous);
         writeHba();
-        throw;
+        throw std::runtime_error(std::string("ReloadHba: the server keeps its rules: ")
+                                 + e.what());
     }
     // The postmaster reads the files again when signalled, then goes back to
     // accepting connections: once it has said so in its log, every new
