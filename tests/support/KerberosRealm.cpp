@@ -126,7 +126,8 @@ KerberosRealm::KerberosRealm()
               " admin_server = FILE:" + root_ + "/kadmin.log\n"
               " default = FILE:" + root_ + "/kdc.log\n",
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    writeText(root + QStringLiteral("/kadm5.acl"), "", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeText(root + QStringLiteral("/kadm5.acl"), "",
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // This process and what it starts from now on use the realm.
     for (Saved *saved : {&config_, &cache_}) {

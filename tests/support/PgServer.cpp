@@ -239,7 +239,8 @@ PgServer::PgServer(PgServerOptions options)
 }
 
 PgServer::PgServer(PgServerOptions options, StandbyOf of)
-    : options_(options), primary_(of.primary), dir_(TemporaryTemplate("gatehold-pg", ::geteuid() == 0))
+    : options_(options), primary_(of.primary),
+      dir_(TemporaryTemplate("gatehold-pg", ::geteuid() == 0))
 {
     prepare();
 }
@@ -413,8 +414,8 @@ void PgServer::writeHba() const
 // and removes the directory.
 void PgServer::startWatcher()
 {
-    const Command stopCommand = serverCommand(runuser_,
-        QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+    const Command stopCommand = serverCommand(
+        runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
         {QStringLiteral("stop"), QStringLiteral("-D"), QString::fromStdString(dataDir_),
          QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
          QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-s")});
