@@ -41,14 +41,14 @@ struct PgServerOptions {
     bool tcp = false;
     // pg_hba.conf lines placed before the default ones (first match wins),
     // e.g. "host all all 127.0.0.1/32 gss include_realm=1 map=gatehold".
-    std::vector<std::string> hbaLines;
+    std::vector<std::string> hbaLines = {};
     // pg_ident.conf lines, e.g. "gatehold /^(.*)@GATEHOLD\\.TEST$ \\1".
-    std::vector<std::string> identLines;
+    std::vector<std::string> identLines = {};
     // The server's Kerberos keytab (krb_server_keyfile), e.g. a
     // KerberosRealm::ServiceKeytab("postgres", "localhost"); the server must
     // be able to read it. The server takes the Kerberos settings
     // (KRB5_CONFIG) of the environment it is started in.
-    std::string keytab;
+    std::string keytab = {};
 };
 
 class PgServer {
