@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "PgServer.h"
+#include "Daemon.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +24,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace gatehold::testing {
 
@@ -94,22 +92,6 @@ QString findBinDir()
         "PostgreSQL is not installed: its server programs (" + kPrograms.join(", ").toStdString()
         + ") were not found in " + looked.join("; ").toStdString()
         + ". Install the postgresql package (scripts/setup.sh does).");
-}
-
-// The socket's path must fit in sockaddr_un (107 bytes), and when the server
-// runs as `postgres` that user must be able to reach it; /tmp does both.
-QString temporaryTemplate(bool asPostgres)
-{
-    QString base = QDir::tempPath();
-    bool usable = base.size() <= 60;
-    for (QString dir = base; usable && asPostgres && dir != QStringLiteral("/");
-         dir = QFileInfo(dir).absolutePath()) {
-        struct stat st {};
-        usable = ::stat(QFile::encodeName(dir).constData(), &st) == 0 && (st.st_mode & S_IXOTH);
-    }
-    if (!usable)
-        base = QStringLiteral("/tmp");
-    return base + QStringLiteral("/gatehold-pg-XXXXXX");
 }
 
 // The socket directory is ours alone, so the number only names the socket
@@ -225,16 +207,40 @@ std::string confString(const std::string &value)
     return quoted + "'";
 }
 
+// The lines, one each, ending in a newline; a line break inside one would
+// make two lines where one was meant.
+std::string lines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines) {
+        if (line.find_first_of("\r\n") != std::string::npos)
+            throw std::invalid_argument("a configuration line holds a line break: " + line);
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Replaces `file` with `text`, readable by the server.
+void writeFile(const QString &file, const std::string &text)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+        || f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.flush())
+        throw std::runtime_error("could not write " + file.toStdString() + ": "
+                                 + f.errorString().toStdString());
+}
+
 } // namespace
 
 PgServer::PgServer(PgServerOptions options)
-    : options_(options), dir_(temporaryTemplate(::geteuid() == 0))
+    : options_(options), dir_(TemporaryTemplate("gatehold-pg", ::geteuid() == 0))
 {
     prepare();
 }
 
 PgServer::PgServer(PgServerOptions options, StandbyOf of)
-    : options_(options), primary_(of.primary), dir_(temporaryTemplate(::geteuid() == 0))
+    : options_(options), primary_(of.primary),
+      dir_(TemporaryTemplate("gatehold-pg", ::geteuid() == 0))
 {
     prepare();
 }
@@ -326,7 +332,8 @@ void PgServer::start()
         throw std::runtime_error("could not add settings to " + conf.fileName().toStdString()
                                  + ": " + conf.errorString().toStdString());
     const std::string settings = "\n# Set by the tests' PgServer.\n"
-                                 "listen_addresses = ''\n"
+                                 "listen_addresses = "
+                                 + std::string(options_.tcp ? "'127.0.0.1'" : "''") + "\n"
                                  "unix_socket_directories = "
                                  + confString(socketDir_) + "\nport = " + std::to_string(port_)
                                  + "\n"
@@ -351,25 +358,19 @@ void PgServer::start()
                                  + "max_connections = " + std::to_string(options_.maxConnections)
                                  + "\n"
                                    "jit = off\n"
-                                   "password_encryption = 'scram-sha-256'\n";
+                                   "password_encryption = 'scram-sha-256'\n"
+                                 + (options_.keytab.empty()
+                                        ? ""
+                                        : "krb_server_keyfile = " + confString(options_.keytab)
+                                              + "\n");
     if (conf.write(settings.data(), qint64(settings.size())) != qint64(settings.size())
         || !conf.flush())
         throw std::runtime_error("could not add settings to " + conf.fileName().toStdString());
     conf.close();
 
-    // The superuser comes in through the socket without a password, as the
-    // tests that make tables expect; every other role proves its password
-    // with SCRAM-SHA-256, as an office's server would make its people do.
-    QFile hba(data + QStringLiteral("/pg_hba.conf"));
-    const std::string rules = std::string("# Set by the tests' PgServer.\n"
-                                          "local all postgres trust\n")
-                              + (streams ? "local replication postgres trust\n" : "")
-                              + "local all all scram-sha-256\n";
-    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
-        || hba.write(rules.data(), qint64(rules.size())) != qint64(rules.size()) || !hba.flush())
-        throw std::runtime_error("could not write " + hba.fileName().toStdString() + ": "
-                                 + hba.errorString().toStdString());
-    hba.close();
+    writeHba();
+    writeFile(data + QStringLiteral("/pg_ident.conf"),
+              "# Set by the tests' PgServer.\n" + lines(options_.identLines));
 
     const QString log = root + QStringLiteral("/server.log");
     try {
@@ -392,79 +393,36 @@ void PgServer::start()
                                  + " does not name its process");
 }
 
-// A process outside ours that waits on a socket whose other end only this
-// process holds. When this process ends without stopping the server (a
-// crash, a sanitizer's abort, a kill at a test's timeout) the socket closes,
-// and the watcher stops the server and removes the directory. It leaves its
-// parent at once, so that a runner killing the test's process tree misses it.
-// An orderly stop sends it a line, and it goes without touching anything.
+// The given lines come first (first match wins). After them the superuser
+// comes in through the socket without a password, as the tests that make
+// tables expect; every other role proves its password with SCRAM-SHA-256, as
+// an office's server would make its people do.
+void PgServer::writeHba() const
+{
+    const bool streams = options_.replicated || primary_;
+    const std::string rules = "# Set by the tests' PgServer.\n" + lines(options_.hbaLines)
+                              + "local all postgres trust\n"
+                              + (streams ? "local replication postgres trust\n" : "")
+                              + "local all all scram-sha-256\n"
+                              + (options_.tcp ? "host all all 127.0.0.1/32 scram-sha-256\n" : "");
+    // initdb makes the file the server's own: it is rewritten in place, so
+    // that it stays so.
+    writeFile(QString::fromStdString(dataDir_) + QStringLiteral("/pg_hba.conf"), rules);
+}
+
+// Should this process end without stopping the server, the watcher stops it
+// and removes the directory.
 void PgServer::startWatcher()
 {
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        throw std::runtime_error(std::string("could not make the watcher's socket: ")
-                                 + std::strerror(errno));
-    watcher_ = ends[0];
-    // Away from 0 to 3, so that the child's own numbering cannot meet it.
-    const int theirs = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
-    ::close(ends[1]);
-    if (theirs < 0) {
-        ::close(watcher_);
-        watcher_ = -1;
-        throw std::runtime_error(std::string("could not make the watcher's socket: ")
-                                 + std::strerror(errno));
-    }
-
-    const Command stopCommand = serverCommand(runuser_, 
-        QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+    const Command stopCommand = serverCommand(
+        runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
         {QStringLiteral("stop"), QStringLiteral("-D"), QString::fromStdString(dataDir_),
          QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
          QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-s")});
-    std::vector<std::string> args = {
-        "/bin/sh", "-c",
-        "cd / || exit 1\n"
-        "root=$1; shift\n"
-        "(\n"
-        "  trap '' HUP INT TERM PIPE\n"
-        "  if read -r line <&3; then exit 0; fi\n"
-        "  \"$@\"\n"
-        "  rm -rf -- \"$root\"\n"
-        ") &\n",
-        "gatehold-pg-watcher", root_, stopCommand.program.toStdString()};
+    std::vector<std::string> command = {stopCommand.program.toStdString()};
     for (const QString &arg : stopCommand.args)
-        args.push_back(arg.toStdString());
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // dup2 clears close-on-exec on the copy.
-    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    pid_t shell = 0;
-    const int error = ::posix_spawn(&shell, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(theirs);
-    if (error != 0) {
-        ::close(watcher_);
-        watcher_ = -1;
-        throw std::runtime_error(std::string("could not start the watcher: ")
-                                 + std::strerror(error));
-    }
-    int status = 0;
-    while (::waitpid(shell, &status, 0) < 0 && errno == EINTR) {
-    }
+        command.push_back(arg.toStdString());
+    watcher_ = StartWatcher(root_, command);
 }
 
 void PgServer::stop()
@@ -491,12 +449,7 @@ void PgServer::stop()
         pid_ = 0;
     }
     clean = dir_.remove() && clean;
-    if (watcher_ >= 0) {
-        if (clean)
-            ::send(watcher_, "\n", 1, MSG_NOSIGNAL);
-        ::close(watcher_);
-        watcher_ = -1;
-    }
+    ReleaseWatcher(watcher_, clean);
 }
 
 std::unique_ptr<PgServer> PgServer::StartStandby()
@@ -603,6 +556,67 @@ std::string PgServer::UriWithoutUser(const std::string &database) const
     };
     return "postgresql:///" + encode(database) + "?host=" + encode(socketDir_)
            + "&port=" + std::to_string(port_);
+}
+
+std::string PgServer::TcpUri(const std::string &database) const
+{
+    if (!options_.tcp)
+        throw std::logic_error("TcpUri: this server was not started with tcp");
+    return "postgresql://localhost:" + std::to_string(port_) + "/"
+           + QUrl::toPercentEncoding(QString::fromStdString(database)).toStdString();
+}
+
+namespace {
+
+// How many times the server has said it read its configuration files again.
+int reloads(const QString &log)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count("received SIGHUP, reloading configuration files"));
+}
+
+} // namespace
+
+void PgServer::ReloadHba(std::vector<std::string> hbaLines)
+{
+    lines(hbaLines); // a line break in one is refused before anything changes
+    std::vector<std::string> previous = std::move(options_.hbaLines);
+    options_.hbaLines = std::move(hbaLines);
+    try {
+        writeHba();
+        // A file the server cannot parse would be refused at the reload and
+        // the old rules kept, silently but for the log; the view parses the
+        // file as it is now.
+        Psql("DO $$ DECLARE faults text; BEGIN "
+             "SELECT string_agg('line ' || line_number || ': ' || error, '; ') INTO faults "
+             "FROM pg_hba_file_rules WHERE error IS NOT NULL; "
+             "IF faults IS NOT NULL THEN RAISE EXCEPTION 'pg_hba.conf: %', faults; END IF; "
+             "END $$");
+    } catch (const std::exception &e) {
+        options_.hbaLines = std::move(previous);
+        writeHba();
+        throw std::runtime_error(std::string("ReloadHba: the server keeps its rules: ")
+                                 + e.what());
+    }
+    // The postmaster reads the files again when signalled, then goes back to
+    // accepting connections: once it has said so in its log, every new
+    // connection meets the new rules.
+    const QString log = QString::fromStdString(root_) + QStringLiteral("/server.log");
+    const int before = reloads(log);
+    run(serverCommand(runuser_, QString::fromStdString(binDir_) + QStringLiteral("/pg_ctl"),
+                      {QStringLiteral("reload"), QStringLiteral("-D"),
+                       QString::fromStdString(dataDir_), QStringLiteral("-s")}),
+        QString::fromStdString(root_), 30s);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (reloads(log) <= before) {
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("the server did not reload its configuration within 20 s; "
+                                     "its log ends with:\n"
+                                     + readTail(log, 2000));
+        std::this_thread::sleep_for(10ms);
+    }
 }
 
 std::string PgServer::SocketFile() const

@@ -7,16 +7,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace gatehold::testing {
 
 // A PostgreSQL server of its own for tests: a new cluster in a temporary
-// directory, reached through a Unix socket only, with durability turned off
-// for speed. When the tests run as root the cluster belongs to the `postgres`
-// system user, since PostgreSQL refuses to run as root. Every database lets
-// the superuser `postgres` in without a password, through the socket; every
-// other role logs in with its password, checked by SCRAM-SHA-256.
+// directory, reached through a Unix socket (and over TCP on 127.0.0.1 when
+// asked), with durability turned off for speed. When the tests run as root
+// the cluster belongs to the `postgres` system user, since PostgreSQL refuses
+// to run as root. Every database lets the superuser `postgres` in without a
+// password, through the socket; every other role logs in with its password,
+// checked by SCRAM-SHA-256, unless lines given before those say otherwise.
 //
 // The programs are found through pg_config, then under
 // /usr/lib/postgresql/<version>/bin (newest first), then in PATH; with
@@ -34,6 +36,19 @@ struct PgServerOptions {
     // A primary that streams its changes to standbys (StartStandby), each
     // commit acknowledged once a standby has it too.
     bool replicated = false;
+    // Also listens on 127.0.0.1 (port Port()), for what a Unix socket cannot
+    // carry (GSSAPI).
+    bool tcp = false;
+    // pg_hba.conf lines placed before the default ones (first match wins),
+    // e.g. "host all all 127.0.0.1/32 gss include_realm=1 map=gatehold".
+    std::vector<std::string> hbaLines = {};
+    // pg_ident.conf lines, e.g. "gatehold /^(.*)@GATEHOLD\\.TEST$ \\1".
+    std::vector<std::string> identLines = {};
+    // The server's Kerberos keytab (krb_server_keyfile), e.g. a
+    // KerberosRealm::ServiceKeytab("postgres", "localhost"); the server must
+    // be able to read it. The server takes the Kerberos settings
+    // (KRB5_CONFIG) of the environment it is started in.
+    std::string keytab = {};
 };
 
 class PgServer {
@@ -51,6 +66,14 @@ public:
     std::string Uri(const std::string &database) const;
     // The same without a user: whoever connects names himself.
     std::string UriWithoutUser(const std::string &database) const;
+    // The URI of `database` over TCP, postgresql://localhost:PORT/DATABASE,
+    // without a user: the host is named, so that libpq asks Kerberos for the
+    // ticket of postgres/localhost. Only for a server started with tcp.
+    std::string TcpUri(const std::string &database) const;
+    // Replaces the pg_hba.conf lines placed before the default ones and has
+    // the server take them; returns once new connections meet them. Throws,
+    // keeping the lines in force, when the server finds fault with them.
+    void ReloadHba(std::vector<std::string> hbaLines);
 
     const std::string &Directory() const { return root_; }
     const std::string &SocketDirectory() const { return socketDir_; }
@@ -89,6 +112,7 @@ private:
     void prepare();
     void start();
     void startWatcher();
+    void writeHba() const;
     void signalAll(int signal);
     void stop();
 
