@@ -75,8 +75,11 @@ protected:
                                 + "\""};
         options.identLines = {"gatehold /^(.*)@GATEHOLD\\.TEST$ \\1"};
         server_ = std::make_unique<PgServer>(options);
-        database_ = server_->CreateDatabase();
-        CreateSecuredUsersTable(server_->Uri(database_), kTable, "", staff());
+        superuserUri_ = server_->CreateDatabase();
+        // The database's name is the URI's path.
+        const std::size_t from = superuserUri_.find(":///") + 4;
+        database_ = superuserUri_.substr(from, superuserUri_.find('?') - from);
+        CreateSecuredUsersTable(superuserUri_, kTable, "", staff());
         uri_ = server_->TcpUri(database_);
         realm_->AddPrincipal("amy", kAmyTicketPassword);
         realm_->AddPrincipal("boss", "boss-in-kerberos");
@@ -96,11 +99,12 @@ protected:
     }
 
     // The superuser's view of the server.
-    RawSession admin() { return RawSession(server_->Uri(database_)); }
+    RawSession admin() { return RawSession(superuserUri_); }
 
     std::unique_ptr<KerberosRealm> realm_;
     std::unique_ptr<LdapDirectory> directory_;
     std::unique_ptr<PgServer> server_;
+    std::string superuserUri_;
     std::string database_;
     std::string uri_;
 };

@@ -62,15 +62,19 @@ protected:
         options.keytab = realm_->ServiceKeytab("postgres", "localhost");
         options.identLines = {kIdentLine};
         server_ = std::make_unique<PgServer>(options);
-        database_ = server_->CreateDatabase();
+        superuserUri_ = server_->CreateDatabase();
+        // The database's name is the URI's path.
+        const std::size_t from = superuserUri_.find(":///") + 4;
+        database_ = superuserUri_.substr(from, superuserUri_.find('?') - from);
         uri_ = server_->TcpUri(database_);
         realm_->AddPrincipal("amy", "amy-in-kerberos");
     }
 
-    std::string superuserUri() const { return server_->Uri(database_); }
+    std::string superuserUri() const { return superuserUri_; }
 
     std::unique_ptr<KerberosRealm> realm_;
     std::unique_ptr<PgServer> server_;
+    std::string superuserUri_;
     std::string database_;
     std::string uri_;
 };
@@ -128,7 +132,7 @@ TEST_F(SignOnToolTest, ServerInitAuthLdapPrintsALineTheDirectoryAnswers)
     LdapDirectory directory;
     directory.AddPerson("carl", "carl-in-ldap", "Carl");
     const std::string url =
-        "ldap://127.0.0.1:" + std::to_string(directory.Port()) + "/" + directory.PeopleDn() + "?uid";
+        "ldap://127.0.0.1:" + std::to_string(directory.Port()) + "/" + directory.PeopleDn() + "?uid?sub";
     const ToolRun init = runTool({"server", "init", q(superuserUri()), "--table", "staff",
                                   "--admin", "carl", "--auth", "ldap", "--ldap-url", q(url)});
     ASSERT_EQ(init.exitCode, 0) << text(init.err);

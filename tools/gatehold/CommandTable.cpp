@@ -352,7 +352,7 @@ const std::vector<Command> &Commands()
         "  --realm REALM           the Kerberos realm, for gss (the one of the ticket\n"
         "                          gatehold holds, if any)\n"
         "  --ldap-url URL          the directory's search URL, for ldap, as in\n"
-        "                          ldap://HOST/ou=people,dc=example,dc=org?uid\n\n"
+        "                          ldap://HOST/ou=people,dc=example,dc=org?uid?sub\n\n"
         "The administrator's password, not given, is asked on the terminal or read as\n"
         "a line of standard input. An existing table, or one whose roles are there, is\n"
         "never overwritten.\n\n"

@@ -89,7 +89,7 @@ void printDirectoryLines(std::string_view auth, const std::string &role, const C
         return;
     }
     const std::string url(line.Option("--ldap-url")
-                              .value_or("ldap://ldap.example.org/ou=people,dc=example,dc=org?uid"));
+                              .value_or("ldap://ldap.example.org/ou=people,dc=example,dc=org?uid?sub"));
     WriteLine("# pg_hba.conf, before the lines that match every user: the members of " + role
               + "\n# log in with the password the directory keeps, which travels to the"
                 " server:\n# over TLS only\n"

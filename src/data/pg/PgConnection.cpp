@@ -166,7 +166,7 @@ PGconn *connectVerbose(const char *const *keywords, const char *const *values, b
 // sorry, too many clients already\nLOCATION:  ..."), and the message as
 // libpq's default form says it. The last attempt's code counts, should
 // libpq have tried several hosts.
-std::string stateOf(std::string &message)
+std::string stateOf(std::string &message, std::string *where = nullptr)
 {
     const auto isCode = [](std::string_view text) {
         return text.size() == 5 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -179,8 +179,15 @@ std::string stateOf(std::string &message)
         const std::size_t end = std::min(message.find('\n', at), message.size());
         std::string line = message.substr(at, end - at);
         at = end + 1;
-        if (line.starts_with("LOCATION:  "))
+        if (line.starts_with("LOCATION:  ")) {
+            // "LOCATION:  auth_failed, auth.c:323": the server's function
+            // names the step, in whatever language the server speaks.
+            if (where) {
+                const std::string_view place = std::string_view(line).substr(11);
+                *where = std::string(place.substr(0, place.find(',')));
+            }
             continue;
+        }
         // "SEVERITY:  CODE: text": the code is kept, and left out of the text.
         if (const std::size_t colon = line.find(":  ");
             colon != std::string::npos && line.compare(colon + 8, 2, ": ") == 0
@@ -245,7 +252,8 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         Raise(TDBErrorCode::IOError, "Table '" + name_ + "': out of memory");
     if (libpq::PQstatus(conn_) != CONNECTION_OK) {
         std::string detail = trimmed(libpq::PQerrorMessage(conn_));
-        const std::string state = stateOf(detail);
+        std::string where;
+        const std::string state = stateOf(detail, &where);
         detail = trimmed(detail);
         // Only a refused password (28P01; the server does not say whether
         // the name or the password was wrong, and neither do we) is a
@@ -257,8 +265,12 @@ ServerConnection::ServerConnection(const std::string &uri, std::string displayNa
         // A ticket that the client could not present (none, expired, not
         // for this server) is refused too: libpq says so before the server
         // has a word.
+        // A method that checks elsewhere (a directory's password, a ticket)
+        // fails with 28000 where a password of the server's own gets 28P01,
+        // a code it shares with refusals after the check (a role that may
+        // not log in): the server's step tells them apart.
         const bool refused =
-            state == "28P01"
+            state == "28P01" || (state == "28000" && where == "auth_failed")
             || (state.empty()
                 && (libpq::PQconnectionNeedsPassword(conn_) != 0
                     || (login.ticket && detail.find("GSSAPI") != std::string::npos)));
