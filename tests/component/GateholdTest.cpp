@@ -423,6 +423,7 @@ TEST_F(GateholdBinding, ADescriptionBindsTheComponentInDeclarationOrder)
   <property name="TableDir">)" + dir_.path().toStdString() + R"(</property>
   <property name="TablePassword">)" + kTablePassword + R"(</property>
   <property name="TableName">users.db</property>
+  <property name="SignOn">TicketOrDialog</property>
 </component>)";
     std::unique_ptr<TComponent> loaded(ReadComponent(QByteArray::fromStdString(xml), nullptr));
     auto *gatehold = qobject_cast<TGatehold *>(loaded.get());
@@ -430,15 +431,39 @@ TEST_F(GateholdBinding, ADescriptionBindsTheComponentInDeclarationOrder)
     gatehold->OpenTable(); // its table password's check, left for the first use
     EXPECT_TRUE(usersTable(*gatehold).Active());
     EXPECT_EQ(gatehold->CurrentUser().AccessLevel, 10);
+    EXPECT_EQ(gatehold->SignOn(), TGatehold::SignOnMode::TicketOrDialog);
 
     // Written back, every property stands in declaration order, the table
     // password as the application must give it again.
     const std::string written = WriteComponent(*gatehold).toStdString();
     std::size_t at = 0;
     for (const char *name : {"\"Tag\"", "\"UseAppDir\"", "\"AutoLogin\"", "\"DatabaseName\"",
-                             "\"TableDir\"", "\"TablePassword\">s3cret<", "\"TableName\""}) {
+                             "\"TableDir\"", "\"TablePassword\">s3cret<", "\"TableName\"",
+                             "\"SignOn\">TicketOrDialog<"}) {
         at = written.find(name, at);
         EXPECT_NE(at, std::string::npos) << name << " in\n" << written;
+    }
+}
+
+// An enumeration is stored by its name; a name it does not have is refused
+// with the ones it has.
+TEST_F(GateholdBinding, ADescriptionsSignOnIsOneOfItsNames)
+{
+    for (const char *given : {"Sometimes", "1", ""}) {
+        SCOPED_TRACE(given);
+        const std::string xml = R"(<component class="TGatehold" name="Security">
+  <property name="SignOn">)" + std::string(given) + R"(</property>
+</component>)";
+        try {
+            std::unique_ptr<TComponent>(ReadComponent(QByteArray::fromStdString(xml), nullptr));
+            ADD_FAILURE() << "read";
+        } catch (const EReadError &e) {
+            EXPECT_NE(std::string(e.what()).find(
+                          "line 2: bad value for SignOn: \"" + std::string(given)
+                          + "\" is not one of NoSignOn, TicketOrDialog, TicketOnly"),
+                      std::string::npos)
+                << e.what();
+        }
     }
 }
 

@@ -151,6 +151,26 @@ TEST_F(SignOnTest, TheTicketSignsThePersonOnWithoutTheDialog)
               "2");
 }
 
+// A ticket is checked when a session starts: one that expires leaves the
+// sessions open as they are, and no new one starts on it.
+TEST_F(SignOnTest, ATicketThatExpiresEndsNoSessionButStartsNoNewOne)
+{
+    realm_->Kinit("amy", kAmyTicketPassword, "3s");
+    auto gatehold = bound(TGatehold::SignOnMode::TicketOnly);
+    ASSERT_TRUE(gatehold->Login());
+    RawSession own(gatehold->SessionUri());
+    QThread::sleep(4);
+    EXPECT_EQ(own.value("SELECT session_user"), "amy");
+    EXPECT_TRUE(gatehold->IsLoggedIn());
+    EXPECT_FALSE(CanConnect(gatehold->SessionUri()));
+    // Signing on again says why.
+    gatehold->setRaisesExceptions(false);
+    EXPECT_FALSE(gatehold->Login());
+    EXPECT_EQ(gatehold->error(), TGatehold::Error::SignOnRefused);
+    EXPECT_NE(gatehold->errorString().toStdString().find("expired"), std::string::npos)
+        << gatehold->errorString().toStdString();
+}
+
 // Each way a sign-on fails: the dialog takes over where the application
 // allows it, and the application that asked for the ticket alone is told
 // why.
