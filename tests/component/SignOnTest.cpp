@@ -72,7 +72,9 @@ protected:
                             "host all +staff_directory 127.0.0.1/32 ldap ldapserver=127.0.0.1"
                             " ldapport=" + std::to_string(directory_->Port())
                                 + " ldapprefix=\"uid=\" ldapsuffix=\"," + directory_->PeopleDn()
-                                + "\""};
+                                + "\"",
+                            "host all +staff_directory all reject",
+                            "local all +staff_directory reject"};
         options.identLines = {"gatehold /^(.*)@GATEHOLD\\.TEST$ \\1"};
         server_ = std::make_unique<PgServer>(options);
         superuserUri_ = server_->CreateDatabase();

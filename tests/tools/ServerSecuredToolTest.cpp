@@ -236,7 +236,9 @@ TEST_F(GateholdToolNewSecured, InitMakesATableWhoseAdministratorLogsIn)
     made.push_back("shop");
     ok({"server", "init", q(adminUri), "--table", "shop", "--role-prefix", "store_", "--admin",
         "clerk", "--admin-password", "Clerk-pw-1-and-more"});
-    EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'store\\_%'"), "12");
+    // The owner, eleven levels, and the role of those whose passwords are
+    // the directory's.
+    EXPECT_EQ(value("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'store\\_%'"), "13");
     EXPECT_TRUE(CanConnect(as("clerk", "Clerk-pw-1-and-more")));
     RawSession clerk(as("clerk", "Clerk-pw-1-and-more"));
     EXPECT_FALSE(clerk.exec("SELECT \"staff$set_login\"('boss', false)").ok);

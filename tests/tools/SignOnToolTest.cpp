@@ -36,15 +36,26 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
-// The lines of `printed` that are not comments, spaces made single.
-std::vector<std::string> configLines(const QByteArray &printed)
+// The lines of `printed` that are not comments, spaces made single: the
+// pg_hba.conf lines, then the pg_ident.conf ones (of the map "gatehold").
+struct ConfigLines {
+    std::vector<std::string> hba, ident;
+};
+
+ConfigLines configLines(const QByteArray &printed)
 {
-    std::vector<std::string> lines;
+    ConfigLines lines;
     for (const QString &line : QString::fromUtf8(printed).split('\n', Qt::SkipEmptyParts))
         if (!line.startsWith('#'))
-            lines.push_back(line.simplified().toStdString());
+            (line.startsWith("gatehold ") ? lines.ident : lines.hba)
+                .push_back(line.simplified().toStdString());
     return lines;
 }
+
+// What keeps a member of the directory role from falling through to a line
+// that takes a password.
+const std::vector<std::string> kRejections = {"host all +staff_directory all reject",
+                                              "local all +staff_directory reject"};
 
 constexpr char kIdentLine[] = "gatehold /^(.*)@GATEHOLD\\.TEST$ \\1";
 
@@ -86,12 +97,13 @@ TEST_F(SignOnToolTest, ServerInitAuthGssPrintsTheLinesThatLetATicketIn)
                                   "--admin", "amy", "--real-name", "Pond, Amy", "--auth", "gss"});
     ASSERT_EQ(init.exitCode, 0) << text(init.err);
     // The realm is the one of the ticket the tool holds.
-    const std::vector<std::string> lines = configLines(init.out);
-    ASSERT_EQ(lines.size(), 2u) << text(init.out);
-    EXPECT_EQ(lines[0], "hostgssenc all +staff_directory all gss include_realm=1"
-                        " krb_realm=GATEHOLD.TEST map=gatehold");
-    EXPECT_EQ(lines[1], kIdentLine);
-    server_->ReloadHba({lines[0]});
+    const ConfigLines lines = configLines(init.out);
+    std::vector<std::string> hba = {"hostgssenc all +staff_directory all gss include_realm=1"
+                                    " krb_realm=GATEHOLD.TEST map=gatehold"};
+    hba.insert(hba.end(), kRejections.begin(), kRejections.end());
+    EXPECT_EQ(lines.hba, hba) << text(init.out);
+    EXPECT_EQ(lines.ident, std::vector<std::string>{kIdentLine}) << text(init.out);
+    server_->ReloadHba(lines.hba);
 
     // With the ticket, no password is asked (standard input is empty).
     const ToolRun list = runTool({"users", "list", q(uri_), "--table", "staff"});
@@ -117,6 +129,17 @@ TEST_F(SignOnToolTest, ServerInitAuthGssPrintsTheLinesThatLetATicketIn)
                           " WHERE rolname = 'carl'"),
               "true");
 
+    // PostgreSQL lets amy give her role a password of her own; the lines
+    // never ask for it, even on a connection the gss line does not match.
+    RawSession amy(uri_ + "?user=amy");
+    EXPECT_TRUE(amy.exec("ALTER ROLE amy PASSWORD 'Her-own-1234'").ok);
+    const std::string herOwn = "&user=amy&password=Her-own-1234";
+    // Over TCP without GSSAPI encryption, and through the server's socket.
+    for (const std::string &uri : {uri_ + "?gssencmode=disable" + herOwn,
+                                   superuserUri_.substr(0, superuserUri_.find("&user="))
+                                       + herOwn})
+        EXPECT_FALSE(testing::CanConnect(uri)) << uri;
+
     // Without a ticket the tool is nobody the server takes, and says so.
     realm_->Kdestroy();
     const ToolRun refused = runTool({"users", "list", q(uri_), "--table", "staff"});
@@ -136,12 +159,16 @@ TEST_F(SignOnToolTest, ServerInitAuthLdapPrintsALineTheDirectoryAnswers)
     const ToolRun init = runTool({"server", "init", q(superuserUri()), "--table", "staff",
                                   "--admin", "carl", "--auth", "ldap", "--ldap-url", q(url)});
     ASSERT_EQ(init.exitCode, 0) << text(init.err);
-    const std::vector<std::string> lines = configLines(init.out);
-    ASSERT_EQ(lines.size(), 1u) << text(init.out);
+    ConfigLines lines = configLines(init.out);
+    std::vector<std::string> hba = {"hostssl all +staff_directory all ldap ldapurl=\"" + url
+                                    + "\""};
+    hba.insert(hba.end(), kRejections.begin(), kRejections.end());
+    EXPECT_EQ(lines.hba, hba) << text(init.out);
+    EXPECT_TRUE(lines.ident.empty());
     // The password travels to the server: the line asks for TLS, which this
     // test's server lacks, so it is put in as a plain host line here.
-    EXPECT_EQ(lines[0], "hostssl all +staff_directory all ldap ldapurl=\"" + url + "\"");
-    server_->ReloadHba({"host" + lines[0].substr(std::string("hostssl").size())});
+    lines.hba[0] = "host" + lines.hba[0].substr(std::string("hostssl").size());
+    server_->ReloadHba(lines.hba);
 
     const std::string carl = uri_ + "?user=carl";
     const ToolRun list = runTool({"users", "list", q(carl), "--table", "staff"}, "carl-in-ldap\n");

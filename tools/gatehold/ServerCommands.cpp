@@ -67,6 +67,14 @@ NamedTable serverTable(const CommandLine &line, std::string_view usage)
 // first line that matches a connection decides).
 void printDirectoryLines(std::string_view auth, const std::string &role, const CommandLine &line)
 {
+    // PostgreSQL lets every role set its own password (ALTER ROLE): a
+    // connection that the directory's line does not match (not encrypted
+    // as it demands, or through the server's own socket) must not fall
+    // through to a line that would take one.
+    const std::string rejected = "# and nothing else for them, so that a password a member sets"
+                                 " himself with psql\n# is never asked for\n"
+                                 "host  all  +" + role + "  all  reject\n"
+                                 "local  all  +" + role + "  reject";
     if (auth == "gss") {
         std::string realm(line.Option("--realm").value_or(""));
         if (realm.empty())
@@ -81,7 +89,7 @@ void printDirectoryLines(std::string_view auth, const std::string &role, const C
                   + "\n# sign on with a Kerberos ticket of the realm " + realm
                   + ", over a GSSAPI-encrypted connection\n"
                     "hostgssenc  all  +" + role + "  all  gss include_realm=1 krb_realm=" + realm
-                  + " map=gatehold\n"
+                  + " map=gatehold\n" + rejected + "\n"
                     "# pg_ident.conf: each principal of the realm is the role of his name\n"
                     "gatehold  /^(.*)@" + escaped + "$  \\1\n"
                     "# postgresql.conf: the server's key, for the principal postgres/HOST@"
@@ -93,7 +101,7 @@ void printDirectoryLines(std::string_view auth, const std::string &role, const C
     WriteLine("# pg_hba.conf, before the lines that match every user: the members of " + role
               + "\n# log in with the password the directory keeps, which travels to the"
                 " server:\n# over TLS only\n"
-                "hostssl  all  +" + role + "  all  ldap ldapurl=\"" + url + "\"");
+                "hostssl  all  +" + role + "  all  ldap ldapurl=\"" + url + "\"\n" + rejected);
 }
 
 std::string plainName(std::string_view text, std::string_view what)
