@@ -175,6 +175,27 @@ public:
         return result;
     }
 
+    // Binds to the table and signs the person on with his Kerberos ticket.
+    LoginResult signOn(const std::string &dir, const std::string &name,
+                       const std::string &tablePassword)
+    {
+        LoginResult result;
+        try {
+            bind(dir, name, tablePassword);
+            open();
+            std::string why;
+            const TLoginAttempt attempt = TAuthenticator(*table_).SignOn(&why);
+            result.success = attempt.Outcome == TLoginOutcome::LoggedIn;
+            if (result.success)
+                result.user = attempt.User;
+            else
+                result.error = QString::fromStdString(FmtStr(LoadStr(SSignOnRefused), {why}));
+        } catch (const std::exception &e) {
+            result.error = QString::fromStdString(FmtStr(LoadStr(SSignOnRefused), {e.what()}));
+        }
+        return result;
+    }
+
     // The own change of `userName`'s password, as TGatehold makes it: under
     // the table's policy, and ending a temporary password's mark.
     ChangeResult changePassword(const std::string &userName, const std::string &realName,
@@ -197,6 +218,10 @@ public:
             if (policy.MaxAgeDays > 0 && newPassword == oldPassword)
                 return refused(LoadStr(SPasswordSameAsCurrent));
             if (TAuthenticator::ServerChecks(*table_)) {
+                // One the directory keeps is changed there.
+                table_->First();
+                if (users.FindUser(userName) && users.PasswordIsDirectorys())
+                    return refused(LoadStr(SPasswordIsDirectorys));
                 ChangeOwnServerPassword(database_->Directory(), table_->TableName(), userName,
                                         oldPassword, newPassword);
                 // His own password gives him back a level withheld meanwhile.
@@ -327,6 +352,7 @@ struct GateholdSession::Private {
     int userId = 0;
     int accessLevel = kNoAccess;
     std::string password; // plain: the own change checks the old one against it
+    bool signedOn = false; // with his ticket: no password of his is known here
     // Who logged in with a temporary password, until he replaces it.
     bool passwordChangeRequired = false;
     bool pendingExpired = false; // rather than temporary
@@ -446,6 +472,7 @@ bool GateholdSession::login(const QString &userName, const QString &password)
                 session->d->busy = false;
                 if (result.success) {
                     session->d->loggedIn = true;
+                    session->d->signedOn = false;
                     session->d->userName = QString::fromStdString(user);
                     session->d->realName = QString::fromStdString(result.user.RealName);
                     session->d->userId = result.user.UserId;
@@ -464,6 +491,42 @@ bool GateholdSession::login(const QString &userName, const QString &password)
                 emit session->loginFinished(result.success, result.error);
             });
             std::fill(typed.begin(), typed.end(), '\0');
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+bool GateholdSession::signOn()
+{
+    if (d->busy)
+        return false;
+    d->busy = true;
+    emit busyChanged();
+    GateholdSessionBackend *backend = d->backend;
+    QMetaObject::invokeMethod(
+        backend,
+        [backend, dir = Plain(d->tableDir), name = Plain(d->tableName),
+         tablePassword = Plain(d->tablePassword)]() mutable {
+            const LoginResult result = backend->signOn(dir, name, tablePassword);
+            std::fill(tablePassword.begin(), tablePassword.end(), '\0');
+            emit backend->replied([result](GateholdSession *session) {
+                if (result.success) {
+                    session->setPending(nullptr, {}, {});
+                    session->setPasswordExpiresInDays(-1);
+                    session->d->loggedIn = true;
+                    session->d->signedOn = true;
+                    session->d->userName = QString::fromStdString(result.user.UserName);
+                    session->d->realName = QString::fromStdString(result.user.RealName);
+                    session->d->userId = result.user.UserId;
+                    session->d->accessLevel = result.user.Access;
+                    std::fill(session->d->password.begin(), session->d->password.end(), '\0');
+                    session->d->password.clear();
+                }
+                session->finish(result.error);
+                if (result.success)
+                    emit session->currentUserChanged();
+                emit session->loginFinished(result.success, result.error);
+            });
         },
         Qt::QueuedConnection);
     return true;
@@ -514,6 +577,7 @@ void GateholdSession::logout()
     std::fill(d->password.begin(), d->password.end(), '\0');
     d->password.clear();
     d->loggedIn = false;
+    d->signedOn = false;
     d->userName.clear();
     d->realName.clear();
     d->userId = 0;
@@ -571,7 +635,9 @@ bool GateholdSession::changePassword(const QString &oldPassword, const QString &
     const std::string &current = completing ? d->pendingPassword : d->password;
     std::string fresh = Plain(newPassword);
     int refusal = 0;
-    if (Plain(oldPassword) != current)
+    if (d->signedOn && !completing)
+        refusal = SPasswordIsDirectorys;
+    else if (Plain(oldPassword) != current)
         refusal = SInvalidPassword;
     else if (fresh.empty())
         refusal = SPasswordNotChanged;

@@ -139,6 +139,17 @@ public:
     /// passwords are the table's, as for TGatehold::Login().
     /// \return False, and nothing starts, while another call is running.
     Q_INVOKABLE bool login(const QString &userName, const QString &password);
+    /// \brief Starts a sign-on with the person's Kerberos ticket, without a
+    /// name or a password, and returns.
+    ///
+    /// Only on a server-secured table whose server takes tickets (see
+    /// TGatehold::SignOn). loginFinished() tells the outcome; on a failure
+    /// its errorString says why (no ticket, an expired one, one the server
+    /// refused), and the form may ask for a name and a password instead. A
+    /// signed-on person's password is the directory's: changePassword()
+    /// refuses it.
+    /// \return False, and nothing starts, while another call is running.
+    Q_INVOKABLE bool signOn();
     /// Logs the current user out: the properties take their initial values
     /// and accessLevelOK() refuses every level until the next login.
     Q_INVOKABLE void logout();

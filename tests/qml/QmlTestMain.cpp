@@ -8,12 +8,17 @@
 // of the three has passwords that expire after 30 days, warned about 10
 // days ahead: eve's is 31 days old, wes's and wyn's 25.
 
+#include <KerberosRealm.h>
+#include <PgServer.h>
 #include <SecuredServer.h>
 #include <SharedPgServer.h>
 
 #include <gatehold/Database.h>
+#include <gatehold/Gateholdres.h>
 #include <gatehold/PasswordCipher.h>
+#include <gatehold/SecuredUsersTable.h>
 #include <gatehold/SessionPassword.h>
+#include <gatehold/Strings.h>
 #include <gatehold/Table.h>
 #include <gatehold/UsersTable.h>
 #include <gatehold/UsersTableFile.h>
@@ -49,10 +54,17 @@ class Fixture : public QObject {
     Q_PROPERTY(QVariantList tables READ tables CONSTANT)
     // A table file whose stored hashes take long to check, with one user.
     Q_PROPERTY(QVariantMap slowTable READ slowTable CONSTANT)
+    // A server-secured table on a server that takes Kerberos tickets from
+    // the members of its directory role, amy (level 3) holding one; or
+    // `skipped`, saying why there is none.
+    Q_PROPERTY(QVariantMap signOnTable READ signOnTable CONSTANT)
 
 public:
     QVariantList tables() const { return tables_; }
     QVariantMap slowTable() const { return slowTable_; }
+    QVariantMap signOnTable() const { return signOnTable_; }
+    // amy's ticket goes: nobody holds one from then on.
+    Q_INVOKABLE void dropTicket() { realm_->Kdestroy(); }
 
     void make()
     {
@@ -122,9 +134,44 @@ public:
         CreateUsersTable(TTableLocation{dir, "slow.db"}, kTablePassword, slow, TKdfLimit::Min,
                          TPasswordStorage{true, TKdfLimit::Moderate});
         slowTable_ = table("file", dir, "slow.db", kTablePassword, users(slow));
+        makeSignOnTable();
     }
 
 private:
+    void makeSignOnTable()
+    {
+        const std::string missing = KerberosRealm::Missing();
+        if (!missing.empty()) {
+            signOnTable_ = {{"skipped", QString::fromStdString(missing)}};
+            return;
+        }
+        // The realm first: the server takes its configuration from the
+        // environment the realm sets.
+        realm_ = std::make_unique<KerberosRealm>();
+        PgServerOptions options;
+        options.tcp = true;
+        options.keytab = realm_->ServiceKeytab("postgres", "localhost");
+        options.hbaLines = {"hostgssenc all +staff_directory 127.0.0.1/32 gss include_realm=1"
+                            " krb_realm=GATEHOLD.TEST map=gatehold",
+                            "host all +staff_directory all reject"};
+        options.identLines = {"gatehold /^(.*)@GATEHOLD\\.TEST$ \\1"};
+        kerberized_ = std::make_unique<PgServer>(options);
+        const std::string superuser = kerberized_->CreateDatabase();
+        const std::size_t from = superuser.find(":///") + 4;
+        TServerPerson amy{"amy", "Pond, Amy", "", 0, 3};
+        amy.FromDirectory = true;
+        CreateSecuredUsersTable(superuser, "staff", "",
+                                {{"boss", "Boss", "Boss-pw-0!", 0, 0}, amy});
+        realm_->AddPrincipal("amy", "amy-in-kerberos");
+        realm_->Kinit("amy", "amy-in-kerberos");
+        signOnTable_ = {
+            {"tableDir", QString::fromStdString(kerberized_->TcpUri(
+                             superuser.substr(from, superuser.find('?') - from)))},
+            {"tableName", "staff"},
+            {"tablePassword", QString()},
+            {"directorysText", QString::fromStdString(LoadStr(SPasswordIsDirectorys))}};
+    }
+
     // The server's own clock is not the test's to move: the superuser moves
     // the times it recorded back instead.
     void ageOnServer()
@@ -188,6 +235,9 @@ private:
     std::unique_ptr<SecuredUsers> secured_;
     QVariantList tables_;
     QVariantMap slowTable_;
+    std::unique_ptr<KerberosRealm> realm_;
+    std::unique_ptr<PgServer> kerberized_;
+    QVariantMap signOnTable_;
 };
 
 class Setup : public QObject {

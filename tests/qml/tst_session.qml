@@ -103,6 +103,41 @@ TestCase {
         verify(!session.loggedIn)
     }
 
+    // A Kerberos ticket signs amy on without a name or a password; her
+    // password is the directory's; without a ticket the sign-on says why.
+    function test_signOnWithTheTicket() {
+        const table = fixture.signOnTable
+        if (table.skipped)
+            skip("no Kerberos realm can be made here: " + table.skipped)
+        const session = sessionOn(table)
+        const finished = createTemporaryObject(signalSpyComponent, testCase,
+                                               {target: session, signalName: "loginFinished"})
+        verify(session.signOn(), "a sign-on starts")
+        verify(session.busy)
+        finished.wait(20000)
+        compare(finished.signalArguments[0][0], true, finished.signalArguments[0][1])
+        verify(session.loggedIn)
+        compare(session.userName, "amy")
+        compare(session.realName, "Pond, Amy")
+        compare(session.accessLevel, 3)
+
+        const changed = createTemporaryObject(signalSpyComponent, testCase,
+                                              {target: session, signalName: "passwordChangeFinished"})
+        verify(session.changePassword("", "Tea at four by the sea"))
+        changed.wait(20000)
+        compare(changed.signalArguments[0][0], false)
+        compare(changed.signalArguments[0][1], table.directorysText)
+
+        session.logout()
+        fixture.dropTicket()
+        verify(session.signOn())
+        finished.wait(20000)
+        compare(finished.signalArguments[1][0], false)
+        verify(finished.signalArguments[1][1].indexOf("no Kerberos ticket") >= 0,
+               finished.signalArguments[1][1])
+        verify(!session.loggedIn)
+    }
+
     function test_accessChecksAndLogout_data() { return tableKinds() }
     function test_accessChecksAndLogout(data) {
         const session = sessionOn(data.table)
