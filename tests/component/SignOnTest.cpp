@@ -288,6 +288,14 @@ TEST_F(SignOnTest, NoFunctionOfTheTableSetsADirectoryPersonsPassword)
     EXPECT_EQ(admin().value("SELECT (rolpassword IS NULL)::text FROM pg_authid"
                             " WHERE rolname = 'amy'"),
               "true");
+    // Only level 0 adds people, from the directory or not; each addition is
+    // on the trail, with whose password it is.
+    const Outcome added = amy.exec("SELECT \"staff$add_directory\"('eve', 'Eve', 0)");
+    EXPECT_EQ(added.state, "42501") << added.message;
+    EXPECT_TRUE(boss.exec("SELECT \"staff$add_directory\"('eve', 'Eve', 5)").ok);
+    EXPECT_EQ(admin().value("SELECT string_agg(user_name || ': ' || detail, ', ' ORDER BY id)"
+                            " FROM \"staff$audit\" WHERE event = 'password-set'"),
+              "amy: the directory's, carl: the directory's, eve: the directory's");
 
     // Long past any age: the directory's own rules apply to him.
     EXPECT_TRUE(boss.exec("SELECT \"staff$set_policy\"('age=1')").ok);
