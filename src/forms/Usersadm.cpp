@@ -600,6 +600,12 @@ void TUsersAdministration::cbAccessLevelsChange()
 void TUsersAdministration::btnChangePasswordClick()
 {
     if (btnChangePassword->text().toStdString() != LoadStr(SConfirmPasswordCaption)) {
+        // A password the directory keeps is not the table's to set: said
+        // before anything is typed for it.
+        if (TUsersTable(Table()).PasswordIsDirectorys()) {
+            MessageDlg(LoadStr(SAdmPasswordIsDirectorys), mtInformation, {mbOK}, 0);
+            return;
+        }
         // The mask character as on every password edit, given when the edit
         // first shows: a style sheet costs the window's opening otherwise.
         if (edtNovaSenha->styleSheet().isEmpty())

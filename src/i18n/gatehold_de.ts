@@ -610,5 +610,10 @@
         <comment>32271</comment>
         <translation>Ihr Passwort ist das, welches das Verzeichnis Ihres Büros führt: ändern Sie es dort, wo Sie das Passwort ändern, mit dem Sie sich an Ihrem Computer anmelden</translation>
     </message>
+    <message>
+        <source>This person&apos;s password is the one the office&apos;s directory keeps: it is changed there</source>
+        <comment>32272</comment>
+        <translation>Das Passwort dieser Person ist das, welches das Verzeichnis des Büros führt: es wird dort geändert</translation>
+    </message>
 </context>
 </TS>

@@ -610,5 +610,10 @@
         <comment>32271</comment>
         <translation>Su contraseña es la que guarda el directorio de su oficina: cámbiela donde cambia la contraseña con la que inicia sesión en su ordenador</translation>
     </message>
+    <message>
+        <source>This person&apos;s password is the one the office&apos;s directory keeps: it is changed there</source>
+        <comment>32272</comment>
+        <translation>La contraseña de esta persona es la que guarda el directorio de la oficina: se cambia allí</translation>
+    </message>
 </context>
 </TS>

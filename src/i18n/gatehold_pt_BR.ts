@@ -610,5 +610,10 @@
         <comment>32271</comment>
         <translation>Sua senha é a que o diretório do seu escritório guarda: altere-a onde você altera a senha com que entra no seu computador</translation>
     </message>
+    <message>
+        <source>This person&apos;s password is the one the office&apos;s directory keeps: it is changed there</source>
+        <comment>32272</comment>
+        <translation>A senha desta pessoa é a que o diretório do escritório guarda: ela é alterada lá</translation>
+    </message>
 </context>
 </TS>

@@ -291,6 +291,10 @@ constexpr Entry kSignOnEntries[] = {
      QT_TRANSLATE_NOOP3("gatehold",
                         "Your password is the one your office's directory keeps: change it where you change the password you log in to your computer with",
                         "32271")},
+    {SAdmPasswordIsDirectorys,
+     QT_TRANSLATE_NOOP3("gatehold",
+                        "This person's password is the one the office's directory keeps: it is changed there",
+                        "32272")},
 };
 
 static_assert(std::size(kSignOnEntries) == SLastSignOnString - SFirstSignOnString + 1);

@@ -179,10 +179,11 @@ inline constexpr int SLastPasswordPolicyString = SPasswordSameAsCurrent;
 // Signing on with the office's directory (Kerberos, LDAP).
 inline constexpr int SSignOnRefused = 32270; ///< "You could not be signed on with your Kerberos ticket: %s"
 inline constexpr int SPasswordIsDirectorys = 32271; ///< "Your password is the one your office's directory keeps: change it where you change the password you log in to your computer with"
+inline constexpr int SAdmPasswordIsDirectorys = 32272; ///< "This person's password is the one the office's directory keeps: it is changed there"
 /// The first identifier of the sign-on range.
 inline constexpr int SFirstSignOnString = SSignOnRefused;
 /// The last identifier of the sign-on range.
-inline constexpr int SLastSignOnString = SPasswordIsDirectorys;
+inline constexpr int SLastSignOnString = SAdmPasswordIsDirectorys;
 
 /// The first identifier of the dialogs' range.
 inline constexpr int SFirstString = SMissingTableName;

@@ -4,9 +4,13 @@
 #include "GateholdFixture.h"
 
 #include <Chngpwd.h>
+#include <DBGrid.h>
+#include <Usersadm.h>
 #include <Table.h>
 
 #include <SharedPgServer.h>
+
+#include <QTest>
 
 namespace gatehold::testing {
 
@@ -78,6 +82,20 @@ void GateholdEngineTest::place()
 {
     if (GetParam() == Engine::Server)
         connect(SharedPgServer().CreateDatabase());
+}
+
+void ClickUserRow(const QString &userName)
+{
+    TDBGrid *grid = UsersAdministration->DBGrid1;
+    const QAbstractItemModel *model = grid->model();
+    int row = -1;
+    for (int r = 0; r < model->rowCount() && row < 0; ++r)
+        if (model->index(r, 0).data().toString() == userName)
+            row = r;
+    ASSERT_GE(row, 0) << "no row " << userName.toStdString();
+    const QModelIndex at = model->index(row, 1);
+    grid->scrollTo(at);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
 }
 
 DialogScript &typeLogin(DialogScript &person, const QString &name, const QString &password)

@@ -53,6 +53,10 @@ void ChangePassword(TGatehold &gatehold, DialogScript &person);
 // Runs Login with the person's script and checks that the script ran to its end.
 bool LoginAs(TGatehold &gatehold, DialogScript &person);
 
+// Clicks, with the mouse, the row of the user `userName` in the grid of the
+// administration window that is showing.
+void ClickUserRow(const QString &userName);
+
 // GateholdTest on the engine of the parameter: the table in the temporary
 // directory, or on a new database of the test program's PostgreSQL server,
 // TableDir then holding the server's URI.

@@ -53,19 +53,6 @@ std::vector<std::string> texts(const DialogScript &person)
 }
 
 // Clicks the row of `userName` in the administration window's grid.
-void clickRow(const std::string &userName)
-{
-    TDBGrid *grid = UsersAdministration->DBGrid1;
-    const QAbstractItemModel *model = grid->model();
-    int row = -1;
-    for (int r = 0; r < model->rowCount() && row < 0; ++r)
-        if (model->index(r, 0).data().toString() == q(userName))
-            row = r;
-    ASSERT_GE(row, 0) << "no row " << userName;
-    const QModelIndex at = model->index(row, 1);
-    grid->scrollTo(at);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-}
 
 // The own change of `gatehold`'s logged-in user, whose password is
 // `current`, to each password of the table: what it answers, and that only
@@ -191,7 +178,7 @@ TEST_P(PolicyDialogsTest, TheAdministrationWindowHoldsNewUsersAndNewPasswordsToT
             expected.push_back("New user has been created");
             // Deleted again, for the next case.
             person.waitFor("UsersAdministration")
-                .check([&](QWidget *) { clickRow(other); })
+                .check([&](QWidget *) { ClickUserRow(q(other)); })
                 .click("sbDeleteUser")
                 .answer(QMessageBox::Yes)
                 .answer(QMessageBox::Ok);
@@ -211,7 +198,7 @@ TEST_P(PolicyDialogsTest, TheAdministrationWindowHoldsNewUsersAndNewPasswordsToT
     // The new password of a row, typed by the administrator.
     DialogScript admin;
     std::vector<std::string> said;
-    admin.waitFor("UsersAdministration").check([](QWidget *) { clickRow(kPolicyUser); });
+    admin.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow(q(kPolicyUser)); });
     admin.click("sbChangeData");
     std::string last = kStart;
     for (const PasswordCase &c : PasswordCases()) {
@@ -298,7 +285,7 @@ TEST_P(PolicyDialogsTest, TheAdministratorsCheckBoxMakesTheNewPasswordTemporary)
     auto gatehold = bound();
     gatehold->OpenTable();
     DialogScript admin;
-    admin.waitFor("UsersAdministration").check([](QWidget *) { clickRow(kPolicyUser); });
+    admin.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow(q(kPolicyUser)); });
     admin.click("sbChangeData").click("btnChangePassword").check([](QWidget *) {
         EXPECT_TRUE(UsersAdministration->cbTemporary->isVisible());
         EXPECT_FALSE(UsersAdministration->cbTemporary->isChecked());

@@ -20,7 +20,9 @@
 #include <Strings.h>
 #include <Table.h>
 #include <UsersTable.h>
+#include <Usersadm.h>
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QThread>
 
@@ -304,6 +306,31 @@ TEST_F(SignOnTest, NoFunctionOfTheTableSetsADirectoryPersonsPassword)
     // boss's password is ours: his level is withheld, until his own change.
     EXPECT_EQ(superuser.value("SELECT \"staff$expire_passwords\"()"), "1");
     EXPECT_EQ(amy.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "3");
+}
+
+// The administration window says so before anyone types a password for a
+// directory person; for the others it asks as ever.
+TEST_F(SignOnTest, TheAdministrationWindowSetsNoDirectoryPersonsPassword)
+{
+    auto gatehold = bound(TGatehold::SignOnMode::NoSignOn);
+    DialogScript boss;
+    typeLogin(boss, "boss", kBossPassword);
+    ASSERT_TRUE(LoginAs(*gatehold, boss));
+    DialogScript admin;
+    admin.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("amy"); });
+    admin.click("sbChangeData").click("btnChangePassword").answer(QMessageBox::Ok);
+    admin.waitFor("UsersAdministration").check([](QWidget *) {
+        EXPECT_FALSE(UsersAdministration->edtNovaSenha->isVisible());
+        ClickUserRow("boss");
+    });
+    admin.click("btnChangePassword").check([](QWidget *) {
+        EXPECT_TRUE(UsersAdministration->edtNovaSenha->isVisible());
+    });
+    admin.click("sbExit"); // nothing typed: nothing to drop
+    admin.run([&] { gatehold->UsersAdm(); });
+    EXPECT_TRUE(admin.completed()) << admin.report().toStdString();
+    ASSERT_FALSE(admin.boxes().empty());
+    EXPECT_EQ(admin.boxes()[0].text.toStdString(), LoadStr(SAdmPasswordIsDirectorys));
 }
 
 // Where the directory checks the typed password (ldap), the login dialog

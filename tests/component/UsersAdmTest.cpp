@@ -57,15 +57,6 @@ QStringList GridNames()
     return names;
 }
 
-void ClickRow(const QString &userName)
-{
-    TDBGrid *grid = Window().DBGrid1;
-    const int row = int(GridNames().indexOf(userName));
-    ASSERT_GE(row, 0) << "no row " << userName.toStdString();
-    const QModelIndex at = grid->model()->index(row, 1);
-    grid->scrollTo(at);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-}
 
 void ClickTab(QWidget *page)
 {
@@ -318,7 +309,7 @@ TEST_F(UsersAdmTest, ARefusedNewUserIsDroppedAndSaidWhyUnderEveryOrder)
 TEST_F(UsersAdmTest, DeleteAsksFirstAndNoChangesNothing)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("eve"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("eve"); });
     person.click("sbDeleteUser").answer(QMessageBox::No);
     person.waitFor("UsersAdministration").check([&](QWidget *) {
         EXPECT_EQ(GridNames().size(), 4);
@@ -392,7 +383,7 @@ TEST_F(UsersAdmTest, AccessLevelsCallsTheHandlerWithANullSenderAndTheWindowStays
 TEST_F(UsersAdmTest, ChangeDataEditsTheRowAndLeavingThePagePostsIt)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("carl"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("carl"); });
     person.click("sbChangeData").check([&](QWidget *) {
         EXPECT_EQ(Window().pc->currentWidget(), Window().tbshtUsersData);
         EXPECT_EQ(table().State(), dsEdit);
@@ -425,7 +416,7 @@ TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user);
         DialogScript person;
-        person.waitFor("UsersAdministration").check([&](QWidget *) { ClickRow(c.user); });
+        person.waitFor("UsersAdministration").check([&](QWidget *) { ClickUserRow(c.user); });
         person.click("sbChangeAccess").check([&](QWidget *) {
             EXPECT_EQ(Focus(), Window().cbAccessLevels);
             EXPECT_EQ(Window().cbAccessLevels->currentIndex(),
@@ -443,7 +434,7 @@ TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
     // in browse state.
     DialogScript same;
     same.waitFor("UsersAdministration").check([&](QWidget *) {
-        ClickRow("carl");
+        ClickUserRow("carl");
         ClickTab(Window().tbshtUsersData);
         EXPECT_EQ(Window().cbAccessLevels->currentIndex(), 9);
         Window().cbAccessLevels->setFocus();
@@ -460,7 +451,7 @@ TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
     RawConnection(path("users.db")).exec("UPDATE data SET Access = 42 WHERE \"User Name\" = 'zed'");
     gatehold_->OpenTable();
     DialogScript damaged;
-    damaged.waitFor("UsersAdministration").check([&](QWidget *) { ClickRow("zed"); });
+    damaged.waitFor("UsersAdministration").check([&](QWidget *) { ClickUserRow("zed"); });
     damaged.click("sbChangeAccess").check([&](QWidget *) {
         EXPECT_EQ(Window().cbAccessLevels->currentIndex(), -1);
     });
@@ -475,7 +466,7 @@ TEST_F(UsersAdmTest, ChangeAccessWritesTheLevelChosenOnlyWhenItDiffers)
 TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfirm)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("amy"); });
     person.click("sbChangeData").click("btnChangePassword").check([&](QWidget *) {
         TUsersAdministration &w = Window();
         EXPECT_TRUE(w.edtNovaSenha->isVisible());
@@ -520,7 +511,7 @@ TEST_F(UsersAdmTest, ANewPasswordIsTypedMaskedCheckedByTheToggleAndStoredOnConfi
 TEST_F(UsersAdmTest, LeavingTheNewPasswordAsksWhetherToDropIt)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("amy"); });
     person.click("sbChangeData").click("btnChangePassword").type("half");
     // Escape asks, though the focus stays; No keeps the edit.
     person.key(Qt::Key_Escape).answer(QMessageBox::No);
@@ -576,7 +567,7 @@ TEST_F(UsersAdmTest, EnterMovesOnThroughTheListAndTheDataPage)
 TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zed"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("zed"); });
     // Exit is a toolbar button: the focus never leaves the data page.
     person.click("sbChangeData").type("a").click("sbExit");
     person.run([&] { gatehold_->UsersAdm(); });
@@ -584,7 +575,7 @@ TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
     EXPECT_EQ(stored("zeda", "Real Name"), "Brown, Zed");
 
     DialogScript failing;
-    failing.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zeda"); });
+    failing.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("zeda"); });
     failing.click("sbChangeData").key(Qt::Key_A, Qt::ControlModifier).type("amy");
     failing.click("sbExit").answer(QMessageBox::Ok); // "amy" is taken: the error
     failing.waitFor("UsersAdministration").check([&](QWidget *w) {
@@ -608,7 +599,7 @@ TEST_F(UsersAdmTest, ARowInEditIsPostedOnCloseAndAFailingPostKeepsTheWindowOpen)
 TEST_P(UsersAdmEngineTest, AnEditOvertakenByAnotherUserIsNotWrittenAndTheRowShowsAsItStands)
 {
     DialogScript person;
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zed"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("zed"); });
     person.click("sbChangeData").type("a").check([&](QWidget *) {
         EXPECT_EQ(table().State(), dsEdit);
         execElsewhere("users.db", "UPDATE {table} SET \"Real Name\" = 'Brown, Zedekiah'"
@@ -654,7 +645,7 @@ TEST_P(UsersAdmEngineTest, AnOvertakenEditIsToldInTheInstalledLanguageOverTheEng
         ASSERT_TRUE(InstallTranslator(QLocale(c.locale)));
         const std::string theirs = std::string("Brown, Zed of ") + c.locale;
         DialogScript person;
-        person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("zed"); });
+        person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("zed"); });
         person.click("sbChangeData").type("a").check([&](QWidget *) {
             execElsewhere("users.db", "UPDATE {table} SET \"Real Name\" = '" + theirs
                                           + "' WHERE \"User Name\" = 'zed'");
@@ -813,7 +804,7 @@ TEST_P(UsersAdmEngineTest, TheLastUserAtLevelZeroIsKeptThereUnlessAnotherIsThere
             DialogScript person;
             person.waitFor("UsersAdministration").check([](QWidget *) {
                 Window().DBGrid1->setFocus();
-                ClickRow("amy");
+                ClickUserRow("amy");
             });
             way.start(person);
             if (another) {
@@ -872,7 +863,7 @@ TEST_P(UsersAdmEngineTest, TheLoggedInUserFollowsHisRowOnceTheWindowCloses)
         // Another user deleted.
         {"carla", "",
          [](DialogScript &person) {
-             person.check([](QWidget *) { ClickRow("zed"); }).click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
+             person.check([](QWidget *) { ClickUserRow("zed"); }).click("sbDeleteUser").answer(QMessageBox::Yes).answer(QMessageBox::Ok);
              person.waitFor("UsersAdministration");
          },
          0, "carla", "Zimmer, Carl Jr.", 9},
@@ -897,7 +888,7 @@ TEST_P(UsersAdmEngineTest, TheLoggedInUserFollowsHisRowOnceTheWindowCloses)
         DialogScript person;
         person.waitFor("UsersAdministration").check([&](QWidget *) {
             Window().DBGrid1->setFocus();
-            ClickRow(c.login);
+            ClickUserRow(c.login);
         });
         c.change(person);
         run(person);
@@ -930,7 +921,7 @@ TEST_F(UsersAdmTest, PicturesOfBothPages)
     std::map<QString, QImage> pictures;
     DialogScript person;
     person.waitFor("UsersAdministration").check([&](QWidget *w) {
-        ClickRow("eve");
+        ClickUserRow("eve");
         pictures["users-administration.png"] = w->grab().toImage();
     });
     person.click("sbChangeData").click("btnChangePassword").type("n3w pass phrase").check([&](QWidget *w) {
@@ -1110,7 +1101,7 @@ TEST_F(UsersAdmTest, UnderBrazilianPortugueseTheWindowAndItsBoxesArePortuguese)
         EXPECT_EQ(adm.cbAccessLevels->itemText(10), "Sem Acesso");
         EXPECT_EQ(adm.DBNavigator1->Button(nbFirst)->accessibleName(), "Primeiro registro");
         EXPECT_EQ(adm.sbRevealPassword->accessibleName(), "Mostrar a senha digitada");
-        ClickRow("eve");
+        ClickUserRow("eve");
         picture = w->grab().toImage();
     });
     person.key(Qt::Key_Delete, Qt::ControlModifier).answer(QMessageBox::No);
@@ -1139,7 +1130,7 @@ TEST_P(UsersAdmEngineTest, ATableOfHashesGetsHashesFromTheWindow)
     DialogScript person;
     TypeNewUser(person.waitFor("UsersAdministration"), "dora", "Dora Day", "dora's own passphrase")
         .answer(QMessageBox::Ok);
-    person.waitFor("UsersAdministration").check([](QWidget *) { ClickRow("amy"); });
+    person.waitFor("UsersAdministration").check([](QWidget *) { ClickUserRow("amy"); });
     person.click("sbChangeData").click("btnChangePassword").type("n3w pass phrase");
     person.click("btnChangePassword").answer(QMessageBox::Ok);
     run(person);

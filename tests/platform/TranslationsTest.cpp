@@ -71,7 +71,7 @@ TEST_F(Translations, TheShippedCatalogsAreListed)
 
 TEST_F(Translations, TheTableIsEnglishWithNoCatalogInstalled)
 {
-    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u + 1u + 14u + 2u);
+    ASSERT_EQ(english_.size(), 61u + 1u + 15u + 16u + 1u + 1u + 14u + 3u);
     EXPECT_EQ(english_[SInvalidPassword], "Invalid password");
     EXPECT_EQ(english_[SMsgYes], "&Yes");
     for (const auto &[id, text] : english_)
