@@ -80,9 +80,7 @@ protected:
         options.identLines = {"gatehold /^(.*)@GATEHOLD\\.TEST$ \\1"};
         server_ = std::make_unique<PgServer>(options);
         superuserUri_ = server_->CreateDatabase();
-        // The database's name is the URI's path.
-        const std::size_t from = superuserUri_.find(":///") + 4;
-        database_ = superuserUri_.substr(from, superuserUri_.find('?') - from);
+        database_ = PgServer::DatabaseOf(superuserUri_);
         CreateSecuredUsersTable(superuserUri_, kTable, "", staff());
         uri_ = server_->TcpUri(database_);
         realm_->AddPrincipal("amy", kAmyTicketPassword);

@@ -6,9 +6,11 @@
 // directory's password lets it into a server that asks LDAP, while no
 // ticket, an expired one or a wrong password keeps it out.
 
+#include <Daemon.h>
 #include <KerberosRealm.h>
 #include <LdapDirectory.h>
 #include <PgServer.h>
+#include <PsqlSession.h>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -36,16 +38,6 @@ struct PsqlResult {
     bool ok() const { return exitCode == 0; }
 };
 
-QString psqlProgram()
-{
-    const QString bindir = qEnvironmentVariable("GATEHOLD_PG_BINDIR");
-    if (!bindir.isEmpty() && QFileInfo(bindir + "/psql").isExecutable())
-        return bindir + "/psql";
-    const QString found = QStandardPaths::findExecutable("psql");
-    if (found.isEmpty())
-        throw std::runtime_error("psql is not installed");
-    return found;
-}
 
 // The real psql as `user` asks who the server took it for: no password but
 // `password` (PGPASSWORD), none prompted for (-w, standard input closed), the
@@ -53,20 +45,14 @@ QString psqlProgram()
 PsqlResult psqlAs(const std::string &uri, const std::string &user,
                   const std::optional<std::string> &password = std::nullopt)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &key : env.keys()) {
-        if (key.startsWith(QStringLiteral("PG")))
-            env.remove(key);
-    }
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    QProcessEnvironment env = PostgresEnvironment();
     if (password)
         env.insert(QStringLiteral("PGPASSWORD"), QString::fromStdString(*password));
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(psqlProgram(), {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-A"),
+    p.start(PsqlProgram(), {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-A"),
                             QStringLiteral("-t"), QStringLiteral("-U"),
                             QString::fromStdString(user), QStringLiteral("-c"),
                             QStringLiteral("SELECT session_user"), QString::fromStdString(uri)});

@@ -157,7 +157,6 @@ private:
         options.identLines = {"gatehold /^(.*)@GATEHOLD\\.TEST$ \\1"};
         kerberized_ = std::make_unique<PgServer>(options);
         const std::string superuser = kerberized_->CreateDatabase();
-        const std::size_t from = superuser.find(":///") + 4;
         TServerPerson amy{"amy", "Pond, Amy", "", 0, 3};
         amy.FromDirectory = true;
         CreateSecuredUsersTable(superuser, "staff", "",
@@ -165,8 +164,8 @@ private:
         realm_->AddPrincipal("amy", "amy-in-kerberos");
         realm_->Kinit("amy", "amy-in-kerberos");
         signOnTable_ = {
-            {"tableDir", QString::fromStdString(kerberized_->TcpUri(
-                             superuser.substr(from, superuser.find('?') - from)))},
+            {"tableDir",
+             QString::fromStdString(kerberized_->TcpUri(PgServer::DatabaseOf(superuser)))},
             {"tableName", "staff"},
             {"tablePassword", QString()},
             {"directorysText", QString::fromStdString(LoadStr(SPasswordIsDirectorys))}};

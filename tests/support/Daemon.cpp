@@ -167,6 +167,18 @@ QString TemporaryTemplate(const QString &name, bool reachableByOthers)
     return base + QLatin1Char('/') + name + QStringLiteral("-XXXXXX");
 }
 
+QProcessEnvironment PostgresEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys()) {
+        if (key.startsWith(QStringLiteral("PG")))
+            env.remove(key);
+    }
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    return env;
+}
+
 QString FindProgram(const QString &name)
 {
     QString found = QStandardPaths::findExecutable(name);

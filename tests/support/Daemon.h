@@ -45,6 +45,11 @@ int FreeLoopbackPort(bool udpToo = false);
 // `postgres`) can pass through; /tmp does both.
 QString TemporaryTemplate(const QString &name, bool reachableByOthers);
 
+// This process's environment without the variables of libpq and the server
+// (PGHOST, PGDATA, PGOPTIONS, ...), which would point PostgreSQL's programs
+// elsewhere; messages in English, and a connect timeout.
+QProcessEnvironment PostgresEnvironment();
+
 // The program `name`, looked for in PATH and then in /usr/sbin and /sbin
 // (where Debian puts daemons, out of a plain user's PATH); "" when missing.
 QString FindProgram(const QString &name);

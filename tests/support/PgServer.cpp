@@ -123,19 +123,6 @@ std::string readTail(const QString &file, qint64 bytes)
     return f.readAll().toStdString();
 }
 
-// Environment variables of libpq and the server (PGHOST, PGDATA, PGOPTIONS,
-// ...) would point the programs elsewhere; messages come in English.
-QProcessEnvironment cleanEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &key : env.keys()) {
-        if (key.startsWith(QStringLiteral("PG")))
-            env.remove(key);
-    }
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
-    return env;
-}
 
 struct Command {
     QString program;
@@ -163,7 +150,7 @@ Command serverCommand(const std::string &runuser, const QString &program, const 
 void run(const Command &command, const QString &workingDir, std::chrono::seconds timeout)
 {
     QProcess p;
-    p.setProcessEnvironment(cleanEnvironment());
+    p.setProcessEnvironment(PostgresEnvironment());
     p.setWorkingDirectory(workingDir);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
@@ -519,6 +506,12 @@ void PgServer::Promote()
                        QString::fromStdString(dataDir_), QStringLiteral("-w"),
                        QStringLiteral("-t"), QStringLiteral("30"), QStringLiteral("-s")}),
         QString::fromStdString(root_), 45s);
+}
+
+std::string PgServer::DatabaseOf(const std::string &uri)
+{
+    const std::size_t from = uri.find(":///") + 4;
+    return uri.substr(from, uri.find('?') - from);
 }
 
 void PgServer::Psql(const std::string &sql, const std::string &database)

@@ -66,6 +66,8 @@ public:
     std::string Uri(const std::string &database) const;
     // The same without a user: whoever connects names himself.
     std::string UriWithoutUser(const std::string &database) const;
+    // The database that a URI of CreateDatabase's names (its path).
+    static std::string DatabaseOf(const std::string &uri);
     // The URI of `database` over TCP, postgresql://localhost:PORT/DATABASE,
     // without a user: the host is named, so that libpq asks Kerberos for the
     // ticket of postgres/localhost. Only for a server started with tcp.

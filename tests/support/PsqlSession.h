@@ -17,13 +17,26 @@
 
 namespace gatehold::testing {
 
+// The psql program: GATEHOLD_PG_BINDIR's, or the one in PATH. Throws
+// std::runtime_error when there is none.
+inline QString PsqlProgram()
+{
+    const QString bindir = qEnvironmentVariable("GATEHOLD_PG_BINDIR");
+    if (!bindir.isEmpty() && QFileInfo(bindir + "/psql").isExecutable())
+        return bindir + "/psql";
+    const QString found = QStandardPaths::findExecutable("psql");
+    if (found.isEmpty())
+        throw std::runtime_error("psql is not installed");
+    return found;
+}
+
 class PsqlSession {
 public:
     // Connects to `uri` (with its password, if it needs one); throws
     // std::runtime_error when psql cannot be started or the server refuses.
     explicit PsqlSession(const std::string &uri)
     {
-        process_.setProgram(program());
+        process_.setProgram(PsqlProgram());
         process_.setArguments({"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=0",
                                QString::fromStdString(uri)});
         process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -61,17 +74,6 @@ public:
     }
 
 private:
-    static QString program()
-    {
-        const QString bindir = qEnvironmentVariable("GATEHOLD_PG_BINDIR");
-        if (!bindir.isEmpty() && QFileInfo(bindir + "/psql").isExecutable())
-            return bindir + "/psql";
-        const QString found = QStandardPaths::findExecutable("psql");
-        if (found.isEmpty())
-            throw std::runtime_error("psql is not installed");
-        return found;
-    }
-
     QProcess process_;
     int runs_ = 0;
 };
