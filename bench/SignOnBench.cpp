@@ -52,6 +52,7 @@
 #include <Exceptions.h>
 #include <KerberosTicket.h>
 #include <SecuredUsersTable.h>
+#include <ServerSecured.h>
 #include <Table.h>
 #include <UsersTable.h>
 
@@ -99,8 +100,9 @@ PgServerOptions serverOptions(KerberosRealm &realm)
     options.durable = true;
     options.tcp = true;
     options.keytab = realm.ServiceKeytab("postgres", "localhost");
-    options.hbaLines = {"hostgssenc all +staff_directory 127.0.0.1/32 gss include_realm=1"
-                        " krb_realm=" + realm.Realm() + " map=gatehold"};
+    options.hbaLines = {"hostgssenc all +" + DirectoryRoleName(DefaultRolePrefix(kTable))
+                        + " 127.0.0.1/32 gss include_realm=1 krb_realm=" + realm.Realm()
+                        + " map=gatehold"};
     options.identLines = {"gatehold /^(.*)@GATEHOLD\\.TEST$ \\1"};
     return options;
 }
@@ -141,8 +143,9 @@ public:
 
 private:
     // The floor is what it claims to be: the connection GSS-encrypted, no
-    // password (amy has none: the server's only line for her is gss). Made before anything is timed, it also
-    // puts the service ticket into the cache.
+    // password (amy has none: the server's only line for her is gss). Made
+    // before anything is timed, it also puts the service ticket into the
+    // cache.
     void checkFloor() const
     {
         PGconn *c = PQconnectdb(peerUri_.c_str());

@@ -66,7 +66,8 @@ table() {
     echo
     if grep -q 'in turn in each iteration: ratio' "$signon"; then
       paired_table "$signon"
-      # "Sign-on ... (median wall time ...): Gatehold 8744.9 (...), bare GSSAPI connection 5401.2 (...); ratio ..."
+      # "Sign-on ... (median wall time ...): Gatehold 8744.9 (...),
+      #  bare GSSAPI connection 5401.2 (...); ratio ..."
       awk '/^Sign-on with a Kerberos ticket \(median wall time/ {
           line = $0; sub(/^[^:]*: /, "", line); sub(/; ratio.*/, "", line)
           split(line, side, /\), /)
