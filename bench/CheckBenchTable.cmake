@@ -12,11 +12,20 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "bench-table.sh run failed (${status}):\n${errors}")
 endif()
-foreach(row "| bare SCRAM connection |" "| hand-written login |" "| 1 |" "| 64 |"
-            "| 100000 |" "| 1000000 |")
+set(rows "| bare SCRAM connection |" "| hand-written login |" "| 1 |" "| 64 |"
+         "| 100000 |" "| 1000000 |")
+# The sign-on needs a Kerberos realm, which scripts/setup.sh installs; where
+# none can be made, the table says so and that is all it can say.
+string(FIND "${table}" "Not measured: no Kerberos realm can be made here" noRealm)
+if(noRealm EQUAL -1)
+  list(APPEND rows "| bare GSSAPI connection |" "| hand-written sign-on |")
+else()
+  message(WARNING "bench_signon was not measured: no Kerberos realm can be made here")
+endif()
+foreach(row IN LISTS rows)
   string(FIND "${table}" "${row}" at)
   if(at EQUAL -1)
-    foreach(name bench_securedlogin bench_pgclients bench_admin)
+    foreach(name bench_securedlogin bench_signon bench_pgclients bench_admin)
       if(EXISTS "${OUT_DIR}/${name}.err")
         file(READ "${OUT_DIR}/${name}.err" said)
         string(APPEND errors "\n--- ${name}:\n${said}")

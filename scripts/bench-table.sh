@@ -5,10 +5,10 @@
 # of the benchmarks, with the machine and its load beside them.
 #
 #   scripts/bench-table.sh run [BENCH_DIR] [OUT_DIR]
-#       runs bench_securedlogin, bench_pgclients and bench_admin's first
-#       paint from BENCH_DIR
-#       (build/bench), saving each one's output, the machine and the load
-#       (uptime) before and after each in OUT_DIR (bench-output/), then
+#       runs bench_securedlogin, bench_signon, bench_pgclients and
+#       bench_admin's first paint from BENCH_DIR (build/bench), saving
+#       each one's output, the machine and the load (uptime) before and
+#       after each in OUT_DIR (bench-output/), then
 #       prints the tables. GATEHOLD_BENCH_ROUNDS, GATEHOLD_BENCH_SECONDS and
 #       GATEHOLD_BENCH_ROWS pass through to the benchmarks.
 #   scripts/bench-table.sh table [OUT_DIR]
@@ -32,7 +32,7 @@ run() {
       "rows: ${GATEHOLD_BENCH_ROWS:-default}"
   } > "$out/machine.txt"
   local name
-  for name in bench_securedlogin bench_pgclients bench_admin; do
+  for name in bench_securedlogin bench_signon bench_pgclients bench_admin; do
     echo "load before $name: $(uptime)" >> "$out/machine.txt"
     local args=() env=()
     # The window at its own two sizes (100,000 and 1,000,000 users).
@@ -55,19 +55,41 @@ table() {
     echo "**A login on a server-secured table** (\`bench_securedlogin\`, durable server):"
     echo "Gatehold beside each peer, run in turn in each iteration."
     echo
-    echo "| peer | ratio, median (least-most) | rounds |"
-    echo "|---|---|---|"
-    # "..., bare SCRAM connection, in turn in each iteration: ratio 1.23 (1.10-1.40; 1.2 ...) (target ..."
-    awk -F', ' '/in turn in each iteration: ratio/ {
-        peer = $2
-        line = $0
-        sub(/.*: ratio /, "", line)
-        median = line; sub(/ .*/, "", median)
-        spread = line; sub(/^[^(]*\(/, "", spread); sub(/;.*/, "", spread)
-        rounds = line; sub(/^[^;]*; /, "", rounds); sub(/\).*/, "", rounds)
-        printf "| %s | %s (%s) | %s |\n", peer, median, spread, rounds
-      }' "$out/bench_securedlogin.txt"
+    paired_table "$out/bench_securedlogin.txt"
     grep -h '^Round trips' "$out/bench_securedlogin.txt" | sed 's/^/\n/' || true
+    echo
+  fi
+  if [ -f "$out/bench_signon.txt" ]; then
+    local signon=$out/bench_signon.txt
+    echo "**A sign-on with a Kerberos ticket** (\`bench_signon\`, durable server, GSSAPI"
+    echo "over GSS encryption): Gatehold beside each peer, run in turn in each iteration."
+    echo
+    if grep -q 'in turn in each iteration: ratio' "$signon"; then
+      paired_table "$signon"
+      # "Sign-on ... (median wall time ...): Gatehold 8744.9 (...),
+      #  bare GSSAPI connection 5401.2 (...); ratio ..."
+      awk '/^Sign-on with a Kerberos ticket \(median wall time/ {
+          line = $0; sub(/^[^:]*: /, "", line); sub(/; ratio.*/, "", line)
+          split(line, side, /\), /)
+          for (i = 1; i <= 2; i++) {
+            name = side[i]; sub(/ [0-9.]+ \(.*/, "", name)
+            value = side[i]; sub(/^[^0-9]* /, "", value); sub(/ .*/, "", value)
+            if (!(name in ms)) { ms[name] = sprintf("%.1f", value / 1000); order[++n] = name }
+          }
+        }
+        END {
+          if (!n) exit
+          text = ""
+          for (i = 1; i <= n; i++) text = text (i > 1 ? ", " : "") order[i] " " ms[order[i]] " ms"
+          printf "\nA sign-on, each side run on its own (medians over the rounds): %s\n", text
+        }' "$signon"
+      grep -h '^Reading the ticket' "$signon" | sed 's/^/\n/' || true
+    else
+      # A benchmark that could not run here (no Kerberos realm can be made)
+      # says why, in place of an empty table.
+      grep -h -m 1 ': a round FAILED: ' "$signon" | sed 's/^.*: a round FAILED: /Not measured: /' \
+        || echo "Not measured: bench_signon gave no figures"
+    fi
     echo
   fi
   if [ -f "$out/bench_pgclients.txt" ]; then
@@ -134,6 +156,23 @@ table() {
   fi
 }
 
+# The table of a benchmark's paired ratios, one row for each peer, from its
+# summary's lines "<what>, <peer>, in turn in each iteration: ratio 1.23
+# (1.10-1.40; 1.2 ...) (target ...".
+paired_table() {
+  echo "| peer | ratio, median (least-most) | rounds |"
+  echo "|---|---|---|"
+  awk -F', ' '/in turn in each iteration: ratio/ {
+      peer = $2
+      line = $0
+      sub(/.*: ratio /, "", line)
+      median = line; sub(/ .*/, "", median)
+      spread = line; sub(/^[^(]*\(/, "", spread); sub(/;.*/, "", spread)
+      rounds = line; sub(/^[^;]*; /, "", rounds); sub(/\).*/, "", rounds)
+      printf "| %s | %s (%s) | %s |\n", peer, median, spread, rounds
+    }' "$1"
+}
+
 # One table of bench_admin's first paints against the peer whose counters
 # are named by $1 (its times), $2 and $3 (the ratios; "paired_" before them
 # for the medians of the paired ratios).
@@ -169,5 +208,5 @@ case ${1:-} in
   run) shift; run "$@" ;;
   table) shift; table "$@" ;;
   update) shift; update "$@" ;;
-  *) sed -n '4,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '4,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
