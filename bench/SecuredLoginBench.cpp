@@ -90,9 +90,7 @@ public:
     Setup() : server_({.durable = true})
     {
         const std::string adminUri = server_.CreateDatabase();
-        // CreateDatabase gives the URI; the database's name is its path.
-        const std::size_t from = adminUri.find(":///") + 4;
-        database_ = adminUri.substr(from, adminUri.find('?') - from);
+        database_ = PgServer::DatabaseOf(adminUri);
         std::vector<TServerPerson> persons;
         for (int i = 0; i < kPersons; ++i) {
             char name[16];

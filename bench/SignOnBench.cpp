@@ -115,9 +115,7 @@ public:
     Setup() : realm_(), server_(serverOptions(realm_))
     {
         const std::string adminUri = server_.CreateDatabase();
-        // CreateDatabase gives the URI; the database's name is its path.
-        const std::size_t from = adminUri.find(":///") + 4;
-        const std::string database = adminUri.substr(from, adminUri.find('?') - from);
+        const std::string database = PgServer::DatabaseOf(adminUri);
         std::vector<TServerPerson> persons;
         TServerPerson amy{kPerson, "Pond, Amy", "", 0, kLevel};
         amy.FromDirectory = true;
