@@ -14,6 +14,10 @@
 /// - the role P"owner", which owns everything below and logs in for nobody;
 /// - the level roles P"level_0" to P"level_10", each a member of the next
 ///   weaker one, so that a right granted to level 3 reaches levels 0 to 3;
+/// - the role P"directory", which grants nothing: its members' passwords are
+///   the office directory's (the server's pg_hba.conf sends them to Kerberos
+///   or LDAP), none is set through the table, and they are added by
+///   T$add_directory (level 0 only);
 /// - the view T, which every person reads: one row per person (name, real
 ///   name, an always-empty password, id, level), the level read from the roles;
 /// - the tables T$people, T$levels and T$settings, which nobody but the
