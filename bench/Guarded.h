@@ -8,6 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace gatehold::bench {
 
@@ -24,5 +27,33 @@ void Guarded(benchmark::State &state, Body body)
         state.SkipWithError(e.what());
     }
 }
+
+// An object made at its first use. A making that failed is not tried again
+// (each try may take its full timeout): every later use raises its reason.
+template <typename T>
+class MadeOnce {
+public:
+    template <typename Make>
+    T &Get(Make make)
+    {
+        if (!made_ && failure_.empty()) {
+            try {
+                made_ = make();
+            } catch (const gatehold::Exception &e) {
+                failure_ = e.Message();
+            } catch (const std::exception &e) {
+                failure_ = e.what();
+            }
+        }
+        if (!made_)
+            throw std::runtime_error(failure_);
+        return *made_;
+    }
+    void reset() noexcept { made_.reset(); }
+
+private:
+    std::unique_ptr<T> made_;
+    std::string failure_;
+};
 
 } // namespace gatehold::bench

@@ -41,4 +41,18 @@ inline Result Exec(PGconn *c, const std::string &sql)
     return r;
 }
 
+// The login written by hand on the server-secured table `table`, as the
+// person `uri` logs in as: the connection, then in one request (two
+// statements, one round trip) the table's own trail call and his level.
+inline int HandLogin(const std::string &uri, const std::string &table)
+{
+    const Connection c = Connect(uri);
+    const Result r = Exec(c.get(), "SELECT \"" + table + "$record_login\"();"
+                                   " SELECT \"Access\" FROM \"" + table
+                                       + "\" WHERE \"User Name\" = session_user::text");
+    if (PQntuples(r.get()) != 1)
+        throw std::runtime_error("the hand-written login found no row of its person");
+    return std::stoi(PQgetvalue(r.get(), 0, 0));
+}
+
 } // namespace gatehold::bench

@@ -140,24 +140,11 @@ private:
     std::vector<std::string> keys_;
 };
 
-std::unique_ptr<Setup> setupInstance;
-std::string setupFailure;
+bench::MadeOnce<Setup> setupInstance;
 
-// A setup that failed is not tried again: each try may take its full timeout.
 Setup &setup()
 {
-    if (!setupInstance && setupFailure.empty()) {
-        try {
-            setupInstance = std::make_unique<Setup>();
-        } catch (const Exception &e) {
-            setupFailure = e.Message();
-        } catch (const std::exception &e) {
-            setupFailure = e.what();
-        }
-    }
-    if (!setupInstance)
-        throw std::runtime_error(setupFailure);
-    return *setupInstance;
+    return setupInstance.Get([] { return std::make_unique<Setup>(); });
 }
 
 // A database connected to a server location under a name of its own.

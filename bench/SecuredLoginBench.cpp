@@ -49,6 +49,7 @@
 #include "PgServer.h"
 #include "PgWireCounter.h"
 #include "Guarded.h"
+#include "LibpqBench.h"
 #include "PairedReporter.h"
 
 #include <QCoreApplication>
@@ -127,59 +128,11 @@ private:
     std::vector<Person> persons_;
 };
 
-std::unique_ptr<Setup> setupInstance;
-std::string setupFailure;
+bench::MadeOnce<Setup> setupInstance;
 
-// A setup that failed is not tried again: each try may take its full timeout.
 Setup &setup()
 {
-    if (!setupInstance && setupFailure.empty()) {
-        try {
-            setupInstance = std::make_unique<Setup>();
-        } catch (const Exception &e) {
-            setupFailure = e.Message();
-        } catch (const std::exception &e) {
-            setupFailure = e.what();
-        }
-    }
-    if (!setupInstance)
-        throw std::runtime_error(setupFailure);
-    return *setupInstance;
-}
-
-// The bare login: the server takes the person's password, and that is all.
-void connectPeer(const std::string &uri)
-{
-    PGconn *c = PQconnectdb(uri.c_str());
-    const bool ok = PQstatus(c) == CONNECTION_OK;
-    const std::string why = ok ? std::string() : PQerrorMessage(c);
-    PQfinish(c);
-    if (!ok)
-        throw std::runtime_error("cannot connect: " + why);
-}
-
-// The login by hand: the connection, then the table's own trail call and
-// the person's level in one request (two statements, one round trip).
-int handPeer(const std::string &uri)
-{
-    PGconn *c = PQconnectdb(uri.c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string why = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("cannot connect: " + why);
-    }
-    PGresult *r = PQexec(c, (std::string("SELECT \"") + kTable + "$record_login\"();"
-                             " SELECT \"Access\" FROM \"" + kTable
-                             + "\" WHERE \"User Name\" = session_user::text")
-                                .c_str());
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-    const int access = ok ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
-    const std::string why = ok ? std::string() : PQerrorMessage(c);
-    PQclear(r);
-    PQfinish(c);
-    if (!ok)
-        throw std::runtime_error("the hand-written login failed: " + why);
-    return access;
+    return setupInstance.Get([] { return std::make_unique<Setup>(); });
 }
 
 // The login through the library, in its two steps: opening the table as the
@@ -247,13 +200,13 @@ const RoundTrips &roundTrips()
     RoundTrips r;
     for (const Person &p : s.persons()) {
         const std::int64_t trips = wire.RoundTrips(), turns = wire.Turns();
-        connectPeer(ServerUriWithLogin(base, p.name, p.password));
+        bench::Connect(ServerUriWithLogin(base, p.name, p.password));
         r.peer += double(wire.RoundTrips() - trips) / persons;
         r.peerTurns += double(wire.Turns() - turns) / persons;
     }
     for (const Person &p : s.persons()) {
         const std::int64_t trips = wire.RoundTrips(), turns = wire.Turns();
-        handPeer(ServerUriWithLogin(base, p.name, p.password));
+        bench::HandLogin(ServerUriWithLogin(base, p.name, p.password), kTable);
         r.hand += double(wire.RoundTrips() - trips) / persons;
         r.handTurns += double(wire.Turns() - turns) / persons;
     }
@@ -288,7 +241,7 @@ void BM_SecuredLogin_Peer(benchmark::State &state)
         std::size_t next = 0;
         for (auto _ : state) {
             const Person &p = s.person(next++);
-            connectPeer(ServerUriWithLogin(base, p.name, p.password));
+            bench::Connect(ServerUriWithLogin(base, p.name, p.password));
         }
         const RoundTrips &trips = roundTrips();
         state.counters["round_trips"] = trips.peer;
@@ -305,7 +258,7 @@ void BM_SecuredLogin_HandPeer(benchmark::State &state)
         std::size_t next = 0;
         for (auto _ : state) {
             const Person &p = s.person(next++);
-            if (handPeer(ServerUriWithLogin(base, p.name, p.password)) != p.access)
+            if (bench::HandLogin(ServerUriWithLogin(base, p.name, p.password), kTable) != p.access)
                 throw std::runtime_error(p.name + " read at the wrong level by hand");
         }
         const RoundTrips &trips = roundTrips();
@@ -359,9 +312,10 @@ void pairedLogins(benchmark::State &state, bool byHand)
                     if (gateholdNow)
                         access = loginGatehold("bench-paired", base, p, &openTime);
                     else if (byHand)
-                        access = handPeer(ServerUriWithLogin(base, p.name, p.password));
+                        access = bench::HandLogin(
+                            ServerUriWithLogin(base, p.name, p.password), kTable);
                     else
-                        connectPeer(ServerUriWithLogin(base, p.name, p.password));
+                        bench::Connect(ServerUriWithLogin(base, p.name, p.password));
                     benchmark::DoNotOptimize(access);
                 }
                 (gateholdNow ? gateholdTime : peerTime) += Clock::now() - start;

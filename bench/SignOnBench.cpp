@@ -57,6 +57,7 @@
 #include <UsersTable.h>
 
 #include "Guarded.h"
+#include "LibpqBench.h"
 #include "KerberosRealm.h"
 #include "PairedReporter.h"
 #include "PgServer.h"
@@ -165,61 +166,16 @@ private:
     std::string peerUri_;
 };
 
-std::unique_ptr<Setup> setupInstance;
-std::string setupFailure;
+bench::MadeOnce<Setup> setupInstance;
 
-// A setup that failed is not tried again: each try may take its full timeout.
+// A realm that cannot be made here is said at every use.
 Setup &setup()
 {
-    if (!setupInstance && setupFailure.empty()) {
-        try {
-            if (const std::string missing = KerberosRealm::Missing(); !missing.empty())
-                throw std::runtime_error("no Kerberos realm can be made here: " + missing);
-            setupInstance = std::make_unique<Setup>();
-        } catch (const Exception &e) {
-            setupFailure = e.Message();
-        } catch (const std::exception &e) {
-            setupFailure = e.what();
-        }
-    }
-    if (!setupInstance)
-        throw std::runtime_error(setupFailure);
-    return *setupInstance;
-}
-
-// The bare connection: the server takes the ticket, and that is all.
-void connectPeer(const std::string &uri)
-{
-    PGconn *c = PQconnectdb(uri.c_str());
-    const bool ok = PQstatus(c) == CONNECTION_OK;
-    const std::string why = ok ? std::string() : PQerrorMessage(c);
-    PQfinish(c);
-    if (!ok)
-        throw std::runtime_error("cannot connect: " + why);
-}
-
-// The sign-on by hand: the connection, then the table's own trail call and
-// the person's level in one request (two statements, one round trip).
-int handPeer(const std::string &uri)
-{
-    PGconn *c = PQconnectdb(uri.c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-        const std::string why = PQerrorMessage(c);
-        PQfinish(c);
-        throw std::runtime_error("cannot connect: " + why);
-    }
-    PGresult *r = PQexec(c, (std::string("SELECT \"") + kTable + "$record_login\"();"
-                             " SELECT \"Access\" FROM \"" + kTable
-                             + "\" WHERE \"User Name\" = session_user::text")
-                                .c_str());
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-    const int access = ok ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
-    const std::string why = ok ? std::string() : PQerrorMessage(c);
-    PQclear(r);
-    PQfinish(c);
-    if (!ok)
-        throw std::runtime_error("the hand-written sign-on failed: " + why);
-    return access;
+    return setupInstance.Get([] {
+        if (const std::string missing = KerberosRealm::Missing(); !missing.empty())
+            throw std::runtime_error("no Kerberos realm can be made here: " + missing);
+        return std::make_unique<Setup>();
+    });
 }
 
 // The sign-on through the library: the authenticator reads the ticket,
@@ -266,7 +222,7 @@ void BM_SignOn_Peer(benchmark::State &state)
     bench::Guarded(state, [&] {
         const Setup &s = setup();
         for (auto _ : state)
-            connectPeer(s.peerUri());
+            bench::Connect(s.peerUri());
         state.SetItemsProcessed(state.iterations());
     });
 }
@@ -276,7 +232,7 @@ void BM_SignOn_HandPeer(benchmark::State &state)
     bench::Guarded(state, [&] {
         const Setup &s = setup();
         for (auto _ : state)
-            if (handPeer(s.peerUri()) != kLevel)
+            if (bench::HandLogin(s.peerUri(), kTable) != kLevel)
                 throw std::runtime_error("amy read at the wrong level by hand");
         state.SetItemsProcessed(state.iterations());
     });
@@ -332,9 +288,9 @@ void pairedSignOns(benchmark::State &state, bool byHand)
                     if (gateholdNow)
                         access = signOnGatehold("bench-paired", s.uri());
                     else if (byHand)
-                        access = handPeer(s.peerUri());
+                        access = bench::HandLogin(s.peerUri(), kTable);
                     else
-                        connectPeer(s.peerUri());
+                        bench::Connect(s.peerUri());
                     benchmark::DoNotOptimize(access);
                 }
                 (gateholdNow ? gateholdTime : peerTime) += Clock::now() - start;
