@@ -909,6 +909,13 @@ bool truth(const Value &value)
     return std::holds_alternative<std::int64_t>(value) && std::get<std::int64_t>(value) != 0;
 }
 
+// Whether the server has the function `signature` ("name(text,text)"): a
+// table made before a feature has none of its functions.
+bool hasFunction(ServerSession &s, const std::string &signature)
+{
+    return truth(s.One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int", {signature}));
+}
+
 std::optional<std::string> prefixOf(const std::string &comment)
 {
     if (!comment.starts_with(kMark))
@@ -1204,8 +1211,7 @@ void AddSecuredPerson(TTable &table, const TServerPerson &person)
             throw EDatabaseError("Table '" + table.FileName() + "': " + person.UserName
                                  + "'s password is the directory's; none is given here");
         auto [session, function] = securedCall(table, "add_directory");
-        if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
-                                {function + "(text,text,integer,bigint)"})))
+        if (!hasFunction(*session, function + "(text,text,integer,bigint)"))
             throw EDatabaseError("Table '" + table.FileName()
                                  + "' was made on its server before there were people from the"
                                    " directory");
@@ -1233,8 +1239,7 @@ void SetSecuredTemporaryPassword(TTable &table, const std::string &userName,
                                  const std::string &newPassword)
 {
     auto [session, function] = securedCall(table, "set_temporary");
-    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
-                            {function + "(text,text)"})))
+    if (!hasFunction(*session, function + "(text,text)"))
         throw EDatabaseError("Table '" + table.FileName()
                              + "' was made on its server before there were temporary passwords");
     session->Run("SELECT " + function + "(?, ?)",
@@ -1259,8 +1264,7 @@ bool SecuredPasswordIsTemporary(TTable &table, const std::string &userName)
     auto [session, function] = securedCall(table, "temporary");
     // A table made before: only its carried persons' pending levels could
     // tell, and nothing asked for them then.
-    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
-                            {function + "(text)"})))
+    if (!hasFunction(*session, function + "(text)"))
         return false;
     return truth(session->One("SELECT " + function + "(?)::int", {userName}));
 }
@@ -1270,8 +1274,7 @@ std::optional<std::string> SecuredPasswordPolicy(TTable &table)
     auto [session, function] = securedCall(table, "policy");
     // A table made before there were policies has no such function: it has
     // the default one.
-    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
-                            {function + "()"})))
+    if (!hasFunction(*session, function + "()"))
         return std::nullopt;
     const Value policy = session->One("SELECT " + function + "()");
     if (const auto *text = std::get_if<std::string>(&policy))
@@ -1303,15 +1306,13 @@ void SetSecuredPasswordPolicy(TTable &table, const std::optional<std::string> &p
                               bool expires)
 {
     auto [session, function] = securedCall(table, "set_policy");
-    if (!truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
-                            {function + "(text)"})))
+    if (!hasFunction(*session, function + "(text)"))
         throw EDatabaseError("Table '" + table.FileName()
                              + "' was made on its server before there were password policies:"
                                " it keeps the default one");
     // Its server would keep the age in the text and enforce nothing.
     if (expires
-        && !truth(session->One("SELECT (pg_catalog.to_regprocedure(?) IS NOT NULL)::int",
-                               {securedCall(table, "expiry").second + "(text)"})))
+        && !hasFunction(*session, securedCall(table, "expiry").second + "(text)"))
         throw EDatabaseError("Table '" + table.FileName()
                              + "' was made on its server before passwords could expire: it keeps"
                                " no time a password was set, so it takes no maximum age (age=D)");
