@@ -372,8 +372,13 @@ void TGatehold::OpenUsersTable()
 bool TGatehold::Login()
 {
     bool success = false;
+    // While someone is logged in, a login is for someone else (an
+    // application's "log in as someone else"): the ticket is the one at the
+    // desktop, so only the dialog can tell who, where the dialog is allowed.
+    const bool ticket = d->signOn == SignOnMode::TicketOnly
+                        || (d->signOn == SignOnMode::TicketOrDialog && !d->loggedIn);
     Attempt([&] {
-        success = (d->signOn != SignOnMode::NoSignOn && SignOnWithTicket())
+        success = (ticket && SignOnWithTicket())
                   || (d->signOn != SignOnMode::TicketOnly && LoginWithDialog());
     });
     return success;

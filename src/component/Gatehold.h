@@ -159,7 +159,8 @@ public:
     enum class SignOnMode {
         NoSignOn,       ///< never: the login dialog asks for a name and a password
         TicketOrDialog, ///< the ticket first; without one, or when the server refuses
-                        ///< it, the login dialog as without sign-on
+                        ///< it, the login dialog as without sign-on. While someone is
+                        ///< logged in, Login() is for someone else: the dialog
         TicketOnly,     ///< the ticket alone: without one, or when the server refuses it,
                         ///< Login() fails with SignOnRefused, saying why
     };

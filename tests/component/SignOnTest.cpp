@@ -147,10 +147,21 @@ TEST_F(SignOnTest, TheTicketSignsThePersonOnWithoutTheDialog)
         EXPECT_FALSE(change.run([&] { return gatehold->ChangeUserPassword(); }));
         ASSERT_EQ(change.boxes().size(), 1u);
         EXPECT_EQ(change.boxes()[0].text.toStdString(), LoadStr(SPasswordIsDirectorys));
+
+        // Logging in again while amy is in is for someone else: where the
+        // dialog is allowed it asks, since her ticket would only be hers.
+        DialogScript other;
+        if (mode == TGatehold::SignOnMode::TicketOrDialog)
+            typeLogin(other, "boss", kBossPassword);
+        ASSERT_TRUE(other.run([&] { return gatehold->Login(); }));
+        EXPECT_TRUE(other.completed()) << other.report().toStdString();
+        EXPECT_EQ(gatehold->CurrentUser().UserName,
+                  mode == TGatehold::SignOnMode::TicketOrDialog ? "boss" : "amy");
+        EXPECT_EQ(gatehold->SignedOn(), mode == TGatehold::SignOnMode::TicketOnly);
     }
     EXPECT_EQ(admin().value("SELECT count(*) FROM \"staff$audit\" WHERE event = 'login'"
                             " AND user_name = 'amy'"),
-              "2");
+              "3");
 }
 
 // A ticket is checked when a session starts: one that expires leaves the
