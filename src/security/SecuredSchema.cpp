@@ -113,6 +113,52 @@ std::string qualified(const std::string &schema, const std::string &name)
     return QuoteIdent(schema) + "." + QuoteIdent(name);
 }
 
+// The session's trail line. The line's commit does not wait for the disk
+// (for this transaction only: set_config's local setting outlives the
+// function, a SET clause would not): on a durable server that wait is most
+// of a login's cost, and what it risks is the last fraction of a second of
+// login lines if the server's machine fails, never an administrator's change.
+constexpr const char *kRecordLoginBody = R"(SELECT set_config('synchronous_commit', 'off', true);
+          INSERT INTO {audit} (event, user_name, session_pid, session_start)
+            SELECT {evLogin}, session_user, a.pid, a.backend_start
+              FROM pg_stat_get_activity(pg_backend_pid()) a
+            ON CONFLICT (session_pid, session_start) DO NOTHING;)";
+
+// A login in one statement: the trail line, the sweep of passwords past
+// their age where they expire ({sweep}), and the person's own row as the
+// view gives it (none for one the table does not list). It is a new
+// session's first statement, and every relation it names costs that session
+// catalog reads and planning: so the trail line is written here rather than
+// through record_login, the row is read from the people table by his role
+// (found by name in the server's cache, quoted so that a name in capitals or
+// digits stays a name) rather than through the view, and the level is asked
+// of the server's membership cache rather than of the levels table. Whether
+// passwords expire is in this text, written again by set_policy, rather than
+// read from the settings at each login. Its own quoting tag, since
+// set_policy carries it as a literal inside its own body.
+constexpr const char *kLoginSql = R"(CREATE OR REPLACE FUNCTION {login}()
+        RETURNS TABLE ({cUser} text, {cReal} text, {cPassword} bytea, {cId} bigint, {cAccess} bigint)
+        LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $login$
+          {record_login_body}
+          {sweep}
+          SELECT session_user::text COLLATE "C", p.real_name, NULL::bytea, p.user_id,
+            {level_of_session}
+            FROM {people} p WHERE p.role = quote_ident(session_user)::regrole::oid
+        $login$)";
+constexpr const char *kLoginSweep = "SELECT {expire_passwords}();";
+
+// The strongest level role the role p.role is a member of: the level roles
+// are each a member of the next weaker one, so the first one he is a member
+// of, strongest first, is his level (NULL for none).
+std::string levelOfSession(const std::string &prefix)
+{
+    std::string sql = "(CASE";
+    for (int level = kStrongestAccess; level <= kNoAccess; ++level)
+        sql += " WHEN pg_has_role(p.role, " + literal(levelRole(prefix, level)) + "::name, 'MEMBER') THEN "
+               + std::to_string(level);
+    return sql + " END)::bigint";
+}
+
 // Names of the objects of a table, quoted, schema-qualified where they are
 // objects of a schema, and the client's words that its functions write.
 struct Objects {
@@ -169,6 +215,13 @@ struct Objects {
             {"dAccess", literal(security::AuditDetail::AccessChanged)},
             {"keep_admin_rule", std::string(engine::kLastAdministratorRule)},
         });
+        names["record_login_body"] = fill(kRecordLoginBody, names);
+        names["level_of_session"] = levelOfSession(prefix);
+        const std::string plain = fill(fill(kLoginSql, {{"sweep", ""}}), names);
+        const std::string sweeping = fill(fill(kLoginSql, {{"sweep", kLoginSweep}}), names);
+        names["login_plain"] = plain;
+        names["login_plain_text"] = literal(plain);
+        names["login_sweeping_text"] = literal(sweeping);
     }
 
     std::string operator()(const std::string &sql) const { return fill(sql, names); }
@@ -730,39 +783,14 @@ const char *const kObjectsSql[] = {
         END $fn$)",
     // Whoever may call it: the persons, and a superuser, whose login to the
     // table is worth a line too. One line per session, however often called.
-    // The line's commit does not wait for the disk (for this transaction
-    // only: set_config's local setting outlives the function, a SET clause
-    // would not): on a durable server that wait is most of a login's cost,
-    // and what it risks is the last fraction of a second of login lines if
-    // the server's machine fails, never an administrator's change.
     R"(CREATE FUNCTION {record_login}() RETURNS void
         LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
-          SELECT set_config('synchronous_commit', 'off', true);
-          INSERT INTO {audit} (event, user_name, session_pid, session_start)
-            SELECT {evLogin}, session_user, a.pid, a.backend_start
-              FROM pg_stat_get_activity(pg_backend_pid()) a
-            ON CONFLICT (session_pid, session_start) DO NOTHING
+          {record_login_body}
         $fn$)",
-    // A login in one statement: the line above, the sweep of passwords past
-    // their age (where they expire), and the person's own row as the view
-    // gives it (none for one the table does not list). The row is
-    // read from the people table by his role's oid, not through the view:
-    // it is most of a new session's first statement, and every relation
-    // and view it names costs that session its catalog reads and planning.
-    // The role is found by name in the server's cache (quoted, so that a
-    // name in capitals or digits stays a name).
-    R"(CREATE FUNCTION {login}() RETURNS TABLE ({cUser} text, {cReal} text, {cPassword} bytea,
-          {cId} bigint, {cAccess} bigint)
-        LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
-          SELECT {record_login}();
-          -- Called only when passwords expire: a new session then neither
-          -- compiles the sweep nor plans its statements.
-          SELECT {expire_passwords}() FROM {settings} s WHERE s.password_age IS NOT NULL;
-          SELECT session_user::text COLLATE "C", p.real_name, NULL::bytea, p.user_id,
-            (SELECT min(l.level) FROM {levels} l JOIN pg_auth_members m ON m.roleid = l.role
-              WHERE m.member = p.role)::bigint
-            FROM {people} p WHERE p.role = quote_ident(session_user)::regrole::oid
-        $fn$)",
+    // A login in one statement; without the sweep, as a table's passwords
+    // do not expire until its policy says so (the policy's setter then
+    // writes the login again).
+    "{login_plain}",
 
     // The password policy (NULL: the default). Every person reads it, since
     // his client checks his new password against it; only level 0 sets it.
@@ -795,6 +823,9 @@ const char *const kObjectsSql[] = {
             UPDATE {passwords} SET set_at = now(), withheld = false WHERE set_at < now();
           END IF;
           UPDATE {settings} SET password_age = age;
+          -- After the settings row is held, so that two of these write the
+          -- login one after the other.
+          EXECUTE CASE WHEN age IS NULL THEN {login_plain_text} ELSE {login_sweeping_text} END;
           IF policy IS DISTINCT FROM (SELECT s.password_policy FROM {settings} s) THEN
             UPDATE {settings} SET password_policy = policy;
             PERFORM {log}({evSettings}, '', 'password-policy ' || COALESCE(policy, 'default'));

@@ -673,6 +673,37 @@ TEST_F(ServerPolicyTest, APersonHoldingHisRoleOpenStopsNoLoginAndIsWithheldLater
     EXPECT_EQ(super.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'"), "10");
 }
 
+// Whether a login sweeps is written into the login itself by the policy's
+// setter: each turn of expiry off and on again holds from the next login.
+TEST_F(ServerPolicyTest, ExpiryTurnedOffAndOnAgainHoldsFromTheNextLogin)
+{
+    RawSession super(staff_->AdminUri());
+    const TServerPerson &master = Staff()[0];
+    // The policy set without a login through the table, which would sweep.
+    RawSession masterInPsql(staff_->UriAs(master.UserName, master.Password));
+    const auto setPolicy = [&](const std::string &policy) {
+        ASSERT_TRUE(masterInPsql.exec("SELECT \"staff$set_policy\"('" + policy + "')").ok);
+    };
+    const auto masterLogsIn = [&] {
+        const TUsersTableFile table({staff_->UriAs(master.UserName, master.Password), "staff"},
+                                    std::nullopt);
+        ASSERT_TRUE(table.Users().FindUser("master"));
+    };
+    const auto amysAccess = [&] {
+        return super.value("SELECT \"Access\" FROM staff WHERE \"User Name\" = 'amy'");
+    };
+    expireAmy(super);
+    setPolicy("min=8,max=128");
+    masterLogsIn();
+    EXPECT_EQ(amysAccess(), "3") << "withheld with expiry off";
+    setPolicy("min=8,max=128,age=30,warn=7");
+    ASSERT_TRUE(super.exec("UPDATE \"staff$passwords\" SET set_at = now() - interval '31 days'"
+                           " WHERE role = 'amy'::regrole")
+                    .ok);
+    masterLogsIn();
+    EXPECT_EQ(amysAccess(), "10") << "kept with expiry on again";
+}
+
 TEST_F(ServerPolicyTest, ATableMadeBeforeExpiryTakesNoAgeAndSaysWhy)
 {
     // What an older version made: no place for the times.
