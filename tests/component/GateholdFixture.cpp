@@ -36,6 +36,16 @@ void GateholdTest::SetUp()
     makeUsers("users.db", rows, EncryptPassword(kTablePassword));
 }
 
+std::unique_ptr<TGatehold> BoundComponent(const std::string &uri, const std::string &table)
+{
+    auto gatehold = std::make_unique<TGatehold>();
+    gatehold->SetName("Gatehold1");
+    gatehold->SetDatabaseName("dbUsers");
+    gatehold->SetTableDir(uri);
+    gatehold->SetTableName(table);
+    return gatehold;
+}
+
 void GateholdTest::bind(TGatehold &gatehold)
 {
     gatehold.SetName("Gatehold1");

@@ -38,6 +38,10 @@ protected:
     std::string storedPassword(const std::string &userName);
 };
 
+// A component bound to the users table `table` at the server `uri`, as an
+// application names it.
+std::unique_ptr<TGatehold> BoundComponent(const std::string &uri, const std::string &table);
+
 // Types a name and a password into the login dialog: name, Enter, password,
 // Enter, which ends the showing.
 DialogScript &typeLogin(DialogScript &person, const QString &name, const QString &password);

@@ -345,12 +345,7 @@ protected:
     {
         if (!server())
             return bound();
-        auto gatehold = std::make_unique<TGatehold>();
-        gatehold->SetName("Gatehold1");
-        gatehold->SetDatabaseName("dbUsers");
-        gatehold->SetTableDir(staff_->Uri());
-        gatehold->SetTableName(staff_->Table());
-        return gatehold;
+        return BoundComponent(staff_->Uri(), staff_->Table());
     }
 
     // Runs `use` on the table as its administrator opens it in a program of
@@ -626,12 +621,7 @@ protected:
     // A component on the staff's table, nobody logged in.
     std::unique_ptr<TGatehold> bound()
     {
-        auto gatehold = std::make_unique<TGatehold>();
-        gatehold->SetName("Gatehold1");
-        gatehold->SetDatabaseName("dbUsers");
-        gatehold->SetTableDir(staff_->Uri());
-        gatehold->SetTableName(staff_->Table());
-        return gatehold;
+        return BoundComponent(staff_->Uri(), staff_->Table());
     }
 
     std::unique_ptr<TGatehold> loggedIn(const std::string &name, const std::string &password)

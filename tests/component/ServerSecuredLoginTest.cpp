@@ -29,12 +29,7 @@ protected:
 
     std::unique_ptr<TGatehold> bound()
     {
-        auto gatehold = std::make_unique<TGatehold>();
-        gatehold->SetName("Gatehold1");
-        gatehold->SetDatabaseName("dbUsers");
-        gatehold->SetTableDir(staff_->Uri());
-        gatehold->SetTableName(staff_->Table());
-        return gatehold;
+        return BoundComponent(staff_->Uri(), staff_->Table());
     }
 
     std::unique_ptr<TGatehold> loggedIn(const QString &name, const QString &password)

@@ -91,11 +91,7 @@ protected:
 
     std::unique_ptr<TGatehold> bound(TGatehold::SignOnMode mode)
     {
-        auto gatehold = std::make_unique<TGatehold>();
-        gatehold->SetName("Gatehold1");
-        gatehold->SetDatabaseName("dbUsers");
-        gatehold->SetTableDir(uri_);
-        gatehold->SetTableName(kTable);
+        auto gatehold = BoundComponent(uri_, kTable);
         gatehold->SetSignOn(mode);
         return gatehold;
     }
