@@ -454,12 +454,40 @@ QVariantMap GateholdSession::texts()
     };
 }
 
-bool GateholdSession::login(const QString &userName, const QString &password)
+bool GateholdSession::start()
 {
     if (d->busy)
         return false;
     d->busy = true;
     emit busyChanged();
+    return true;
+}
+
+void GateholdSession::holdLogin(const TUserRow &user, const QString &name,
+                                const std::string &password, bool signedOn)
+{
+    d->loggedIn = true;
+    d->signedOn = signedOn;
+    d->userName = name;
+    d->realName = QString::fromStdString(user.RealName);
+    d->userId = user.UserId;
+    d->accessLevel = user.Access;
+    std::fill(d->password.begin(), d->password.end(), '\0');
+    d->password = password;
+}
+
+void GateholdSession::endLogin(bool success, const QString &error)
+{
+    finish(error);
+    if (success)
+        emit currentUserChanged();
+    emit loginFinished(success, error);
+}
+
+bool GateholdSession::login(const QString &userName, const QString &password)
+{
+    if (!start())
+        return false;
     GateholdSessionBackend *backend = d->backend;
     QMetaObject::invokeMethod(
         backend,
@@ -470,25 +498,14 @@ bool GateholdSession::login(const QString &userName, const QString &password)
             std::fill(tablePassword.begin(), tablePassword.end(), '\0');
             emit backend->replied([result, user, typed](GateholdSession *session) mutable {
                 session->d->busy = false;
-                if (result.success) {
-                    session->d->loggedIn = true;
-                    session->d->signedOn = false;
-                    session->d->userName = QString::fromStdString(user);
-                    session->d->realName = QString::fromStdString(result.user.RealName);
-                    session->d->userId = result.user.UserId;
-                    session->d->accessLevel = result.user.Access;
-                    std::fill(session->d->password.begin(), session->d->password.end(), '\0');
-                    session->d->password = typed;
-                }
+                if (result.success)
+                    session->holdLogin(result.user, QString::fromStdString(user), typed, false);
                 session->setPending(result.temporary ? &result.user : nullptr,
                                     QString::fromStdString(user), typed);
                 session->d->pendingExpired = result.expired;
                 session->setPasswordExpiresInDays(result.success ? result.daysLeft : -1);
                 std::fill(typed.begin(), typed.end(), '\0');
-                session->finish(result.error);
-                if (result.success)
-                    emit session->currentUserChanged();
-                emit session->loginFinished(result.success, result.error);
+                session->endLogin(result.success, result.error);
             });
             std::fill(typed.begin(), typed.end(), '\0');
         },
@@ -498,10 +515,8 @@ bool GateholdSession::login(const QString &userName, const QString &password)
 
 bool GateholdSession::signOn()
 {
-    if (d->busy)
+    if (!start())
         return false;
-    d->busy = true;
-    emit busyChanged();
     GateholdSessionBackend *backend = d->backend;
     QMetaObject::invokeMethod(
         backend,
@@ -513,19 +528,10 @@ bool GateholdSession::signOn()
                 if (result.success) {
                     session->setPending(nullptr, {}, {});
                     session->setPasswordExpiresInDays(-1);
-                    session->d->loggedIn = true;
-                    session->d->signedOn = true;
-                    session->d->userName = QString::fromStdString(result.user.UserName);
-                    session->d->realName = QString::fromStdString(result.user.RealName);
-                    session->d->userId = result.user.UserId;
-                    session->d->accessLevel = result.user.Access;
-                    std::fill(session->d->password.begin(), session->d->password.end(), '\0');
-                    session->d->password.clear();
+                    session->holdLogin(result.user, QString::fromStdString(result.user.UserName),
+                                       {}, true);
                 }
-                session->finish(result.error);
-                if (result.success)
-                    emit session->currentUserChanged();
-                emit session->loginFinished(result.success, result.error);
+                session->endLogin(result.success, result.error);
             });
         },
         Qt::QueuedConnection);

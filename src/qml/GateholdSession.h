@@ -188,9 +188,17 @@ signals:
     void passwordChangeFinished(bool success, const QString &errorString);
 
 private:
+    // A call starts: busy, unless it was already (false).
+    bool start();
     // The call ended: not busy any more, and `error` (empty for none) is
     // errorString.
     void finish(const QString &error);
+    // `user` is logged in as `name`, with `password` (empty when he signed
+    // on with his ticket).
+    void holdLogin(const TUserRow &user, const QString &name, const std::string &password,
+                   bool signedOn);
+    // A login() or signOn() ended with `result`.
+    void endLogin(bool success, const QString &error);
     // Holds `user` (none: nobody) back until his temporary password is
     // replaced.
     void setPending(const TUserRow *user, const QString &name, const std::string &password);
