@@ -479,6 +479,20 @@ private:
     static constexpr QLatin1StringView kName{"peer"};
 };
 
+// The list as both peers show it: whole rows selected one at a time, read
+// only, the columns as wide as the window's.
+void showUsers(QTableView &view, QSqlTableModel &model)
+{
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const char *const columns[] = {"User Name", "Real Name", "Password", "UserId", "Access"};
+    const int widths[] = {126, 169, 133, 46, 105};
+    for (int i = 0; i < 5; ++i)
+        view.setColumnWidth(model.fieldIndex(QLatin1StringView(columns[i])), widths[i]);
+}
+
 // The users but "master", by user name, in the same five columns, the same
 // widths and the same window size as the administration window's grid.
 class PeerWindow : public QDialog {
@@ -493,14 +507,7 @@ public:
         if (!model.select())
             throw std::runtime_error("QSqlTableModel: " + model.lastError().text().toStdString());
         view = new QTableView(this);
-        view->setModel(&model);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        const char *const columns[] = {"User Name", "Real Name", "Password", "UserId", "Access"};
-        const int widths[] = {126, 169, 133, 46, 105};
-        for (int i = 0; i < 5; ++i)
-            view->setColumnWidth(model.fieldIndex(QLatin1StringView(columns[i])), widths[i]);
+        showUsers(*view, model);
         (new QVBoxLayout(this))->addWidget(view);
     }
     ~PeerWindow() override { view->setModel(nullptr); }
@@ -581,14 +588,7 @@ public:
         bar->addWidget(order);
         bar->addStretch();
         listLayout->addLayout(bar);
-        view->setModel(&model);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        const char *const columns[] = {"User Name", "Real Name", "Password", "UserId", "Access"};
-        const int widths[] = {126, 169, 133, 46, 105};
-        for (int i = 0; i < 5; ++i)
-            view->setColumnWidth(model.fieldIndex(QLatin1StringView(columns[i])), widths[i]);
+        showUsers(*view, model);
         listLayout->addWidget(view);
         pages->addTab(list, QStringLiteral("Users List"));
 

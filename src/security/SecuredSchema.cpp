@@ -154,8 +154,8 @@ std::string levelOfSession(const std::string &prefix)
 {
     std::string sql = "(CASE";
     for (int level = kStrongestAccess; level <= kNoAccess; ++level)
-        sql += " WHEN pg_has_role(p.role, " + literal(levelRole(prefix, level)) + "::name, 'MEMBER') THEN "
-               + std::to_string(level);
+        sql += " WHEN pg_has_role(p.role, " + literal(levelRole(prefix, level))
+               + "::name, 'MEMBER') THEN " + std::to_string(level);
     return sql + " END)::bigint";
 }
 
