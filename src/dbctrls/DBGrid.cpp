@@ -11,10 +11,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
 
 #include <algorithm>
+#include <climits>
 
 namespace gatehold {
 
@@ -117,6 +120,7 @@ void TDBGrid::Reload()
     }
     stale_ = false;
     model_->Reload();
+    UpdateScrollBar();
     firstStepDue_ = true;
 }
 
@@ -192,50 +196,177 @@ void TDBGrid::CountRows()
         return;
     growTimer_.stop();
     model_->CountRows();
-    // The scroll bar now, not at the view's next layout.
-    executeDelayedItemsLayout();
+    UpdateScrollBar();
 }
 
+// Rows found below the window change only the scroll bar: the rows in view
+// are not laid out or painted again for them.
 void TDBGrid::GrowRows()
 {
     if (model_->Counted())
         return;
-    executeDelayedItemsLayout(); // whatever else is due, in full
-    // Rows that come in below the last one in view change only the scroll
-    // bar: the rows in view are not painted again for them.
-    const int last = model_->rowCount() - 1;
-    const bool below =
-        last >= 0 && rowViewportPosition(last) + rowHeight(last) >= viewport()->height();
     const bool more = model_->GrowRows();
-    // The scroll bar now, not at the view's next layout.
-    rowsAddedBelow_ = below;
-    executeDelayedItemsLayout();
-    rowsAddedBelow_ = false;
-    if (more && model_->rowCount() < kIdleRows)
+    UpdateScrollBar();
+    if (more && model_->Rows() < kIdleRows)
         growTimer_.start();
 }
 
-void TDBGrid::doItemsLayout()
+int TDBGrid::PageRows() const
 {
-    if (rowsAddedBelow_)
-        updateGeometries();
-    else
-        QTableView::doItemsLayout();
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+void TDBGrid::UpdateScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int page = PageRows();
+    // The view sees only its window, which fits in it at the last rows: left
+    // to itself, it would find that it needs no vertical scroll bar and lay
+    // the columns out in its width, hiding the horizontal one, then bring
+    // them back at the next layout.
+    const Qt::ScrollBarPolicy policy =
+        model_->Rows() > page ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+    {
+        const QScopedValueRollback<bool> setting(settingBar_, true);
+        bar->setRange(0, std::max(model_->Rows() - page, 0));
+        bar->setPageStep(page);
+        bar->setSingleStep(1);
+        bar->setValue(model_->Top());
+    }
+    // Fewer rows, or more room, than when the window last moved: the window
+    // comes up so that the last row shows at the bottom.
+    if (bar->value() != model_->Top())
+        MoveTop(bar->value());
+}
+
+void TDBGrid::updateGeometries()
+{
+    {
+        const QScopedValueRollback<bool> setting(settingBar_, true);
+        QTableView::updateGeometries();
+        // The view's rows are the window's, laid out from its top.
+        verticalHeader()->setOffset(0);
+    }
+    // The rows the view can show however its scroll bars come and go, the
+    // last cut short.
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    model_->SetWindow(maximumViewportSize().height() / rowHeight + 1);
+    UpdateScrollBar();
+}
+
+void TDBGrid::scrollContentsBy(int dx, int dy)
+{
+    if (dx != 0)
+        QTableView::scrollContentsBy(dx, 0);
+    if (dy != 0 && !settingBar_)
+        MoveTop(verticalScrollBar()->value());
+}
+
+void TDBGrid::MoveTop(int top)
+{
+    if (top == model_->Top())
+        return;
+    model_->SetTop(top);
+    SyncCurrent();
+    UpdateScrollBar();
+}
+
+void TDBGrid::ShowRow(int row, ScrollHint hint)
+{
+    const int page = PageRows();
+    int top = model_->Top();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + page)
+            top = row - page + 1;
+        break;
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - page + 1;
+        break;
+    case PositionAtCenter:
+        top = row - page / 2;
+        break;
+    }
+    MoveTop(std::clamp(top, 0, std::max(model_->Rows() - page, 0)));
+}
+
+void TDBGrid::SyncCurrent()
+{
+    const QScopedValueRollback<bool> following(following_, true);
+    const QScopedValueRollback<bool> quiet(quietScroll_, true);
+    const int at = model_->CurrentRow() - model_->Top();
+    if (model_->CurrentRow() >= 0 && at >= 0 && at < model_->rowCount())
+        setCurrentIndex(model_->index(at, std::min(column_, std::max(ColumnCount() - 1, 0))));
+    else if (selectionModel()->currentIndex().isValid())
+        selectionModel()->clear();
+}
+
+void TDBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (quietScroll_ || !index.isValid() || index.model() != model_.get())
+        return;
+    const int row = model_->Top() + index.row();
+    ShowRow(row, hint);
+    // Across, the view scrolls as it would; down, the row is already whole
+    // in view, and the scroll bar stays the grid's.
+    {
+        const QScopedValueRollback<bool> setting(settingBar_, true);
+        QTableView::scrollTo(model_->index(row - model_->Top(), index.column()), EnsureVisible);
+    }
+    UpdateScrollBar();
 }
 
 QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    if (!model_->Counted()) {
-        // Within the rows found so far, a move needs no more; to the end, or
-        // off the last row found, it needs them all.
-        const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
-        const bool towardsEnd = cursorAction == MoveEnd || cursorAction == MoveDown
-                                || cursorAction == MovePageDown || cursorAction == MoveNext;
-        if (!towardsEnd || (to.isValid() && to.row() < model_->rowCount() - 1))
-            return to;
-        CountRows();
+    const int current = model_->CurrentRow();
+    // A key moves from the current row, even one scrolled out of view.
+    if (current >= 0)
+        ShowRow(current);
+    const bool toAnEnd = modifiers & Qt::ControlModifier;
+    int to = 0;
+    switch (cursorAction) {
+    case MoveUp:
+        to = current - 1;
+        break;
+    case MoveDown:
+        to = current + 1;
+        break;
+    case MovePageUp:
+        to = current - PageRows();
+        break;
+    case MovePageDown:
+        to = current + PageRows();
+        break;
+    case MoveHome:
+        if (!toAnEnd)
+            return QTableView::moveCursor(cursorAction, modifiers);
+        to = 0;
+        break;
+    case MoveEnd:
+        if (!toAnEnd)
+            return QTableView::moveCursor(cursorAction, modifiers);
+        to = INT_MAX;
+        break;
+    default: // across the columns
+        return QTableView::moveCursor(cursorAction, modifiers);
     }
-    return QTableView::moveCursor(cursorAction, modifiers);
+    if (current < 0 && cursorAction != MoveEnd)
+        to = 0; // from no row, the first
+    // To the end, or off the last row found, needs them all.
+    if (to >= model_->Rows() - 1)
+        CountRows();
+    if (model_->Rows() == 0)
+        return {};
+    to = std::clamp(to, 0, model_->Rows() - 1);
+    ShowRow(to);
+    return model_->index(to - model_->Top(), std::max(currentIndex().column(), 0));
 }
 
 TColumn &TDBGrid::AddColumn(const std::string &fieldName, int width)
@@ -361,39 +492,46 @@ void TDBGrid::FollowCursor()
     int row = -1;
     if (set)
         Guarded([&] { row = set->RecNo() - 1; });
-    if (row >= model_->rowCount())
-        CountRows(); // the row lies beyond the first block
-    if (row >= model_->rowCount()) {
+    if (row >= model_->Rows())
+        CountRows(); // the row lies beyond those found
+    if (row >= model_->Rows()) {
         Reload(); // rows came from elsewhere since they were counted
         CountRows();
     }
     model_->SetCurrentRow(row);
-    following_ = true;
-    if (row >= 0) {
-        const QModelIndex at = model_->index(row, std::max(currentIndex().column(), 0));
-        setCurrentIndex(at);
-        scrollTo(at);
-    } else {
+    const QScopedValueRollback<bool> following(following_, true);
+    if (row < 0) {
         setCurrentIndex({});
+        return;
     }
-    following_ = false;
+    // A row the view made current is in the window already: moving the
+    // window under a click would select another row than the one clicked.
+    if (!movedHere_)
+        ShowRow(row);
+    SyncCurrent();
+    if (!movedHere_)
+        scrollTo(currentIndex()); // across, to the current column
 }
 
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    const int row = model_->Top() + current.row();
+    if (!following_ && current.isValid()) {
+        column_ = current.column();
+        TDataSet *set = dbctrls::ActiveDataSet(source_);
+        if (set && row != model_->CurrentRow()) {
+            const QScopedValueRollback<bool> here(movedHere_, true);
+            Guarded([&] { set->SetRecNo(row + 1); });
+            // A move the dataset refused (an edit that could not be posted)
+            // leaves the cursor where it was: the grid goes back there once
+            // this change of its own current row is over.
+            if (model_->CurrentRow() != row)
+                QMetaObject::invokeMethod(this, &TDBGrid::FollowCursor, Qt::QueuedConnection);
+        }
+    }
+    // The view scrolls to its new current row, as it does for a key, and
+    // after a click only once it cannot be a double click.
     QTableView::currentChanged(current, previous);
-    if (following_ || !current.isValid() || current.row() == model_->CurrentRow())
-        return;
-    TDataSet *set = dbctrls::ActiveDataSet(source_);
-    if (!set)
-        return;
-    const int row = current.row();
-    Guarded([&] { set->SetRecNo(row + 1); });
-    // A move the dataset refused (an edit that could not be posted) leaves
-    // the cursor where it was: the grid goes back there once this change of
-    // its own current row is over.
-    if (model_->CurrentRow() != row)
-        QMetaObject::invokeMethod(this, &TDBGrid::FollowCursor, Qt::QueuedConnection);
 }
 
 } // namespace gatehold

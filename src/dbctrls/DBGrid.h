@@ -36,11 +36,14 @@ public:
 // A read-only grid of a data source's rows in the dataset's order: a row
 // indicator, whole-row selection, columns that can be resized. The grid's
 // current row and the dataset's cursor move together, whichever moves first.
-// Rows are read in blocks as they come into view, and only a few blocks are
-// kept, so a table of any size opens and scrolls in the same time and memory.
-// The first rows are painted before anything counts the rows; the rows
-// beyond them are then found a short step at a time: the first step right
-// after that paint (a table of a few hundred rows is then whole in the
+// The view holds only the rows it has room for: its model is a window on the
+// dataset that the grid moves as it scrolls, and its vertical scroll bar
+// counts the dataset's rows (its value is the row shown first). Rows are read
+// in blocks as they come into view, and only a few blocks are kept, so a
+// table of any size opens, scrolls and goes to its last row in the same time
+// and memory. The first rows are painted before anything counts the rows; the
+// rows beyond them are then found a short step at a time: the first step
+// right after that paint (a table of a few hundred rows is then whole in the
 // scroll range before a key pressed at the paint is handled), the next ones
 // whenever the event loop is idle, up to a few thousand rows, and then as the
 // view comes to the last row found, as a QTableView over a QSqlTableModel
@@ -57,7 +60,9 @@ public:
     explicit TDBGrid(QWidget *parent = nullptr);
     ~TDBGrid() override;
 
-    void doItemsLayout() override;
+    // Index is one of the view's rows, which are the window's: the grid
+    // scrolls by moving the window.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     TDataSource *DataSource() const noexcept { return source_; }
     void SetDataSource(TDataSource *source);
@@ -86,8 +91,14 @@ protected:
     // A value cut short in a column too narrow for it shows whole in a
     // tooltip; one shown whole has none.
     bool viewportEvent(QEvent *event) override;
-    // Moves by key need every row: the rows are counted first.
+    // Moves by key are counted in the dataset's rows; a move to the end, or
+    // beyond the rows found, counts them first.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // The view lays out its window from the top; the scroll bar is set
+    // for the dataset's rows.
+    void updateGeometries() override;
+    // Down and up, the window moves; across, the view scrolls.
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void Reload();
@@ -102,6 +113,20 @@ private:
     void GrowRows();
     // The dataset moved: the grid follows.
     void FollowCursor();
+    // The rows that show whole.
+    int PageRows() const;
+    // The window moves to show the dataset's rows from `top`.
+    void MoveTop(int top);
+    // The window moves, if it must, so that the dataset's `row` shows whole
+    // where `hint` asks.
+    void ShowRow(int row, ScrollHint hint = EnsureVisible);
+    // The view's current row is the cursor's when the window shows it, and
+    // none when it does not.
+    void SyncCurrent();
+    // The scroll bar spans the rows found, at the window's place.
+    void UpdateScrollBar();
+
+    friend class dbctrls::TDBGridModel; // fetching more grows the rows found
 
     QPointer<TDataSource> source_;
     std::vector<TColumn> columns_;
@@ -109,7 +134,10 @@ private:
     bool following_ = false; // the grid is moving to where the cursor is
     bool stale_ = false;     // the rows changed while the grid was hidden
     bool firstStepDue_ = false; // GrowRows is to be queued after the next paint
-    bool rowsAddedBelow_ = false; // the layout due is for rows out of view
+    bool settingBar_ = false;  // the scroll bar moves without moving the window
+    bool quietScroll_ = false; // the view does not scroll to the row made current
+    bool movedHere_ = false;   // the cursor moves to a row the view made current
+    int column_ = 0;           // the current column, kept while the row is out of view
     QTimer growTimer_;         // the next step of GrowRows
     bool applyingWidths_ = false; // a width the grid sets is not the person's
 };

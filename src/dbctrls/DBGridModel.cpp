@@ -24,7 +24,12 @@ TDataSet *TDBGridModel::dataSet() const
 
 int TDBGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : windowRows();
+}
+
+int TDBGridModel::viewRow(int row) const noexcept
+{
+    return row >= top_ && row - top_ < windowRows() ? row - top_ : -1;
 }
 
 int TDBGridModel::columnCount(const QModelIndex &parent) const
@@ -32,11 +37,55 @@ int TDBGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : grid_.ColumnCount();
 }
 
+template <class Change>
+void TDBGridModel::reshape(int rows, int top, int window, Change change)
+{
+    const int before = windowRows();
+    const int now = std::clamp(rows - top, 0, window);
+    if (now > before) {
+        beginInsertRows({}, before, now - 1);
+        change();
+        endInsertRows();
+    } else if (now < before) {
+        beginRemoveRows({}, now, before - 1);
+        change();
+        endRemoveRows();
+    } else {
+        change();
+    }
+}
+
+void TDBGridModel::SetWindow(int rows)
+{
+    rows = std::max(rows, 1);
+    if (rows != window_)
+        reshape(rows_, top_, rows, [&] { window_ = rows; });
+}
+
+void TDBGridModel::SetTop(int top)
+{
+    top = std::clamp(top, 0, std::max(rows_ - 1, 0));
+    if (top == top_)
+        return;
+    const int kept = std::min(windowRows(), std::clamp(rows_ - top, 0, window_));
+    reshape(rows_, top, window_, [&] { top_ = top; });
+    shifted(kept);
+}
+
+void TDBGridModel::shifted(int rows)
+{
+    if (rows <= 0)
+        return;
+    emit dataChanged(index(0, 0), index(rows - 1, std::max(columnCount() - 1, 0)));
+    emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+}
+
 void TDBGridModel::Reload()
 {
     beginResetModel();
     blocks_.clear();
     rows_ = 0;
+    top_ = 0;
     currentRow_ = -1;
     counted_ = true;
     growRows_ = kFirstGrowRows;
@@ -70,18 +119,19 @@ void TDBGridModel::CountRows()
     // A count that fails keeps the rows read so far; the error is the
     // application's to hear.
     Guarded([&] { rows = set->RecordCount(); });
-    if (rows > rows_) {
-        beginInsertRows({}, rows_, rows - 1);
+    if (rows == rows_)
+        return;
+    // Rows may have gone away since the first block was read.
+    const int top = std::clamp(top_, 0, std::max(rows - 1, 0));
+    const bool moved = top != top_;
+    reshape(rows, top, window_, [&] {
         rows_ = rows;
-        endInsertRows();
-    } else if (rows < rows_) {
-        // Rows went away since the first block was read.
-        beginRemoveRows({}, rows, rows_ - 1);
-        rows_ = rows;
+        top_ = top;
         if (currentRow_ >= rows_)
             currentRow_ = -1;
-        endRemoveRows();
-    }
+    });
+    if (moved)
+        shifted(windowRows());
 }
 
 bool TDBGridModel::GrowRows(std::chrono::steady_clock::duration budget)
@@ -116,23 +166,21 @@ bool TDBGridModel::GrowRows(std::chrono::steady_clock::duration budget)
     }
     const int rows = int(std::min<std::size_t>(std::size_t(rows_) + found, INT_MAX));
     counted_ = !more;
-    if (rows > rows_) {
-        beginInsertRows({}, rows_, rows - 1);
-        rows_ = rows;
-        endInsertRows();
-    }
+    reshape(rows, top_, window_, [&] { rows_ = rows; });
     return more;
 }
 
+// Only a window that has come to the last row found fetches more: the rows
+// are not read through while the view shows others.
 bool TDBGridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !counted_;
+    return !parent.isValid() && !counted_ && top_ + window_ >= rows_;
 }
 
 void TDBGridModel::fetchMore(const QModelIndex &parent)
 {
     if (!parent.isValid())
-        GrowRows();
+        grid_.GrowRows(); // the scroll bar spans the rows found
 }
 
 void TDBGridModel::ColumnsChanged()
@@ -192,14 +240,15 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const
     TDataSet *set = dataSet();
     if (field < 0 || !set)
         return {};
+    const int row = top_ + index.row();
     // The row being edited shows what has been typed so far.
-    if (index.row() == currentRow_ && (set->State() == dsEdit || set->State() == dsInsert)) {
+    if (row == currentRow_ && (set->State() == dsEdit || set->State() == dsInsert)) {
         QString text;
         Guarded([&] { text = FieldText(set->Fields(field).AsString(), fieldType_[column]); });
         return text;
     }
-    const std::vector<TRowText> &rows = block(index.row() / kBlockRows);
-    const std::size_t at = std::size_t(index.row() % kBlockRows);
+    const std::vector<TRowText> &rows = block(row / kBlockRows);
+    const std::size_t at = std::size_t(row % kBlockRows);
     if (at >= rows.size())
         return {}; // rows went away since they were counted
     return FieldText(rows[at].Values[std::size_t(field)], fieldType_[column]);
@@ -214,7 +263,7 @@ QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int 
     }
     // The row indicator: where the cursor is, and whether its row is being
     // edited.
-    if (role != Qt::DisplayRole || section != currentRow_)
+    if (role != Qt::DisplayRole || section < 0 || top_ + section != currentRow_)
         return {};
     TDataSet *set = dataSet();
     if (set && (set->State() == dsEdit || set->State() == dsInsert))
@@ -226,9 +275,9 @@ void TDBGridModel::SetCurrentRow(int row)
 {
     if (row == currentRow_)
         return;
-    const int old = currentRow_;
+    const int old = viewRow(currentRow_);
     currentRow_ = row;
-    if (old >= 0 && old < rows_) {
+    if (old >= 0) {
         emit headerDataChanged(Qt::Vertical, old, old);
         emit dataChanged(index(old, 0), index(old, columnCount() - 1));
     }
@@ -237,10 +286,11 @@ void TDBGridModel::SetCurrentRow(int row)
 
 void TDBGridModel::CurrentRowChanged()
 {
-    if (currentRow_ < 0 || currentRow_ >= rows_)
+    const int at = viewRow(currentRow_);
+    if (at < 0)
         return;
-    emit headerDataChanged(Qt::Vertical, currentRow_, currentRow_);
-    emit dataChanged(index(currentRow_, 0), index(currentRow_, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, at, at);
+    emit dataChanged(index(at, 0), index(at, columnCount() - 1));
 }
 
 } // namespace gatehold::dbctrls

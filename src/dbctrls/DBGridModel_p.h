@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <unordered_map>
@@ -19,13 +20,15 @@ class TDBGrid;
 namespace gatehold::dbctrls {
 
 // The rows of a grid's dataset, read by place in blocks as the view asks for
-// them. The first block is read when the rows change; when it is full, the
-// rows beyond it are found only after the grid has shown it, so a table of
-// any size shows its first rows at once: a short step at a time (GrowRows,
-// which is also how the view fetches more when it comes to the last row
-// found), or all at once (CountRows) when a move needs them. A bounded
-// number of blocks is kept, the least recently used dropped first; nothing
-// is kept per row.
+// them. The view's rows are a window on the dataset's: as many as the grid
+// can show, from Top(); the grid moves the window as it scrolls, so nothing
+// the view or its headers keep grows with the rows. The first block is read
+// when the rows change; when it is full, the rows beyond it are found only
+// after the grid has shown it, so a table of any size shows its first rows
+// at once: a short step at a time (GrowRows, which is also how the view
+// fetches more when the window comes to the last row found), or all at once
+// (CountRows) when a move needs them. A bounded number of blocks is kept,
+// the least recently used dropped first; nothing is kept per row.
 class TDBGridModel final : public QAbstractTableModel {
 public:
     static constexpr int kBlockRows = 64;
@@ -33,6 +36,7 @@ public:
 
     explicit TDBGridModel(TDBGrid &grid);
 
+    // The rows in the window.
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -40,16 +44,20 @@ public:
 
     // The rows changed: forget what was read, and read the first block.
     void Reload();
-    // Whether rowCount() is the number of rows, not just those of a full
-    // first block.
+    // The dataset's rows found so far.
+    int Rows() const noexcept { return rows_; }
+    // Whether Rows() is the number of rows, not just those found so far.
     bool Counted() const noexcept { return counted_; }
-    // Counts the rows, once per change of the rows; the rows beyond those
-    // known come in as inserted rows, so the current row and the selection
-    // stay.
+    // The dataset's row shown first, at the view's row 0.
+    int Top() const noexcept { return top_; }
+    // The window moves: its rows show the dataset's from `top`.
+    void SetTop(int top);
+    // The view has room for this many rows, the last perhaps cut short.
+    void SetWindow(int rows);
+    // Counts the rows, once per change of the rows.
     void CountRows();
     // One step towards the number of rows: the rows after those known are
-    // read, in one read that should take about `budget`, and come in as
-    // inserted rows. Returns whether rows remain to be found. Reading on
+    // read, in one read that should take about `budget`. Returns whether rows remain to be found. Reading on
     // from the last row known never counts the rows, which on a large table
     // keeps the grid busy for as long as the count takes.
     bool GrowRows(std::chrono::steady_clock::duration budget = kGrowStep);
@@ -61,8 +69,8 @@ public:
     static constexpr std::chrono::milliseconds kGrowStep{2};
     // The columns changed: resolve their fields again.
     void ColumnsChanged();
-    // The current row, or -1; the row indicator and the row being edited
-    // are shown there.
+    // The dataset's current row, or -1; the row indicator and the row being
+    // edited are shown there.
     int CurrentRow() const noexcept { return currentRow_; }
     void SetCurrentRow(int row);
     // The current row's values or state changed.
@@ -70,11 +78,23 @@ public:
 
 private:
     TDataSet *dataSet() const;
+    int windowRows() const noexcept { return std::clamp(rows_ - top_, 0, window_); }
+    // Applies `change`, after which the window shows `rows` rows found from
+    // `top`, `window` at most: the view hears of the rows that come or go
+    // at the window's end.
+    template <class Change>
+    void reshape(int rows, int top, int window, Change change);
+    // The window's first `rows` rows show other rows of the dataset.
+    void shifted(int rows);
+    // The view's row of a dataset's row, or -1 outside the window.
+    int viewRow(int row) const noexcept;
     const std::vector<TRowText> &block(int index) const;
 
     TDBGrid &grid_;
     int rows_ = 0;
     bool counted_ = true;
+    int top_ = 0;
+    int window_ = 1;
     int growRows_ = kFirstGrowRows; // the rows of GrowRows's next read
     // The first step reads as many rows as a QSqlTableModel's first fetch.
     static constexpr int kFirstGrowRows = 256;

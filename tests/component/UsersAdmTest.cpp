@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -48,12 +49,24 @@ QWidget *Focus()
 }
 
 // The user names that the grid shows, top to bottom.
+// The grid holds the rows it has room for: its rows are read a page at a
+// time, as a person scrolling through them would.
 QStringList GridNames()
 {
-    const QAbstractItemModel *model = Window().DBGrid1->model();
+    TDBGrid *grid = Window().DBGrid1;
+    const QAbstractItemModel *model = grid->model();
+    QScrollBar *bar = grid->verticalScrollBar();
+    const int from = bar->value();
     QStringList names;
-    for (int r = 0; r < model->rowCount(); ++r)
-        names << model->index(r, 0).data().toString();
+    for (int top = 0;; top += bar->pageStep()) {
+        bar->setValue(top);
+        const int rows = std::min(model->rowCount(), bar->pageStep()); // the last cut short
+        for (int r = top - bar->value(); r < rows; ++r)
+            names << model->index(r, 0).data().toString();
+        if (bar->value() == bar->maximum())
+            break;
+    }
+    bar->setValue(from);
     return names;
 }
 
@@ -699,9 +712,10 @@ TEST_P(UsersAdmEngineTest, TheWindowShowsWhatAnotherProgramWroteWhileTheTableWas
         person.waitFor("UsersAdministration").check([&](QWidget *) {
             TDBGrid *grid = Window().DBGrid1;
             EXPECT_EQ(Enabled(), c.enabled);
-            EXPECT_EQ(grid->model()->rowCount(), c.users);
             EXPECT_EQ(table().RecordCount(), c.users);
-            EXPECT_FALSE(GridNames().contains("master"));
+            const QStringList names = GridNames();
+            EXPECT_EQ(names.size(), c.users);
+            EXPECT_FALSE(names.contains("master"));
             if (c.users > 0) {
                 EXPECT_EQ(grid->verticalScrollBar()->maximum()
                               + grid->verticalScrollBar()->pageStep(),

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -35,6 +36,27 @@ std::vector<UserRow> Numbered(int n)
     return rows;
 }
 
+// Counts the events of one type that an object receives.
+class EventCount : public QObject {
+public:
+    EventCount(QObject *watched, QEvent::Type type) : type_(type)
+    {
+        watched->installEventFilter(this);
+    }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count_ += event->type() == type_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int count_ = 0;
+};
+
 class DBGridTest : public DBControlsTest {
 protected:
     void build()
@@ -49,23 +71,38 @@ protected:
         grid_->setFocus();
     }
 
-    QString cell(int row, int column) const
+    // The grid's rows are a window on the dataset's, from the scroll bar's
+    // value: the helpers below take the dataset's rows.
+    int top() const { return grid_->verticalScrollBar()->value(); }
+    // The rows the scroll bar spans: those found, or a page if fewer.
+    int spanned() const
     {
-        return grid_->model()->index(row, column).data().toString();
+        return grid_->verticalScrollBar()->maximum() + grid_->verticalScrollBar()->pageStep();
     }
-    int gridRow() const { return grid_->currentIndex().row(); }
+    // The row scrolled into view, as a person would with the scroll bar.
+    QModelIndex inView(int row, int column) const
+    {
+        QScrollBar *bar = grid_->verticalScrollBar();
+        if (row < bar->value() || row >= bar->value() + bar->pageStep())
+            bar->setValue(row);
+        return grid_->model()->index(row - bar->value(), column);
+    }
+    QString cell(int row, int column) const { return inView(row, column).data().toString(); }
+    int gridRow() const
+    {
+        return grid_->currentIndex().isValid() ? top() + grid_->currentIndex().row() : -1;
+    }
     // Every row the grid shows in one column, read as the view reads them.
     QStringList column(int c) const
     {
         QStringList list;
         for (int r = 0; r < grid_->model()->rowCount(); ++r)
-            list << cell(r, c);
+            list << grid_->model()->index(r, c).data().toString();
         return list;
     }
     void clickRow(int row)
     {
-        grid_->scrollTo(grid_->model()->index(row, 0));
-        const QRect rect = grid_->visualRect(grid_->model()->index(row, 1));
+        const QRect rect = grid_->visualRect(inView(row, 1));
         QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
@@ -133,17 +170,114 @@ TEST_F(DBGridTest, TheCursorAndTheGridMoveTogetherEitherWay)
     EXPECT_EQ(gridRow(), 0);
     ASSERT_TRUE(table_->FindKey("user00250"));
     EXPECT_EQ(gridRow(), 250);
-    EXPECT_TRUE(grid_->viewport()->rect().intersects(
-        grid_->visualRect(grid_->model()->index(250, 0))));
+    EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->visualRect(grid_->currentIndex())))
+        << "the row shows whole";
+    EXPECT_EQ(grid_->currentIndex().siblingAtColumn(0).data().toString(), "user00250");
     table_->Prior();
     EXPECT_EQ(gridRow(), 249);
 
     // The scroll bar knows every row from the start, and the last rows read
     // as the walk gives them.
-    EXPECT_EQ(grid_->model()->rowCount(), 300);
+    EXPECT_EQ(spanned(), 300);
     grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->maximum());
     EXPECT_EQ(cell(299, 0), "user00299");
     EXPECT_EQ(cell(0, 0), "user00000");
+}
+
+// The view keeps only the rows it has room for, wherever it is scrolled; the
+// current row and its selection stay on the dataset's row, scrolled out of
+// view and back, and a key moves from it.
+TEST_F(DBGridTest, TheViewHoldsAWindowOfRowsThatFollowsTheScrollBar)
+{
+    open(Numbered(300));
+    build();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spanned() == 300; })) << "found after the paint";
+    const int page = grid_->verticalScrollBar()->pageStep();
+    ASSERT_GT(page, 5);
+    const auto selected = [&] {
+        const QModelIndexList rows = grid_->selectionModel()->selectedRows(0);
+        return rows.size() == 1 ? rows.front().data().toString() : QString::number(rows.size());
+    };
+    ASSERT_TRUE(table_->FindKey("user00010"));
+    EXPECT_EQ(selected(), "user00010");
+
+    // A click on the last row, cut short at the bottom, makes that row
+    // current, and the view then shows it whole.
+    const int last = grid_->model()->rowCount() - 1;
+    const QRect cut = grid_->visualRect(grid_->model()->index(last, 1));
+    ASSERT_GT(cut.bottom(), grid_->viewport()->height()) << "the last row in view is cut short";
+    const QString lastName = QString::asprintf("user%05d", last);
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {},
+                      QPoint(cut.center().x(), cut.top() + 2));
+    EXPECT_EQ(current(), lastName.toStdString());
+    EXPECT_EQ(selected(), lastName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top() == 1; }))
+        << "scrolled to show it whole once it cannot be a double click";
+    EXPECT_EQ(selected(), lastName);
+    ASSERT_TRUE(table_->FindKey("user00010"));
+
+    // The scroll bar moves the rows under the view, not the cursor.
+    QScrollBar *bar = grid_->verticalScrollBar();
+    bar->setValue(5);
+    EXPECT_EQ(grid_->model()->index(0, 0).data().toString(), "user00005");
+    EXPECT_EQ(grid_->model()->headerData(5, Qt::Vertical).toString(), QString(QChar(0x25B8)))
+        << "the indicator on the current row";
+    EXPECT_EQ(selected(), "user00010");
+    EXPECT_EQ(current(), "user00010");
+    bar->setValue(200);
+    EXPECT_EQ(selected(), "0") << "the selected row is out of view";
+    EXPECT_TRUE(grid_->model()->headerData(0, Qt::Vertical).toString().isEmpty());
+    EXPECT_EQ(current(), "user00010");
+    // The wheel scrolls as the scroll bar does.
+    const QPoint middle = grid_->viewport()->rect().center();
+    QWheelEvent wheel(middle, grid_->viewport()->mapToGlobal(middle), {}, {0, -120},
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid_->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 200);
+    EXPECT_EQ(grid_->model()->index(0, 0).data().toString(),
+              QString::asprintf("user%05d", bar->value()));
+
+    // A key moves from the cursor, and brings its row back into view.
+    QTest::keyClick(grid_, Qt::Key_Down);
+    EXPECT_EQ(current(), "user00011");
+    EXPECT_EQ(selected(), "user00011");
+    EXPECT_LE(top(), 11);
+    EXPECT_GT(top() + page, 11);
+    QTest::keyClick(grid_, Qt::Key_PageDown);
+    EXPECT_EQ(table_->RecNo(), 12 + page);
+    EXPECT_EQ(selected(), QString::fromStdString(current()));
+
+    // At the last row, the view still holds no more rows than it shows.
+    QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(current(), "user00299");
+    EXPECT_EQ(selected(), "user00299");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(top() + grid_->model()->rowCount(), 300);
+    EXPECT_LE(grid_->verticalHeader()->count(), page + 1);
+    EXPECT_TRUE(grid_->viewport()->rect().contains(grid_->visualRect(grid_->currentIndex())));
+
+    // More room shows more rows, the last one still at the bottom.
+    grid_->resize(grid_->width(), grid_->height() * 2);
+    QTest::qWait(0);
+    EXPECT_GT(bar->pageStep(), page);
+    EXPECT_EQ(bar->value(), 300 - bar->pageStep());
+    EXPECT_EQ(current(), "user00299");
+    EXPECT_EQ(selected(), "user00299");
+
+    // Columns a little wider than the view beside its scroll bar, though not
+    // than the whole grid: the view settles with both scroll bars and then
+    // lays itself out no more.
+    const int columns = grid_->horizontalHeader()->length();
+    ASSERT_TRUE(grid_->verticalScrollBar()->isVisible());
+    ASSERT_GT(grid_->verticalScrollBar()->width(), 4);
+    grid_->resize(columns + grid_->width() - grid_->viewport()->width() - 4, grid_->height());
+    QTest::qWait(50);
+    EXPECT_TRUE(grid_->horizontalScrollBar()->isVisible());
+    EXPECT_LT(grid_->viewport()->width(), columns);
+    EventCount resizes(grid_->viewport(), QEvent::Resize);
+    QTest::qWait(200);
+    EXPECT_EQ(resizes.count(), 0);
+    EXPECT_TRUE(errors_.empty());
 }
 
 // The grid's paints that show rows: what it knew of its rows as each one
@@ -151,8 +285,9 @@ TEST_F(DBGridTest, TheCursorAndTheGridMoveTogetherEitherWay)
 // next is.
 class RowPaints : public QObject {
 public:
+    // The rows the scroll bar spanned: those found, or a page if fewer.
     struct Seen {
-        int rowsAtPaint = 0, rowsAfter = 0, scrollMaximum = 0, pageStep = 0;
+        int rowsAtPaint = 0, rowsAfter = 0, pageStep = 0;
     };
 
     explicit RowPaints(TDBGrid *const &grid) : grid_(grid) { qApp->installEventFilter(this); }
@@ -174,14 +309,12 @@ protected:
         painting_ = true;
         QCoreApplication::sendEvent(watched, event);
         painting_ = false;
-        const int rows = grid_->model()->rowCount();
-        if (rows > 0) {
+        if (grid_->model()->rowCount() > 0) {
+            const int rows = spanned();
             QMetaObject::invokeMethod(
                 this,
                 [this, rows] {
-                    QScrollBar *bar = grid_->verticalScrollBar();
-                    seen_.push_back({rows, grid_->model()->rowCount(), bar->maximum(),
-                                     bar->pageStep()});
+                    seen_.push_back({rows, spanned(), grid_->verticalScrollBar()->pageStep()});
                     ++done_;
                 },
                 Qt::QueuedConnection);
@@ -190,6 +323,11 @@ protected:
     }
 
 private:
+    int spanned() const
+    {
+        return grid_->verticalScrollBar()->maximum() + grid_->verticalScrollBar()->pageStep();
+    }
+
     TDBGrid *const &grid_;
     std::vector<Seen> seen_;
     std::size_t done_ = 0;
@@ -226,11 +364,12 @@ TEST_F(DBGridTest, TheScrollBarSpansEveryRowRightAfterTheFirstPaint)
         build();
         ASSERT_TRUE(paints.waitForOne());
         const RowPaints::Seen first = paints.seen().front();
-        EXPECT_EQ(first.rowsAtPaint, std::min(c.shown, 64)) << "the first block, uncounted";
-        EXPECT_EQ(first.rowsAfter, c.shown);
-        EXPECT_EQ(grid_->model()->rowCount(), c.shown);
         // Scrolled by rows: the maximum leaves the last page of rows in view.
-        EXPECT_EQ(first.scrollMaximum + first.pageStep, std::max(c.shown, first.pageStep));
+        EXPECT_EQ(first.rowsAtPaint, std::max(std::min(c.shown, 64), first.pageStep))
+            << "the first block, uncounted";
+        EXPECT_EQ(first.rowsAfter, std::max(c.shown, first.pageStep));
+        EXPECT_EQ(grid_->model()->rowCount(), std::min(c.shown, first.pageStep + 1))
+            << "the rows in view, the last cut short";
         EXPECT_EQ(table_->RecordCount(), c.shown);
 
         QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
@@ -248,9 +387,7 @@ TEST_F(DBGridTest, TheScrollBarSpansEveryRowRightAfterTheFirstPaint)
     table_->Refresh();
     ASSERT_TRUE(paints.waitForOne());
     EXPECT_EQ(paints.seen().front().rowsAfter, 2 * 273);
-    EXPECT_EQ(grid_->model()->rowCount(), 2 * 273);
-    EXPECT_EQ(grid_->verticalScrollBar()->maximum() + grid_->verticalScrollBar()->pageStep(),
-              2 * 273);
+    EXPECT_EQ(spanned(), 2 * 273);
 }
 
 // A table larger than the grid finds at once: the rows come in a step at a
@@ -284,8 +421,8 @@ TEST_F(DBGridTest, ALargeTableComesInStepsAndAllOfItWhenAMoveNeedsIt)
     // its scroll range spanning those it has found, and then stops.
     const auto settled = [&] {
         int rows = -1;
-        while (rows != grid_->model()->rowCount()) {
-            rows = grid_->model()->rowCount();
+        while (rows != spanned()) {
+            rows = spanned();
             QTest::qWait(50);
         }
         return rows;
@@ -293,20 +430,19 @@ TEST_F(DBGridTest, ALargeTableComesInStepsAndAllOfItWhenAMoveNeedsIt)
     const int found = settled();
     EXPECT_GT(found, 1000);
     EXPECT_LT(found, kRows);
-    EXPECT_TRUE(grid_->model()->canFetchMore({}));
-    QScrollBar *bar = grid_->verticalScrollBar();
-    EXPECT_EQ(bar->maximum() + bar->pageStep(), found);
     EXPECT_EQ(gridRow(), 1) << "the current row stays as rows come in";
-    EXPECT_EQ(cell(found - 1, 0), QString::asprintf("user%05d", found - 1));
+    QScrollBar *bar = grid_->verticalScrollBar();
+    bar->setValue(found / 2);
+    EXPECT_EQ(spanned(), found) << "no more rows for a view short of the last row found";
 
     // The view at the last row found: more rows come in.
-    bar->setValue(bar->maximum());
+    EXPECT_EQ(cell(found - 1, 0), QString::asprintf("user%05d", found - 1));
     QTest::qWait(0);
-    EXPECT_GT(grid_->model()->rowCount(), found);
+    EXPECT_GT(spanned(), found);
 
     // To the end: every row, at once.
     QTest::keyClick(grid_, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(grid_->model()->rowCount(), kRows);
+    EXPECT_EQ(spanned(), kRows);
     EXPECT_FALSE(grid_->model()->canFetchMore({}));
     EXPECT_EQ(gridRow(), kRows - 1);
     EXPECT_EQ(table_->RecNo(), kRows);
@@ -316,7 +452,7 @@ TEST_F(DBGridTest, ALargeTableComesInStepsAndAllOfItWhenAMoveNeedsIt)
     // A new order reads the first rows again, and the dataset's cursor, far
     // beyond them, is followed at once.
     table_->SetIndexFieldNames("Real Name");
-    EXPECT_EQ(grid_->model()->rowCount(), kRows);
+    EXPECT_EQ(spanned(), kRows);
     EXPECT_EQ(cell(gridRow(), 0), "user19999");
     EXPECT_TRUE(errors_.empty());
 }
