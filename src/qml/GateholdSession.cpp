@@ -32,47 +32,72 @@ namespace gatehold {
 
 namespace {
 
+void EndSharedDataThread();
+
 // The one thread on which the sessions use the database layer, which is
-// used from one thread only: started with the first session, ended with
-// the program.
+// used from one thread only: started with the first session, ended with the
+// application object, while the libraries the sessions used (libpq, OpenSSL)
+// are still whole; a session of an application made after that starts it
+// again.
 class DataThread {
 public:
     DataThread()
     {
         thread_.setObjectName(QStringLiteral("gatehold-data"));
-        root_->moveToThread(&thread_);
         // Whatever the sessions left there (a program that ends without
         // destroying them, or a deletion still queued when the loop stops)
         // goes with the thread, on the thread: finished() is emitted there.
         QObject::connect(
-            &thread_, &QThread::finished, &thread_, [this] { delete root_; },
+            &thread_, &QThread::finished, &thread_,
+            [this] {
+                delete root_;
+                root_ = nullptr;
+            },
             Qt::DirectConnection);
-        thread_.start();
     }
-    ~DataThread()
-    {
-        thread_.quit();
-        thread_.wait();
-    }
+    ~DataThread() { end(); }
 
     // Moves `object` to the thread, where it lives until it is deleted or
     // the thread ends.
     void adopt(QObject *object)
     {
+        if (!root_)
+            start();
         object->moveToThread(&thread_);
         QMetaObject::invokeMethod(
             root_, [object, root = root_] { object->setParent(root); }, Qt::QueuedConnection);
     }
 
+    void end()
+    {
+        thread_.quit();
+        thread_.wait();
+    }
+
 private:
+    void start()
+    {
+        root_ = new QObject;
+        root_->moveToThread(&thread_);
+        thread_.start();
+        // Called as the application object goes; each one calls those it
+        // was given once.
+        qAddPostRoutine(EndSharedDataThread);
+    }
+
     QThread thread_;
-    QObject *root_ = new QObject;
+    QObject *root_ = nullptr;
 };
 
 DataThread &SharedDataThread()
 {
     static DataThread shared;
     return shared;
+}
+
+void EndSharedDataThread()
+{
+    SharedDataThread().end();
 }
 
 std::string Plain(const QString &text)
@@ -456,7 +481,8 @@ QVariantMap GateholdSession::texts()
 
 bool GateholdSession::start()
 {
-    if (d->busy)
+    // Without a backend, the data thread has ended with the application.
+    if (d->busy || !d->backend)
         return false;
     d->busy = true;
     emit busyChanged();
@@ -598,7 +624,7 @@ bool GateholdSession::accessLevelOK(int level) const
 
 bool GateholdSession::changePassword(const QString &oldPassword, const QString &newPassword)
 {
-    if (d->busy || (!d->loggedIn && !d->passwordChangeRequired))
+    if (d->busy || !d->backend || (!d->loggedIn && !d->passwordChangeRequired))
         return false;
     d->busy = true;
     emit busyChanged();

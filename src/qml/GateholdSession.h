@@ -33,7 +33,8 @@ struct TUserRow;
 /// every session of the process shares, and loginFinished() and
 /// passwordChangeFinished() tell the outcome, with a text in the person's
 /// language when it failed. While one runs, #busy is true and another call
-/// is refused. The database layer is used from that thread alone, so a
+/// is refused. The thread ends with the application object; a session left
+/// over from it refuses login() and changePassword() from then on. The database layer is used from that thread alone, so a
 /// program that uses a Session should not use TGatehold or the data layer
 /// on its own thread at the same time.
 ///
