@@ -784,7 +784,9 @@ void BM_AdminLongestBusy_Gatehold(benchmark::State &state)
                 QTimer::singleShot(500, &loop, &QEventLoop::quit);
                 turn.start();
                 loop.exec();
-                found = AdminGrid()->model()->rowCount();
+                // The grid's rows are a window: its scroll bar spans those found.
+                const QScrollBar *bar = AdminGrid()->verticalScrollBar();
+                found = bar->maximum() + bar->pageStep();
                 CloseLater(UsersAdministration);
             });
             walls.push_back(seconds(wall) * 1e3);
